@@ -1,0 +1,90 @@
+// The program's screen and keyboard: an 80x25 grid of characters with a
+// cursor, and a queue of pending keys. Every operation brings the terminal
+// up to date before it returns.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/screen_grid.h"
+#include "console/terminal.h"
+
+namespace balanzo {
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  // --- the operations the screens use --------------------------------------
+  void clearScreen();
+  void setColors(int foreground, int background);
+  void moveCursor(int row, int column);
+  void printLine(std::string_view text);
+  // Never waits: "" when no key is pending, one character for a key with a
+  // character, two (0 and the scan code) for a key without one.
+  std::string pollKey();
+  void waitAnyKey();
+  void beep();
+  void pauseSeconds(std::int32_t seconds);
+  // Shows the message and ends the program with status 255 (throws
+  // ProgramExit).
+  [[noreturn]] void stopWithError(std::string_view message, std::string_view location = {});
+
+  // --- character output, shared with line input ----------------------------
+  void writeChar(std::uint8_t code);
+  void writeText(std::string_view text);
+  void lineEnd();
+  // Brings the terminal up to date; the operations above do this themselves.
+  void present();
+
+  // The closing prompt of a program that ends early (when both keyboard and
+  // screen are the terminal): "Press any key to return to system", one key.
+  void closingPrompt();
+
+  // --- keys, for line input and the main loop --------------------------------
+  bool keyPending() const { return !pending_.empty(); }
+  // Waits (blocking on the terminal) until a key is pending; throws
+  // ProgramExit(0) when the input has ended and no key is left.
+  void waitForKey();
+  // The oldest pending key, after waitForKey.
+  Key takeKey();
+  void discardPendingKeys();
+
+  // --- cursor and key-label line, for line input ----------------------------
+  void showCursor(CursorShape shape);
+  void hideCursor();
+  bool keyLabelsShown() const { return keyLabels_; }
+  void toggleKeyLabels();
+
+  // --- state, for tests and the terminal --------------------------------------
+  int row() const { return row_; }
+  int column() const { return column_; }
+  std::uint8_t attribute() const { return attribute_; }
+  const Grid& grid() const { return grid_; }
+  std::string rowText(int row) const;  // the 80 characters of a row
+  ScreenView view() const;
+
+ private:
+  void putGlyph(std::uint8_t code);
+  void scrollUp();
+  void fillRow(int row);
+  void drawKeyLabels();
+  // Collects keys from the terminal, waiting up to timeoutMs; false once the
+  // input has ended and nothing is pending.
+  bool collectKeys(int timeoutMs);
+
+  Terminal& terminal_;
+  Grid grid_{};
+  int row_ = 1;
+  int column_ = 1;  // 81: pending wrap
+  std::uint8_t attribute_ = 7;
+  bool cursorVisible_ = false;
+  CursorShape cursorShape_ = CursorShape::Underline;
+  bool keyLabels_ = false;
+  std::deque<Key> pending_;
+  bool inputEnded_ = false;
+};
+
+}  // namespace balanzo

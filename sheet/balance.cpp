@@ -1,0 +1,65 @@
+#include "sheet/balance.h"
+
+#include <cmath>
+
+#include "console/program_errors.h"
+
+namespace balanzo {
+
+float storeSingle(double value) {
+  const auto stored = static_cast<float>(value);
+  if (std::isinf(stored)) throw FatalError("Overflow", "sheet");
+  return stored;
+}
+
+float roundToTenth(double part, double whole) {
+  double share = part / whole;
+  share = share * 1000;
+  share = share + 0.5;
+  share = std::floor(share);
+  share = share / 10;
+  return storeSingle(share);
+}
+
+namespace {
+
+void recomputeCornerShares(WeightSheet& s) {
+  s.rightFrontPercent = roundToTenth(s.rightFront, s.totalWeight);
+  s.rightRearPercent = roundToTenth(s.rightRear, s.totalWeight);
+  s.leftRearPercent = roundToTenth(s.leftRear, s.totalWeight);
+  s.leftFrontPercent = roundToTenth(s.leftFront, s.totalWeight);
+}
+
+// A sum of two stored values, as the calculations pass it on: in double.
+double sum(float a, float b) { return double{a} + double{b}; }
+
+}  // namespace
+
+void recomputeFromCorners(WeightSheet& s) {
+  if (s.totalTyped == 1) return;
+  s.totalWeight = storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
+  if (s.totalWeight > 0) {
+    recomputeCornerShares(s);
+    s.rightPercent = roundToTenth(sum(s.rightFront, s.rightRear), s.totalWeight);
+    if (s.rightPercent > 0) s.leftPercent = storeSingle(100.0 - s.rightPercent);
+    s.frontPercent = roundToTenth(sum(s.rightFront, s.leftFront), s.totalWeight);
+    if (s.frontPercent > 0) s.rearPercent = storeSingle(100.0 - s.frontPercent);
+    s.crossPercent = roundToTenth(sum(s.rightFront, s.leftRear), s.totalWeight);
+  }
+  s.totalTyped = 0;
+}
+
+void solveCorners(WeightSheet& s) {
+  if (s.totalWeight > 0) {
+    const double total = s.totalWeight;
+    s.rightFront = storeSingle((sum(s.rightPercent, s.crossPercent) + (double{s.frontPercent} - 100)) *
+                               total / 200);
+    s.leftRear = storeSingle(double{s.crossPercent} * total / 100 - s.rightFront);
+    s.rightRear = storeSingle(double{s.rightPercent} * total / 100 - s.rightFront);
+    s.leftFront = storeSingle(double{s.frontPercent} * total / 100 - s.rightFront);
+    recomputeCornerShares(s);
+  }
+  s.totalTyped = 0;
+}
+
+}  // namespace balanzo

@@ -1,0 +1,25 @@
+// The two calculations on the weight sheet: forwards from the corner weights,
+// backwards from a total and three wanted shares.
+#pragma once
+
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+// Rounds a double to the float32 that is stored; a result beyond the float32
+// range throws FatalError("Overflow").
+float storeSingle(double value);
+
+// The share of part in whole, in percent with one decimal, halves upwards:
+// floor(part / whole * 1000 + 0.5) / 10, stored as float32.
+float roundToTenth(double part, double whole);
+
+// Total and every percentage from the four corner weights; does nothing at
+// all while the total was typed directly (totalTyped == 1).
+void recomputeFromCorners(WeightSheet& sheet);
+
+// The four corner weights (and their shares) that give the stored total with
+// the stored front, right and cross shares.
+void solveCorners(WeightSheet& sheet);
+
+}  // namespace balanzo

@@ -1,0 +1,47 @@
+// The one record of entered and derived values that the whole program works on.
+#pragma once
+
+#include <cstdint>
+
+namespace balanzo {
+
+enum class UnitSystem : std::int16_t { Unset = 0, English = -1, Metric = 1 };
+
+// Fields in this order, which is also the order of the settings file.
+// `units` is kept as the raw 16-bit value: a settings file may hold any
+// number there, and the screens show nothing for values other than the two
+// unit systems.
+struct WeightSheet {
+  std::int16_t units = static_cast<std::int16_t>(UnitSystem::Unset);
+  float rightFront = 0;
+  float rightRear = 0;
+  float leftRear = 0;
+  float leftFront = 0;
+  float totalWeight = 0;
+  float frontPercent = 0;
+  float rearPercent = 0;
+  float rightPercent = 0;
+  float leftPercent = 0;
+  float spare = 0;
+  float rightFrontPercent = 0;
+  float rightRearPercent = 0;
+  float leftRearPercent = 0;
+  float leftFrontPercent = 0;
+  float totalTyped = 0;
+  float crossPercent = 0;
+
+  bool operator==(const WeightSheet&) const = default;
+};
+
+inline bool hasUnits(const WeightSheet& sheet, UnitSystem system) {
+  return sheet.units == static_cast<std::int16_t>(system);
+}
+
+// Menu key W: the four corner weights and corner percentages.
+void clearWeights(WeightSheet& sheet);
+// Menu key P: the end, side and cross percentages.
+void clearPercentages(WeightSheet& sheet);
+// Menu key U, after the units question: every value the user types directly.
+void clearEnteredValues(WeightSheet& sheet);
+
+}  // namespace balanzo
