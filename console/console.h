@@ -45,12 +45,16 @@ class Console {
 
   // --- keys, for line input and the main loop --------------------------------
   bool keyPending() const { return !pending_.empty(); }
+  // Whether a key is pending, after collecting what the terminal already has.
+  bool keyWaiting();
   // Waits (blocking on the terminal) until a key is pending; throws
   // ProgramExit(0) when the input has ended and no key is left.
   void waitForKey();
   // The oldest pending key, after waitForKey.
   Key takeKey();
   void discardPendingKeys();
+  // Puts a key taken with takeKey back at the front of the queue.
+  void pushBackKey(Key key) { pending_.push_front(key); }
 
   // --- cursor and key-label line, for line input ----------------------------
   void showCursor(CursorShape shape);
@@ -65,6 +69,8 @@ class Console {
   const Grid& grid() const { return grid_; }
   std::string rowText(int row) const;  // the 80 characters of a row
   ScreenView view() const;
+  // How often rows 1 to 24 have scrolled, so line input can follow its text.
+  long scrollCount() const { return scrollCount_; }
 
  private:
   void putGlyph(std::uint8_t code);
@@ -85,6 +91,7 @@ class Console {
   bool keyLabels_ = false;
   std::deque<Key> pending_;
   bool inputEnded_ = false;
+  long scrollCount_ = 0;
 };
 
 }  // namespace balanzo

@@ -1,13 +1,116 @@
 #include "console/digit_expansion.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace balanzo {
 
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
 constexpr int kExpansionDigits = 16;
+constexpr std::uint64_t kLowest17 = 10'000'000'000'000'000ULL;  // 10^16
+constexpr std::uint64_t kLowest18 = 100'000'000'000'000'000ULL;  // 10^17
+
+// --- Exact path: 128-bit integer arithmetic -------------------------------
+//
+// The 16th digit rounded half up needs only the first 17 digits of the exact
+// value, truncated: it goes up exactly when the 17th digit is 5 or more. With
+// v = m * 2^e those 17 digits are floor(m * 2^e * 10^s) for the right s, which
+// 128-bit integers hold exactly for every float32 from about 1E-14 up and for
+// doubles of the same range of magnitudes.
+
+constexpr int kMaxWidePower = 38;
+
+constexpr Wide widePower(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+struct WidePowers {
+  Wide values[kMaxWidePower + 1];
+  constexpr WidePowers() : values() {
+    for (int i = 0; i <= kMaxWidePower; ++i) values[i] = widePower(i);
+  }
+};
+
+constexpr WidePowers kPowers;
+
+// floor(m * 2^e * 10^s) when it can be computed in 128 bits.
+bool scaledFloor(std::uint64_t m, int e, int s, Wide& out) {
+  if (s >= 0) {
+    if (s > kMaxWidePower) return false;
+    Wide p;
+    if (__builtin_mul_overflow(static_cast<Wide>(m), kPowers.values[s], &p)) return false;
+    if (e >= 0) {
+      if (e >= 128 || (e > 0 && (p >> (128 - e)) != 0)) return false;
+      out = p << e;
+    } else {
+      if (e <= -128) return false;
+      out = p >> -e;
+    }
+    return true;
+  }
+  if (e < 0 || -s > kMaxWidePower) return false;
+  if (e >= 128 || (e > 0 && (static_cast<Wide>(m) >> (128 - e)) != 0)) return false;
+  out = (static_cast<Wide>(m) << e) / kPowers.values[-s];
+  return true;
+}
+
+bool expandExactly(double magnitude, DigitExpansion& out) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e;
+  if (biased == 0) {
+    e = -1074;
+  } else {
+    m |= std::uint64_t{1} << 52;
+    e = biased - 1075;
+  }
+  if (m == 0) return false;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  // Power of ten of the leading digit, or one less.
+  const int log2Floor = e + (63 - std::countl_zero(m));
+  int decimalPower = (log2Floor * 78913) >> 18;
+  Wide scaled;
+  if (!scaledFloor(m, e, kExpansionDigits - decimalPower, scaled)) return false;
+  if (scaled >= kLowest18) {
+    scaled /= 10;
+    ++decimalPower;
+  }
+  auto first17 = static_cast<std::uint64_t>(scaled);
+  if (first17 < kLowest17 || first17 >= kLowest18) return false;  // cannot happen; stay safe
+  std::uint64_t rounded = (first17 + 5) / 10;
+  int exponent = decimalPower - (kExpansionDigits - 1);
+  if (rounded == kLowest17) {
+    rounded /= 10;
+    ++exponent;
+  }
+  while (rounded % 10 == 0) {
+    rounded /= 10;
+    ++exponent;
+  }
+  int count = 0;
+  char reversed[kExpansionDigits];
+  while (rounded != 0) {
+    reversed[count++] = static_cast<char>('0' + rounded % 10);
+    rounded /= 10;
+  }
+  for (int i = 0; i < count; ++i) out.digits[i] = reversed[count - 1 - i];
+  out.count = count;
+  out.exponent = exponent;
+  return true;
+}
+
+// --- General path: the library's correctly rounded scientific form --------
+
 // Enough places to hold every double exactly in scientific form.
 constexpr int kExactPrecision = 770;
 // A correctly rounded 25-digit form decides the half-up rounding of the 16th
@@ -53,9 +156,7 @@ void dropTrailingZeros(DigitExpansion& e) {
   }
 }
 
-}  // namespace
-
-DigitExpansion expandDigits(double magnitude) {
+DigitExpansion expandThroughText(double magnitude) {
   char digits[kExactPrecision + 1];
   int power = scientific(magnitude, kQuickPrecision, digits);
   const char* tail = digits + kExpansionDigits;
@@ -68,6 +169,14 @@ DigitExpansion expandDigits(double magnitude) {
   e.exponent = power - (kExpansionDigits - 1);
   dropTrailingZeros(e);
   return e;
+}
+
+}  // namespace
+
+DigitExpansion expandDigits(double magnitude) {
+  DigitExpansion e;
+  if (expandExactly(magnitude, e)) return e;
+  return expandThroughText(magnitude);
 }
 
 void roundToSignificant(DigitExpansion& e, int places) {

@@ -1,0 +1,275 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "console/program_errors.h"
+
+namespace balanzo {
+
+namespace {
+
+// Control codes of character output; every other code is shown as a glyph.
+constexpr std::uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kHome = 11, kFormFeed = 12,
+                       kCarriageReturn = 13, kCursorRight = 28, kCursorLeft = 29, kCursorUp = 30,
+                       kCursorDown = 31;
+
+constexpr int kTabWidth = 8;
+constexpr int kPendingWrap = kColumns + 1;
+
+// The pause between the closing prompt and the key it waits for, so that a
+// key typed a moment too late for the program is not taken as the answer.
+constexpr int kClosingPromptPauseMs = 250;
+
+// The clock of the pause: 18.2 ticks per second.
+std::int64_t pauseMilliseconds(std::int32_t seconds) {
+  std::int64_t ticks = std::int64_t{seconds} * 18 + seconds / 5;
+  if (seconds % 5 >= 3) ++ticks;
+  return ticks * 10000 / 182;
+}
+
+}  // namespace
+
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+  for (auto& row : grid_) row.fill(Cell{' ', attribute_});
+}
+
+// --- character output ---------------------------------------------------------
+
+void Console::putGlyph(std::uint8_t code) {
+  if (column_ == kPendingWrap) lineEnd();
+  grid_[row_ - 1][column_ - 1] = Cell{code, attribute_};
+  ++column_;
+}
+
+void Console::writeChar(std::uint8_t code) {
+  switch (code) {
+    case kBell:
+      terminal_.bell();
+      return;
+    case kTab:
+      do {
+        putGlyph(' ');
+      } while ((column_ - 1) % kTabWidth != 0);
+      return;
+    case kLineFeed:
+    case kCarriageReturn:
+      lineEnd();
+      return;
+    case kHome:
+      row_ = column_ = 1;
+      return;
+    case kFormFeed:
+      clearScreen();
+      return;
+    case kCursorRight:
+      if (column_ < kColumns) {
+        ++column_;
+      } else if (row_ < kScrollRows) {
+        ++row_;
+        column_ = 1;
+      }
+      return;
+    case kCursorLeft:
+      if (column_ > 1) {
+        column_ = std::min(column_, kColumns) - 1;
+      } else if (row_ > 1) {
+        --row_;
+        column_ = kColumns;
+      }
+      return;
+    case kCursorUp:
+      if (row_ > 1) --row_;
+      return;
+    case kCursorDown:
+      if (row_ < kScrollRows) ++row_;
+      return;
+    default:
+      putGlyph(code);
+  }
+}
+
+void Console::writeText(std::string_view text) {
+  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+}
+
+void Console::lineEnd() {
+  column_ = 1;
+  if (row_ == kRows) row_ = kScrollRows;
+  if (row_ < kScrollRows) {
+    ++row_;
+  } else {
+    scrollUp();
+  }
+}
+
+void Console::scrollUp() {
+  std::move(grid_.begin() + 1, grid_.begin() + kScrollRows, grid_.begin());
+  fillRow(kScrollRows);
+  ++scrollCount_;
+}
+
+void Console::fillRow(int row) { grid_[row - 1].fill(Cell{' ', attribute_}); }
+
+// --- screen operations ----------------------------------------------------------
+
+void Console::clearScreen() {
+  for (int row = 1; row <= kScrollRows; ++row) fillRow(row);
+  if (keyLabels_) {
+    drawKeyLabels();
+  } else {
+    fillRow(kRows);
+  }
+  row_ = column_ = 1;
+  present();
+}
+
+void Console::setColors(int foreground, int background) {
+  attribute_ = static_cast<std::uint8_t>((background % 8) * 16 + foreground % 16 + (foreground >= 16 ? 128 : 0));
+}
+
+void Console::moveCursor(int row, int column) {
+  const int lastRow = keyLabels_ ? kScrollRows : kRows;
+  if (row < 1 || row > lastRow || column < 1 || column > kColumns) return;
+  row_ = row;
+  column_ = column;
+  present();
+}
+
+void Console::printLine(std::string_view text) {
+  if (column_ != 1 && static_cast<int>(text.size()) > kPendingWrap - column_) lineEnd();
+  writeText(text);
+  lineEnd();
+  present();
+}
+
+void Console::beep() { terminal_.bell(); }
+
+void Console::present() { terminal_.show(view()); }
+
+ScreenView Console::view() const {
+  return ScreenView{grid_, row_, std::min(column_, kColumns), cursorVisible_, cursorShape_};
+}
+
+std::string Console::rowText(int row) const {
+  std::string text;
+  for (const Cell& cell : grid_[row - 1]) text.push_back(static_cast<char>(cell.ch));
+  return text;
+}
+
+// --- cursor and key-label line --------------------------------------------------
+
+void Console::showCursor(CursorShape shape) {
+  cursorVisible_ = true;
+  cursorShape_ = shape;
+}
+
+void Console::hideCursor() { cursorVisible_ = false; }
+
+void Console::toggleKeyLabels() {
+  keyLabels_ = !keyLabels_;
+  if (keyLabels_) {
+    drawKeyLabels();
+  } else {
+    fillRow(kRows);
+  }
+}
+
+// Ten labels of eight columns each, numbered 1 to 10; the program gives them
+// no text.
+void Console::drawKeyLabels() {
+  fillRow(kRows);
+  for (int key = 1; key <= 10; ++key) {
+    const std::string number = std::to_string(key);
+    for (std::size_t i = 0; i < number.size(); ++i)
+      grid_[kRows - 1][(key - 1) * 8 + i] = Cell{static_cast<std::uint8_t>(number[i]), attribute_};
+  }
+}
+
+// --- keys -----------------------------------------------------------------------
+
+bool Console::collectKeys(int timeoutMs) {
+  if (inputEnded_) return false;
+  std::vector<Key> keys;
+  if (!terminal_.waitForKeys(keys, timeoutMs)) inputEnded_ = true;
+  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  return !inputEnded_;
+}
+
+void Console::waitForKey() {
+  while (pending_.empty()) {
+    if (!collectKeys(-1) && pending_.empty()) throw ProgramExit{0};
+  }
+}
+
+Key Console::takeKey() {
+  waitForKey();
+  const Key key = pending_.front();
+  pending_.pop_front();
+  return key;
+}
+
+bool Console::keyWaiting() {
+  if (pending_.empty()) collectKeys(0);
+  return !pending_.empty();
+}
+
+void Console::discardPendingKeys() {
+  collectKeys(0);
+  pending_.clear();
+}
+
+std::string Console::pollKey() {
+  if (!keyWaiting()) return {};
+  const Key key = takeKey();
+  if (!key.extended) return std::string(1, static_cast<char>(key.code));
+  return std::string{'\0', static_cast<char>(key.code)};
+}
+
+void Console::waitAnyKey() { takeKey(); }
+
+void Console::pauseSeconds(std::int32_t seconds) {
+  if (seconds == 0 || seconds >= 131072) {
+    waitForKey();
+    return;
+  }
+  const std::int64_t deadline = terminal_.nowMs() + pauseMilliseconds(seconds);
+  while (pending_.empty()) {
+    const std::int64_t left = deadline - terminal_.nowMs();
+    if (left <= 0 || !collectKeys(static_cast<int>(left))) return;
+  }
+}
+
+// --- ending -----------------------------------------------------------------------
+
+void Console::closingPrompt() {
+  if (!terminal_.interactive()) return;
+  lineEnd();
+  writeText("Press any key to return to system");
+  present();
+  const std::int64_t deadline = terminal_.nowMs() + kClosingPromptPauseMs;
+  for (std::int64_t left; (left = deadline - terminal_.nowMs()) > 0;) {
+    if (!collectKeys(static_cast<int>(left))) break;
+  }
+  discardPendingKeys();
+  while (pending_.empty() && collectKeys(-1)) {
+  }
+  discardPendingKeys();
+  lineEnd();
+  present();
+}
+
+void Console::stopWithError(std::string_view message, std::string_view location) {
+  hideCursor();
+  lineEnd();
+  writeText(message);
+  if (!location.empty()) {
+    writeText(" in ");
+    writeText(location);
+  }
+  lineEnd();
+  present();
+  closingPrompt();
+  throw ProgramExit{255};
+}
+
+}  // namespace balanzo

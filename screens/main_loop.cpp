@@ -1,0 +1,80 @@
+#include "screens/main_loop.h"
+
+#include "console/program_errors.h"
+#include "screens/info_pages.h"
+#include "screens/menu.h"
+#include "screens/page_header.h"
+#include "screens/units_question.h"
+#include "screens/weight_table.h"
+#include "settings/settings_file.h"
+
+namespace balanzo {
+
+namespace {
+
+constexpr char kEscape = 27;
+
+void drawMainScreen(Console& console, const WeightSheet& sheet) {
+  console.clearScreen();
+  drawPageHeader(console);
+  drawWeightTable(console, sheet);
+  drawMenu(console);
+}
+
+void startUp(Console& console, WeightSheet& sheet) {
+  console.setColors(15, 0);
+  console.clearScreen();
+  drawPageHeader(console);
+  loadSettings(console, sheet);
+  drawMainScreen(console, sheet);
+}
+
+// Runs what a one-character key selects; keys that select nothing do nothing.
+void runKey(Console& console, WeightSheet& sheet, char key) {
+  if (key >= '0' && key <= '9') {
+    runValuePrompt(console, sheet, key - '0');
+    return;
+  }
+  switch (key) {
+    case 'A': case 'a': showAboutPage(console); break;
+    case 'C': case 'c': showContactPage(console); break;
+    case 'H': case 'h': showHelpPage(console); break;
+    case 'S': case 's': saveSettings(sheet); break;
+    case 'W': case 'w': clearWeights(sheet); break;
+    case 'P': case 'p': clearPercentages(sheet); break;
+    case 'U': case 'u':
+      askUnits(console, sheet);
+      clearEnteredValues(sheet);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void runMainLoop(Console& console, WeightSheet& sheet) {
+  startUp(console, sheet);
+  for (;;) {
+    const std::string key = console.pollKey();
+    if (key.empty()) {
+      console.waitForKey();  // sleeps on the terminal until a key arrives
+      continue;
+    }
+    if (key.size() != 1) continue;
+    runKey(console, sheet, key[0]);
+    drawWeightTable(console, sheet);
+    drawMenu(console);
+    if (key[0] == kEscape) return;
+  }
+}
+
+int runProgram(Console& console, WeightSheet& sheet) {
+  try {
+    runMainLoop(console, sheet);
+    return 0;
+  } catch (const FatalError& failure) {
+    console.stopWithError(failure.what(), failure.location());
+  }
+}
+
+}  // namespace balanzo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "console/console.h"
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+// Start-up and the main key loop, until Escape.
+void runMainLoop(Console& console, WeightSheet& sheet);
+
+// The whole program on a console: runMainLoop, with a failure that nothing
+// handled shown through stopWithError. Returns the exit status.
+int runProgram(Console& console, WeightSheet& sheet);
+
+}  // namespace balanzo

@@ -1,0 +1,66 @@
+#include "screens/weight_table.h"
+
+#include <array>
+
+#include "console/masked_format.h"
+#include "sheet/balance.h"
+
+namespace balanzo {
+
+namespace {
+
+constexpr const char* kFrontLabels = "   LEFT FRONT                    FRONT END                     RIGHT FRONT";
+constexpr const char* kRearLabels = "   LEFT REAR                     REAR END                      RIGHT REAR";
+
+// The masks of one unit system: the corner rows (5 and 9), the total row
+// (6) and the side and cross row (7).
+struct TableMasks {
+  const char* corners;
+  const char* total;
+  const char* sides;
+};
+
+constexpr TableMasks kPoundMasks{
+    " ###.#% - ### lbs             ###.#% - ### lbs               ### lbs -###.#%",
+    "   LEFT SIDE               TOTAL WEIGHT = ### lbs              RIGHT SIDE",
+    " ###.#% - ### lbs      CROSS WEIGHT =###.#% - ### lbs        ### lbs -###.#%"};
+
+constexpr TableMasks kKilogramMasks{
+    " ###.#% - ### kg              ###.#% - ### kg                ### kg -###.#%",
+    "   LEFT SIDE               TOTAL WEIGHT = ### kg               RIGHT SIDE",
+    " ###.#% - ### kg       CROSS WEIGHT =###.#% - ### kg         ### kg -###.#%"};
+
+// A sum shown in the table, rounded to a stored value as the sheet keeps them.
+float sum(float a, float b) { return storeSingle(double{a} + double{b}); }
+
+void printRow(Console& console, const char* mask, std::initializer_list<float> values) {
+  console.printLine(formatMasked(mask, std::span<const float>(values.begin(), values.size())));
+}
+
+void drawTable(Console& console, const WeightSheet& s, const TableMasks& masks) {
+  console.printLine(kFrontLabels);
+  printRow(console, masks.corners,
+           {s.leftFrontPercent, s.leftFront, s.frontPercent, sum(s.leftFront, s.rightFront), s.rightFront,
+            s.rightFrontPercent});
+  printRow(console, masks.total, {s.totalWeight});
+  printRow(console, masks.sides,
+           {s.leftPercent, sum(s.leftFront, s.leftRear), s.crossPercent, sum(s.rightFront, s.leftRear),
+            sum(s.rightFront, s.rightRear), s.rightPercent});
+  console.printLine(kRearLabels);
+  printRow(console, masks.corners,
+           {s.leftRearPercent, s.leftRear, s.rearPercent, sum(s.leftRear, s.rightRear), s.rightRear,
+            s.rightRearPercent});
+}
+
+}  // namespace
+
+void drawWeightTable(Console& console, const WeightSheet& sheet) {
+  console.moveCursor(4, 1);
+  if (hasUnits(sheet, UnitSystem::English)) {
+    drawTable(console, sheet, kPoundMasks);
+  } else if (hasUnits(sheet, UnitSystem::Metric)) {
+    drawTable(console, sheet, kKilogramMasks);
+  }
+}
+
+}  // namespace balanzo

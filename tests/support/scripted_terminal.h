@@ -1,0 +1,79 @@
+// A terminal for tests: keys come from a script, time is virtual, and the
+// console's screen is read back from the Console itself.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/terminal.h"
+
+namespace balanzo::testing {
+
+class ScriptedTerminal : public Terminal {
+ public:
+  // Keys that arrive together.
+  ScriptedTerminal& keys(std::string_view text) {
+    for (char c : text) script_.push_back(charKey(static_cast<std::uint8_t>(c)));
+    return *this;
+  }
+  ScriptedTerminal& key(Key k) {
+    script_.push_back(k);
+    return *this;
+  }
+  // Nothing arrives for this long; a wait shorter than that times out.
+  ScriptedTerminal& pause(int ms) {
+    script_.push_back(Pause{ms});
+    return *this;
+  }
+
+  bool waitForKeys(std::vector<Key>& out, int timeoutMs) override {
+    ++waits_;
+    while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
+      auto& pause = std::get<Pause>(script_.front());
+      if (timeoutMs >= 0 && pause.ms > timeoutMs) {
+        pause.ms -= timeoutMs;
+        now_ += timeoutMs;
+        return true;
+      }
+      now_ += pause.ms;
+      if (timeoutMs >= 0) timeoutMs -= pause.ms;
+      script_.pop_front();
+    }
+    if (script_.empty()) {
+      if (timeoutMs > 0) now_ += timeoutMs;
+      return false;
+    }
+    while (!script_.empty() && std::holds_alternative<Key>(script_.front())) {
+      out.push_back(std::get<Key>(script_.front()));
+      script_.pop_front();
+    }
+    return true;
+  }
+
+  void show(const ScreenView&) override { ++shows_; }
+  void bell() override { ++bells_; }
+  bool interactive() const override { return interactive_; }
+  std::int64_t nowMs() override { return now_; }
+
+  void setInteractive(bool value) { interactive_ = value; }
+  int bells() const { return bells_; }
+  int shows() const { return shows_; }
+  std::int64_t now() const { return now_; }
+  bool exhausted() const { return script_.empty(); }
+
+ private:
+  struct Pause {
+    int ms;
+  };
+  std::deque<std::variant<Key, Pause>> script_;
+  std::int64_t now_ = 0;
+  int bells_ = 0;
+  int shows_ = 0;
+  int waits_ = 0;
+  bool interactive_ = false;
+};
+
+}  // namespace balanzo::testing
