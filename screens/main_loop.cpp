@@ -70,10 +70,14 @@ void runMainLoop(Console& console, WeightSheet& sheet) {
 
 int runProgram(Console& console, WeightSheet& sheet) {
   try {
-    runMainLoop(console, sheet);
-    return 0;
-  } catch (const FatalError& failure) {
-    console.stopWithError(failure.what(), failure.location());
+    try {
+      runMainLoop(console, sheet);
+      return 0;
+    } catch (const FatalError& failure) {
+      console.stopWithError(failure.what(), failure.location());
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
   }
 }
 

@@ -9,7 +9,8 @@ namespace balanzo {
 void runMainLoop(Console& console, WeightSheet& sheet);
 
 // The whole program on a console: runMainLoop, with a failure that nothing
-// handled shown through stopWithError. Returns the exit status.
+// handled shown through stopWithError. Returns the exit status: 0 after
+// Escape, Ctrl-C at a prompt or the end of the input, 255 after a failure.
 int runProgram(Console& console, WeightSheet& sheet);
 
 }  // namespace balanzo
