@@ -1,2 +1,29 @@
-// Placeholder until the terminal backend is wired in.
-int main() { return 0; }
+// BALANZO: corner weights for the track. main owns the terminal, the console
+// and the weight sheet for the whole run and hands them to the main loop.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "console/console.h"
+#include "console/posix_terminal.h"
+#include "console/program_errors.h"
+#include "screens/main_loop.h"
+#include "sheet/weight_sheet.h"
+
+int main() {
+  try {
+    balanzo::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    balanzo::Console console(terminal);
+    balanzo::WeightSheet sheet;
+    return balanzo::runProgram(console, sheet);
+  } catch (const balanzo::TerminalTooSmall& tooSmall) {
+    std::fprintf(stderr, "%s\n", tooSmall.what());
+    return 1;
+  } catch (const balanzo::ProgramExit& exit) {
+    return exit.status;  // a signal while the terminal was being set up or restored
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "balanzo: %s\n", failure.what());
+    return 2;
+  }
+}
