@@ -1,0 +1,90 @@
+// Arbitrary bytes from the keyboard, through the key decoder, into the line
+// editor and into line input on a console: the line never grows past 255
+// characters, its cursor stays inside it, and the console's cursor stays on
+// the screen.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
+#include "console/line_input.h"
+#include "console/program_errors.h"
+
+namespace {
+
+using namespace balanzo;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Delivers the decoded keys a few at a time, then ends the input.
+class FuzzTerminal : public Terminal {
+ public:
+  explicit FuzzTerminal(const std::vector<Key>& keys) : keys_(keys) {}
+  bool waitForKeys(std::vector<Key>& out, int) override {
+    if (next_ >= keys_.size()) return false;
+    const std::size_t count = 1 + next_ % 3;
+    for (std::size_t i = 0; i < count && next_ < keys_.size(); ++i) out.push_back(keys_[next_++]);
+    return true;
+  }
+  void show(const ScreenView& view) override {
+    check(view.cursorRow >= 1 && view.cursorRow <= kRows);
+    check(view.cursorColumn >= 1 && view.cursorColumn <= kColumns);
+  }
+  void bell() override {}
+  bool interactive() const override { return false; }
+  std::int64_t nowMs() override { return now_ += 7; }
+
+ private:
+  const std::vector<Key>& keys_;
+  std::size_t next_ = 0;
+  std::int64_t now_ = 0;
+};
+
+// The first byte of each chunk of up to 16 is the time in ms since the last.
+std::vector<Key> decode(const std::uint8_t* data, std::size_t size) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  std::int64_t now = 0;
+  for (std::size_t i = 0; i < size;) {
+    now += data[i++];
+    decoder.expire(now, keys);
+    const std::size_t length = std::min<std::size_t>(16, size - i);
+    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + i), length), now, keys);
+    i += length;
+  }
+  decoder.finish(keys);
+  return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<Key> keys = decode(data, size);
+
+  LineEditor editor;
+  for (Key key : keys) {
+    editor.apply(key);
+    check(editor.text().size() <= kMaxLineLength);
+    check(editor.cursor() <= editor.text().size());
+  }
+
+  FuzzTerminal terminal(keys);
+  Console console(terminal);
+  console.moveCursor(static_cast<int>(size % 24) + 1, static_cast<int>(size % 80) + 1);
+  try {
+    for (;;) {
+      const std::string line = readLine(console);
+      check(line.size() <= kMaxLineLength);
+      console.lineEnd();
+    }
+  } catch (const ProgramExit& exit) {
+    check(exit.status == 0);  // the input ended, or Ctrl-C
+  }
+  return 0;
+}
