@@ -1,0 +1,38 @@
+// Cuts the bytes of a settings file into fields, one field per call.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace balanzo {
+
+// The data ends at its physical end or at the first byte 26 (Ctrl-Z),
+// whichever comes first; nothing after a Ctrl-Z is ever looked at.
+//
+// A field begins after any spaces and ends at a comma (consumed), a carriage
+// return (consumed, with a line feed right after it), a space (the spaces
+// that follow are skipped, then one comma, or one carriage return with its
+// line feed, is consumed) or the end of data. Inside a field a lone line
+// feed stays in the text and a carriage return right after it is dropped;
+// NUL bytes are dropped; every other byte, tabs included, is kept.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view data);
+
+  // The text of the next field, possibly empty. Throws
+  // FatalError("Input past end of file") when the data ends before a field
+  // begins; once that happened, every further call throws the same.
+  std::string readField();
+
+ private:
+  bool atEnd() const { return position_ == data_.size(); }
+  char peek() const { return data_[position_]; }
+  void skipSpaces();
+  void finishAfterSpace();
+
+  std::string_view data_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace balanzo

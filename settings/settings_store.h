@@ -1,0 +1,35 @@
+// The settings file balanzo.ini in the current directory: its presence, its
+// reading and its saving. Nothing of the file stays in memory between calls.
+#pragma once
+
+#include <string>
+
+#include "settings/file_ops.h"
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+inline constexpr char settingsFileName[] = "balanzo.ini";
+
+// True only for an ordinary file (a symbolic link to one counts); opens
+// nothing.
+bool settingsFileExists();
+
+// Fills the sheet from the file (opened for reading only, without a lock;
+// never changed). Throws FatalError with the message of the failure.
+void readSettingsFile(WeightSheet& sheet);
+
+// The file's bytes, read up to its end or its first Ctrl-Z.
+std::string readSettingsBytes();
+
+// Replaces the file with the sheet's content in one step: the content goes to
+// a new file beside it, which is flushed to disk and renamed over the old one.
+// A symbolic link is followed and stays in place; an existing file keeps its
+// permissions (and its owner where this process may set it); a new one gets
+// 0666 less the umask. A read-only file or anything other than an ordinary
+// file under that name is not replaced. On failure the old file is left as it
+// was, no temporary file remains, and FatalError carries the message.
+void saveSettings(const WeightSheet& sheet);
+void saveSettings(const WeightSheet& sheet, FileOps& ops);
+
+}  // namespace balanzo

@@ -1,0 +1,106 @@
+#include "settings/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/program_errors.h"
+
+namespace balanzo {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Every field the data holds, in order, up to the failure at its end.
+std::vector<std::string> readAllFields(std::string_view data) {
+  FieldReader reader(data);
+  std::vector<std::string> fields;
+  for (;;) {
+    try {
+      fields.push_back(reader.readField());
+    } catch (const FatalError& error) {
+      EXPECT_STREQ(error.what(), "Input past end of file");
+      return fields;
+    }
+    if (fields.size() > data.size() + 1) {
+      ADD_FAILURE() << "reader does not reach the end of the data";
+      return fields;
+    }
+  }
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string_view data;
+  std::vector<std::string> fields;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldReaderTable : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(FieldReaderTable, CutsFields) {
+  EXPECT_EQ(readAllFields(GetParam().data), GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FieldReaderTable,
+    testing::Values(
+        ReaderCase{"CommasAndCrLf", "1,2\r\n3,4\r\n"sv, {"1", "2", "3", "4"}},
+        ReaderCase{"EmptyData", ""sv, {}},
+        ReaderCase{"OnlySpaces", "   "sv, {}},
+        ReaderCase{"LeadingSpacesSkipped", "  1,  2"sv, {"1", "2"}},
+        ReaderCase{"SpaceSeparates", "1 2"sv, {"1", "2"}},
+        ReaderCase{"SpacesThenCommaIsOneSeparator", "1   ,2"sv, {"1", "2"}},
+        ReaderCase{"SpacesThenCrLfIsOneSeparator", "1  \r\n2"sv, {"1", "2"}},
+        ReaderCase{"SpaceThenLoneCr", "1 \r2"sv, {"1", "2"}},
+        ReaderCase{"SpaceThenOtherByteStartsField", "1 x,2"sv, {"1", "x", "2"}},
+        ReaderCase{"SpaceThenTwoCommasLeavesEmptyField", "1 ,,2"sv, {"1", "", "2"}},
+        ReaderCase{"SpaceThenLfStartsField", "1 \n2"sv, {"1", "\n2"}},
+        ReaderCase{"LoneCrEndsField", "1\r2"sv, {"1", "2"}},
+        ReaderCase{"CrCrIsEmptyField", "1\r\r2"sv, {"1", "", "2"}},
+        ReaderCase{"LoneLfStaysInField", "12\n5,3"sv, {"12\n5", "3"}},
+        ReaderCase{"CrAfterLoneLfDropped", "1\n\r2,3"sv, {"1\n2", "3"}},
+        ReaderCase{"LfCrLfKeepsSecondLf", "1\n\r\n2"sv, {"1\n\n2"}},
+        ReaderCase{"LeadingLfIsPartOfField", "\n1,2"sv, {"\n1", "2"}},
+        ReaderCase{"NulDropped", "1\0"
+                                 "2,\0,3"sv,
+                   {"12", "", "3"}},
+        ReaderCase{"TabAndQuotesKept", "1\t2,\"a\""sv, {"1\t2", "\"a\""}},
+        ReaderCase{"EmptyLineIsOneEmptyField", "1\r\n\r\n2"sv, {"1", "", "2"}},
+        ReaderCase{"TrailingCommaAddsEmptyField", "1,\r\n2"sv, {"1", "", "2"}},
+        ReaderCase{"CommaAtEndOfDataAddsNothing", "1,"sv, {"1"}},
+        ReaderCase{"EndOfDataEndsField", "1,2"sv, {"1", "2"}},
+        ReaderCase{"CtrlZEndsData", "1,2\x1a,3,4"sv, {"1", "2"}},
+        ReaderCase{"CtrlZAtStart", "\x1a"
+                                   "1,2"sv,
+                   {}},
+        ReaderCase{"CtrlZAfterSpace", "1 \x1a 2"sv, {"1"}},
+        ReaderCase{"CtrlZAfterCr", "1\r\x1a\n2"sv, {"1"}}),
+    [](const testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
+
+TEST(FieldReader, EndOfDataFailsAgainOnEveryRead) {
+  FieldReader reader("7\x1a"
+                     "8,9"sv);
+  EXPECT_EQ(reader.readField(), "7");
+  for (int i = 0; i < 3; ++i) {
+    try {
+      reader.readField();
+      FAIL() << "read past the end of data";
+    } catch (const FatalError& error) {
+      EXPECT_STREQ(error.what(), "Input past end of file");
+    }
+  }
+}
+
+TEST(FieldReader, LongFieldHasNoLimit) {
+  const std::string data = std::string(100000, '7') + ",1";
+  FieldReader reader(data);
+  EXPECT_EQ(reader.readField().size(), 100000u);
+  EXPECT_EQ(reader.readField(), "1");
+}
+
+}  // namespace
+}  // namespace balanzo

@@ -1,0 +1,366 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/program_errors.h"
+#include "settings/settings_text.h"
+
+namespace balanzo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string exampleFile =
+    "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n0,25,26.1,24,24.9,0,49\r\n";
+const std::string metricFile = "1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
+
+WeightSheet metricSheet() {
+  WeightSheet sheet;
+  sheet.units = 1;
+  return sheet;
+}
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat entry {};
+  EXPECT_EQ(::stat(path.c_str(), &entry), 0);
+  return entry.st_mode & 07777;
+}
+
+// The names in the current directory.
+std::set<std::string> entries() {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  return names;
+}
+
+template <typename Action>
+std::string failureOf(Action action) {
+  try {
+    action();
+  } catch (const FatalError& error) {
+    return error.what();
+  }
+  return "(no failure)";
+}
+
+// Every test runs in a fresh directory of its own.
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "balanzo-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  fs::path directory_;
+  fs::path previous_;
+};
+
+TEST_F(SettingsFileTest, OnlyAnOrdinaryFileCounts) {
+  EXPECT_FALSE(settingsFileExists());
+  fs::create_directory("balanzo.ini");
+  EXPECT_FALSE(settingsFileExists());
+  fs::remove("balanzo.ini");
+
+  writeFile("elsewhere.ini", exampleFile);
+  fs::create_symlink("elsewhere.ini", "balanzo.ini");
+  EXPECT_TRUE(settingsFileExists());
+  fs::remove("balanzo.ini");
+
+  fs::create_symlink("missing.ini", "balanzo.ini");
+  EXPECT_FALSE(settingsFileExists());
+  fs::remove("balanzo.ini");
+
+  writeFile("balanzo.ini", exampleFile);
+  fs::permissions("balanzo.ini", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_TRUE(settingsFileExists());
+}
+
+TEST_F(SettingsFileTest, LoadingReadsTheFileAndNeverChangesIt) {
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0444);  // a read-only file loads normally
+  struct stat before {};
+  ASSERT_EQ(::stat("balanzo.ini", &before), 0);
+
+  WeightSheet sheet;
+  readSettingsFile(sheet);
+  EXPECT_EQ(sheet.units, -1);
+  EXPECT_EQ(sheet.rightRear, 130.5f);
+  EXPECT_EQ(sheet.crossPercent, 49.0f);
+
+  struct stat after {};
+  ASSERT_EQ(::stat("balanzo.ini", &after), 0);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+TEST_F(SettingsFileTest, LoadingStopsAtCtrlZAndAtShortData) {
+  writeFile("balanzo.ini", exampleFile + "\x1a" + std::string(10000, 'x'));
+  WeightSheet sheet;
+  readSettingsFile(sheet);
+  EXPECT_EQ(sheet.crossPercent, 49.0f);
+
+  writeFile("balanzo.ini", "");
+  EXPECT_EQ(failureOf([] {
+              WeightSheet empty;
+              readSettingsFile(empty);
+            }),
+            "Input past end of file");
+}
+
+TEST_F(SettingsFileTest, FileRemovedBeforeLoadingIsNotFound) {
+  EXPECT_EQ(failureOf([] {
+              WeightSheet sheet;
+              readSettingsFile(sheet);
+            }),
+            "File not found");
+}
+
+TEST_F(SettingsFileTest, SaveWritesExactlyTheTwoLines) {
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(fs::file_size("balanzo.ini"), 36u);
+
+  WeightSheet english;
+  english.units = -1;
+  saveSettings(english);
+  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(fs::file_size("balanzo.ini"), 37u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+TEST_F(SettingsFileTest, SaveOverALongerFileLeavesNoTrace) {
+  writeFile("balanzo.ini", exampleFile + std::string(5000, '9') + "\x1a");
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+}
+
+TEST_F(SettingsFileTest, SavedSheetLoadsBack) {
+  WeightSheet sheet;
+  readSettingsText(exampleFile, sheet);
+  saveSettings(sheet);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  WeightSheet back;
+  readSettingsFile(back);
+  EXPECT_EQ(back, sheet);
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileIsNotReplaced) {
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0444);
+  EXPECT_EQ(failureOf([] { saveSettings(metricSheet()); }), "Path/File access error");
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(modeOf("balanzo.ini"), 0444u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+TEST_F(SettingsFileTest, DirectoryOfThatNameIsNotReplaced) {
+  fs::create_directory("balanzo.ini");
+  writeFile("balanzo.ini/keep", "x");
+  EXPECT_FALSE(settingsFileExists());
+  EXPECT_EQ(failureOf([] { saveSettings(metricSheet()); }), "Path/File access error");
+  EXPECT_TRUE(fs::is_directory("balanzo.ini"));
+  EXPECT_EQ(contentOf("balanzo.ini/keep"), "x");
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+TEST_F(SettingsFileTest, ExistingFileKeepsItsPermissions) {
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0604);
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(modeOf("balanzo.ini"), 0604u);
+}
+
+TEST_F(SettingsFileTest, NewFileGetsTheUsualPermissions) {
+  const mode_t previous = ::umask(027);
+  saveSettings(metricSheet());
+  EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
+  fs::remove("balanzo.ini");
+  ::umask(0);
+  saveSettings(metricSheet());
+  EXPECT_EQ(modeOf("balanzo.ini"), 0666u);
+  ::umask(previous);
+}
+
+TEST_F(SettingsFileTest, SymbolicLinkIsFollowedAndStays) {
+  fs::create_directory("real");
+  writeFile("real/target.ini", exampleFile);
+  fs::create_symlink("real/target.ini", "balanzo.ini");
+  saveSettings(metricSheet());
+  EXPECT_TRUE(fs::is_symlink("balanzo.ini"));
+  EXPECT_EQ(contentOf("real/target.ini"), metricFile);
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "real"}));
+  EXPECT_EQ(fs::directory_iterator("real")->path().filename(), "target.ini");
+}
+
+// The host's operations, with one of them made to fail.
+enum class Step { access, create, write, setMode, sync, close, rename };
+
+class FaultyOps : public PosixFileOps {
+ public:
+  FaultyOps(Step step, int error, std::size_t bytesBeforeFailure = 0)
+      : step_(step), error_(error), budget_(bytesBeforeFailure) {}
+
+  int checkWritable(const std::string& path) override {
+    return step_ == Step::access ? error_ : PosixFileOps::checkWritable(path);
+  }
+  int createExclusive(const std::string& path, int& fd) override {
+    if (step_ == Step::create) return error_;
+    return PosixFileOps::createExclusive(path, fd);
+  }
+  int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+    if (step_ != Step::write) return PosixFileOps::write(fd, data, size, written);
+    written = 0;
+    if (budget_ == 0) return error_;
+    const int result = PosixFileOps::write(fd, data, std::min(size, budget_), written);
+    budget_ -= written;
+    return result;
+  }
+  int setMode(int fd, mode_t mode) override {
+    return step_ == Step::setMode ? error_ : PosixFileOps::setMode(fd, mode);
+  }
+  int sync(int fd) override { return step_ == Step::sync ? error_ : PosixFileOps::sync(fd); }
+  int close(int fd) override {
+    const int result = PosixFileOps::close(fd);
+    return step_ == Step::close ? error_ : result;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return step_ == Step::rename ? error_ : PosixFileOps::rename(from, to);
+  }
+
+ private:
+  Step step_;
+  int error_;
+  std::size_t budget_;
+};
+
+struct FaultCase {
+  const char* name;
+  Step step;
+  int error;
+  std::size_t bytesBeforeFailure;
+  const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<FaultCase> faultCases{
+    {"FileNotWritableForUser", Step::access, EACCES, 0, "Path/File access error"},
+    {"FileOnReadOnlyFileSystem", Step::access, EROFS, 0, "Path/File access error"},
+    {"DiskFullAtFirstByte", Step::write, ENOSPC, 0, "Disk full"},
+    {"DiskFullMidWrite", Step::write, ENOSPC, 10, "Disk full"},
+    {"QuotaAtLastByte", Step::write, EDQUOT, 35, "Disk full"},
+    {"WriteIoError", Step::write, EIO, 20, "Path/File access error"},
+    {"WriteLocked", Step::write, EAGAIN, 5, "Permission denied"},
+    {"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"},
+    {"NoFreeDescriptor", Step::create, EMFILE, 0, "Too many files"},
+    {"SystemTableFull", Step::create, ENFILE, 0, "Too many files"},
+    {"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"},
+    {"ReadOnlyFileSystem", Step::create, EROFS, 0, "Path/File access error"},
+    {"ModeRefused", Step::setMode, EPERM, 0, "Path/File access error"},
+    {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
+    {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
+    {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
+    {"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"},
+    {"RenameRefused", Step::rename, EACCES, 0, "Path/File access error"},
+};
+
+// Only an existing file is checked for writing and given its old mode.
+std::vector<FaultCase> newFileFaultCases() {
+  std::vector<FaultCase> cases;
+  for (const FaultCase& c : faultCases) {
+    if (c.step != Step::access && c.step != Step::setMode) cases.push_back(c);
+  }
+  return cases;
+}
+
+std::string faultName(const testing::TestParamInfo<FaultCase>& param) { return param.param.name; }
+
+class SaveFault : public SettingsFileTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFault, LeavesTheOldFileAndNoTemporaryFile) {
+  const FaultCase& c = GetParam();
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0640);
+  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure);
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), c.message);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, testing::ValuesIn(faultCases), faultName);
+
+class NewFileSaveFault : public SaveFault {};
+
+TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
+  const FaultCase& c = GetParam();
+  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure);
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), c.message);
+  EXPECT_TRUE(entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, testing::ValuesIn(newFileFaultCases()),
+                         faultName);
+
+// Writes a few bytes at a time and is interrupted now and then; takes names
+// only after a few of them were found taken.
+class SlowOps : public PosixFileOps {
+ public:
+  int createExclusive(const std::string& path, int& fd) override {
+    names_.insert(path);
+    if (names_.size() <= 3) return EEXIST;
+    return PosixFileOps::createExclusive(path, fd);
+  }
+  int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+    written = 0;
+    if (++calls_ % 2 == 0) return EINTR;
+    return PosixFileOps::write(fd, data, std::min<std::size_t>(size, 5), written);
+  }
+  std::set<std::string> names_;
+  int calls_ = 0;
+};
+
+TEST_F(SettingsFileTest, SaveCompletesPartialWritesAndTakenNames) {
+  SlowOps ops;
+  saveSettings(metricSheet(), ops);
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(ops.names_.size(), 4u);
+  for (const std::string& name : ops.names_) EXPECT_EQ(name.rfind(".balanzo.ini.", 0), 0u) << name;
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+}  // namespace
+}  // namespace balanzo
