@@ -128,11 +128,15 @@ void Console::setColors(int foreground, int background) {
 }
 
 void Console::moveCursor(int row, int column) {
+  placeCursor(row, column);
+  present();
+}
+
+void Console::placeCursor(int row, int column) {
   const int lastRow = keyLabels_ ? kScrollRows : kRows;
   if (row < 1 || row > lastRow || column < 1 || column > kColumns) return;
   row_ = row;
   column_ = column;
-  present();
 }
 
 void Console::printLine(std::string_view text) {

@@ -21,6 +21,9 @@ class Console {
   void clearScreen();
   void setColors(int foreground, int background);
   void moveCursor(int row, int column);
+  // moveCursor without bringing the terminal up to date, for output that
+  // presents itself when it is complete (line input).
+  void placeCursor(int row, int column);
   void printLine(std::string_view text);
   // Never waits: "" when no key is pending, one character for a key with a
   // character, two (0 and the scan code) for a key without one.

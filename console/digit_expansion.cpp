@@ -19,9 +19,10 @@ constexpr std::uint64_t kLowest18 = 100'000'000'000'000'000ULL;  // 10^17
 //
 // The 16th digit rounded half up needs only the first 17 digits of the exact
 // value, truncated: it goes up exactly when the 17th digit is 5 or more. With
-// v = m * 2^e those 17 digits are floor(m * 2^e * 10^s) for the right s, which
-// 128-bit integers hold exactly for every float32 from about 1E-14 up and for
-// doubles of the same range of magnitudes.
+// v = m * 2^e those 17 digits are floor(m * 2^e * 10^s) for the right s,
+// which 128-bit integers (with a 192-bit product for the smallest values)
+// give exactly for every float32 and for doubles of about the same range of
+// magnitudes. Other doubles go through the library's scientific form.
 
 constexpr int kMaxWidePower = 38;
 
@@ -40,12 +41,53 @@ struct WidePowers {
 
 constexpr WidePowers kPowers;
 
+// 5^n as hi * 2^64 + lo, for the small magnitudes whose scale 10^s, with
+// s up to 63, does not fit 128 bits.
+constexpr int kMaxFivePower = 63;
+
+struct FivePowers {
+  Wide hi[kMaxFivePower + 1];
+  std::uint64_t lo[kMaxFivePower + 1];
+  constexpr FivePowers() : hi(), lo() {
+    Wide h = 0;
+    Wide l = 1;
+    for (int i = 0; i <= kMaxFivePower; ++i) {
+      hi[i] = h;
+      lo[i] = static_cast<std::uint64_t>(l);
+      l = static_cast<Wide>(lo[i]) * 5;
+      h = h * 5 + (l >> 64);
+      l = static_cast<std::uint64_t>(l);
+    }
+  }
+};
+
+constexpr FivePowers kFives;
+
+// floor(m * 5^s / 2^shift) through a 192-bit product, shift >= 1.
+bool fiveScaledFloor(std::uint64_t m, int s, int shift, Wide& out) {
+  if (s > kMaxFivePower || shift >= 64 + 128) return false;
+  const Wide low = static_cast<Wide>(m) * kFives.lo[s];
+  Wide top;
+  if (__builtin_mul_overflow(static_cast<Wide>(m), kFives.hi[s], &top)) return false;
+  if (__builtin_add_overflow(top, low >> 64, &top)) return false;
+  const auto bottom = static_cast<std::uint64_t>(low);
+  if (shift >= 64) {
+    out = top >> (shift - 64);
+  } else {
+    if ((top >> (64 + shift)) != 0) return false;
+    out = (top << (64 - shift)) | (bottom >> shift);
+  }
+  return true;
+}
+
 // floor(m * 2^e * 10^s) when it can be computed in 128 bits.
 bool scaledFloor(std::uint64_t m, int e, int s, Wide& out) {
   if (s >= 0) {
-    if (s > kMaxWidePower) return false;
     Wide p;
-    if (__builtin_mul_overflow(static_cast<Wide>(m), kPowers.values[s], &p)) return false;
+    if (s > kMaxWidePower || __builtin_mul_overflow(static_cast<Wide>(m), kPowers.values[s], &p)) {
+      // 10^s = 5^s * 2^s; only a small magnitude (e + s < 0) gets here.
+      return e + s < 0 && fiveScaledFloor(m, s, -(e + s), out);
+    }
     if (e >= 0) {
       if (e >= 128 || (e > 0 && (p >> (128 - e)) != 0)) return false;
       out = p << e;

@@ -35,6 +35,7 @@ class LineView {
       for (std::size_t i = std::max(from, text.size()); i < oldLength; ++i) write(' ');
     }
     place(cursor);
+    console_.present();
   }
 
  private:
@@ -43,11 +44,11 @@ class LineView {
 
   void place(std::size_t index) {
     while (rowOf(index) > kScrollRows) {
-      console_.moveCursor(kScrollRows, 1);
+      console_.placeCursor(kScrollRows, 1);
       console_.lineEnd();
       --row_;
     }
-    console_.moveCursor(std::max(rowOf(index), 1), columnOf(index));
+    console_.placeCursor(std::max(rowOf(index), 1), columnOf(index));
   }
 
   void write(std::uint8_t code) {
@@ -76,9 +77,9 @@ std::string gatherTypeahead(Console& console, Key first) {
 }
 
 [[noreturn]] void breakLine(Console& console, LineView& view, const LineEditor& editor) {
+  console.hideCursor();
   view.redraw(editor.text(), editor.text().size(), editor.text().size(), editor.text().size());
   console.discardPendingKeys();
-  console.hideCursor();
   console.writeText("*Break*");
   console.present();
   console.closingPrompt();
@@ -133,10 +134,12 @@ std::string readLine(Console& console) {
   LineEditor editor;
   LineView view(console);
   for (;;) {
-    console.showCursor(editor.insertMode() ? CursorShape::Block : CursorShape::Underline);
-    console.present();
-    console.waitForKey();
-    console.hideCursor();
+    if (!console.keyWaiting()) {
+      console.showCursor(editor.insertMode() ? CursorShape::Block : CursorShape::Underline);
+      console.present();
+      console.waitForKey();
+      console.hideCursor();
+    }
     const Key key = console.takeKey();
     const std::size_t oldLength = editor.text().size();
     const LineEditor::Outcome outcome =
