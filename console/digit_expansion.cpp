@@ -103,6 +103,20 @@ bool scaledFloor(std::uint64_t m, int e, int s, Wide& out) {
   return true;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void writeEightDigits(char* out, std::uint32_t value) {
+  for (int i = 6; i >= 0; i -= 2) {
+    const std::uint32_t pair = value % 100;
+    value /= 100;
+    out[i] = kDigitPairs[2 * pair];
+    out[i + 1] = kDigitPairs[2 * pair + 1];
+  }
+}
+
 bool expandExactly(double magnitude, DigitExpansion& out) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
@@ -123,11 +137,12 @@ bool expandExactly(double magnitude, DigitExpansion& out) {
   int decimalPower = (log2Floor * 78913) >> 18;
   Wide scaled;
   if (!scaledFloor(m, e, kExpansionDigits - decimalPower, scaled)) return false;
-  if (scaled >= kLowest18) {
-    scaled /= 10;
+  if ((scaled >> 64) != 0) return false;  // cannot happen; stay safe
+  auto first17 = static_cast<std::uint64_t>(scaled);
+  if (first17 >= kLowest18) {
+    first17 /= 10;
     ++decimalPower;
   }
-  auto first17 = static_cast<std::uint64_t>(scaled);
   if (first17 < kLowest17 || first17 >= kLowest18) return false;  // cannot happen; stay safe
   std::uint64_t rounded = (first17 + 5) / 10;
   int exponent = decimalPower - (kExpansionDigits - 1);
@@ -135,17 +150,14 @@ bool expandExactly(double magnitude, DigitExpansion& out) {
     rounded /= 10;
     ++exponent;
   }
-  while (rounded % 10 == 0) {
-    rounded /= 10;
+  // Two halves of eight digits, each written two digits at a time.
+  writeEightDigits(out.digits, static_cast<std::uint32_t>(rounded / 100'000'000));
+  writeEightDigits(out.digits + 8, static_cast<std::uint32_t>(rounded % 100'000'000));
+  int count = kExpansionDigits;
+  while (out.digits[count - 1] == '0') {
+    --count;
     ++exponent;
   }
-  int count = 0;
-  char reversed[kExpansionDigits];
-  while (rounded != 0) {
-    reversed[count++] = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
-  }
-  for (int i = 0; i < count; ++i) out.digits[i] = reversed[count - 1 - i];
   out.count = count;
   out.exponent = exponent;
   return true;

@@ -1,0 +1,116 @@
+// Every control sequence BALANZO sends to the terminal or understands from
+// it, named in one place.
+//
+// Sent (ECMA-48 / VT100 and xterm's private modes, understood by xterm and its
+// kin, rxvt, screen/tmux and the Linux console):
+//   ESC [ row ; col H   CUP   cursor to row and column (defaults 1)
+//   ESC [ n C           CUF   cursor n columns right
+//   CR                        cursor to column 1 of the same row
+//   ESC [ 2 J           ED    erase the whole display (only before a repaint)
+//   ESC [ 0 ; f ; b m   SGR   colours: 30-37 / 90-97 foreground, 40-47
+//                             background, 5 blink; ESC [ 0 m resets
+//   ESC [ ? 7 l / h     DECAWM automatic wrapping off / on
+//   ESC [ ? 25 l / h    DECTCEM cursor hidden / shown
+//   ESC [ n SP q        DECSCUSR cursor shape: 4 steady underline (overwrite
+//                             mode), 2 steady block (insert mode), 0 the
+//                             terminal's own shape
+//   BEL                       the bell
+// Never sent: the alternate screen, scrolling regions, line feeds (nothing the
+// program draws can scroll the terminal).
+//
+// Understood (see key_decoder.cpp for the table):
+//   ESC [ params final  CSI keys: A B C D H F arrows, Home, End (xterm, with
+//                       ";5" for Ctrl); n ~ editing and function keys
+//                       (1 7 Home, 4 8 End, 2 Insert, 3 Delete, 5 PgUp,
+//                       6 PgDn, 11-15 17-21 23 24 F1-F12); n ^ rxvt Ctrl forms
+//   ESC [ [ A..E        Linux console F1-F5
+//   ESC O final         SS3 keys: A B C D H F, P Q R S F1-F4, a b c d rxvt
+//                       Ctrl-arrows, keypad in application mode
+//   ESC x               Alt with a key (ESC alone: Escape, after a pause)
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace balanzo::esc {
+
+inline constexpr char kEscape = '\x1b';
+inline constexpr std::string_view kBell = "\a";
+inline constexpr std::string_view kCarriageReturn = "\r";
+inline constexpr std::string_view kCsi = "\x1b[";
+
+inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
+inline constexpr std::string_view kCursorHide = "\x1b[?25l";
+inline constexpr std::string_view kCursorShow = "\x1b[?25h";
+inline constexpr std::string_view kCursorUnderline = "\x1b[4 q";
+inline constexpr std::string_view kCursorBlock = "\x1b[2 q";
+inline constexpr std::string_view kCursorDefaultShape = "\x1b[0 q";
+inline constexpr std::string_view kAttributesReset = "\x1b[0m";
+inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[2J";
+
+// Number of decimal digits of a non-negative value.
+inline constexpr std::size_t digitCount(int value) {
+  std::size_t count = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++count;
+  }
+  return count;
+}
+
+inline void appendNumber(std::string& out, int value) {
+  char digits[12];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  while (n > 0) out += digits[--n];
+}
+
+// CUP, in its shortest form: "ESC[H" for 1,1, "ESC[rH" for column 1.
+inline std::size_t cursorPositionLength(int row, int column) {
+  if (column == 1) return row == 1 ? 3 : 3 + digitCount(row);
+  return 4 + digitCount(row) + digitCount(column);
+}
+
+inline void appendCursorPosition(std::string& out, int row, int column) {
+  out += kCsi;
+  if (row != 1 || column != 1) appendNumber(out, row);
+  if (column != 1) {
+    out += ';';
+    appendNumber(out, column);
+  }
+  out += 'H';
+}
+
+// CUF: "ESC[C" for one column, "ESC[nC" for more.
+inline std::size_t cursorForwardLength(int columns) {
+  return columns == 1 ? 3 : 3 + digitCount(columns);
+}
+
+inline void appendCursorForward(std::string& out, int columns) {
+  out += kCsi;
+  if (columns != 1) appendNumber(out, columns);
+  out += 'C';
+}
+
+// SGR for a PC attribute: background * 16 + foreground, +128 for blink. The
+// PC colour order (black, blue, green, cyan, red, magenta, brown, light grey)
+// is converted to the ANSI order (black, red, green, yellow, blue, magenta,
+// cyan, white); the bright foregrounds 8-15 become 90-97.
+inline void appendAttribute(std::string& out, unsigned attribute) {
+  static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const unsigned foreground = attribute & 0x0Fu;
+  const unsigned background = (attribute >> 4) & 0x07u;
+  out += kCsi;
+  out += "0;";
+  appendNumber(out, (foreground >= 8 ? 90 : 30) + kPcToAnsi[foreground & 7u]);
+  out += ';';
+  appendNumber(out, 40 + kPcToAnsi[background]);
+  if ((attribute & 0x80u) != 0) out += ";5";
+  out += 'm';
+}
+
+}  // namespace balanzo::esc

@@ -1,0 +1,163 @@
+#include "console/posix_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "console/escape_sequences.h"
+#include "console/pc_charset.h"
+#include "console/program_errors.h"
+
+namespace balanzo {
+namespace {
+
+bool utf8Locale() {
+  return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+std::string tooSmallMessage(int columns, int rows) {
+  std::string text = "BALANZO needs a terminal of at least 80 columns and 24 rows; this one has ";
+  esc::appendNumber(text, columns);
+  text += " columns and ";
+  esc::appendNumber(text, rows);
+  text += " rows";
+  return text;
+}
+
+}  // namespace
+
+TerminalTooSmall::TerminalTooSmall(int columns, int rows)
+    : std::runtime_error(tooSmallMessage(columns, rows)), columns_(columns), rows_(rows) {}
+
+TerminalSize terminalSize(int fd) {
+  TerminalSize size;
+  winsize ws = {};
+  if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+  }
+  return size;
+}
+
+int PosixTerminal::usableRows(int outputFd) {
+  const TerminalSize size = terminalSize(outputFd);
+  if (size.columns < kColumns || size.rows < kMinimumRows) {
+    throw TerminalTooSmall(size.columns, size.rows);
+  }
+  return std::min(size.rows, kRows);
+}
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      interactive_(isatty(inputFd) && isatty(outputFd)),
+      rows_(usableRows(outputFd)),
+      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
+      decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
+      guard_(inputFd, outputFd) {
+  guard_.enter();
+}
+
+PosixTerminal::~PosixTerminal() {
+  if (shownOnce_ && !outputBroken_) {
+    std::string bytes;
+    renderer_.placeCursor(lastRow_, lastColumn_, bytes);
+    writeFully(outputFd_, bytes);
+  }
+  guard_.restore();
+}
+
+std::int64_t PosixTerminal::nowMs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  const std::size_t before = keys.size();
+  const std::int64_t start = nowMs();
+  for (;;) {
+    handleSignals();
+    if (inputEnded_) return keys.size() > before;
+    const std::int64_t now = nowMs();
+    decoder_.expire(now, keys);
+    if (keys.size() > before) return true;
+
+    int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
+    const int held = decoder_.msUntilExpiry(now);
+    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
+    if (poll(fds, 2, wait) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      decoder_.finish(keys);  // the input cannot be waited on: it has ended
+      inputEnded_ = true;
+      continue;
+    }
+    if (fds[1].revents != 0) continue;  // a signal: acted on at the top
+    if (fds[0].revents != 0) readInput(keys);
+    if (keys.size() > before) return true;
+    if (timeoutMs >= 0 && nowMs() - start >= timeoutMs) {
+      decoder_.expire(nowMs(), keys);  // anything still held waits for the next call
+      return true;
+    }
+  }
+}
+
+void PosixTerminal::readInput(std::vector<Key>& keys) {
+  char buffer[256];
+  const ssize_t n = read(inputFd_, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), keys);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    // End of a file or pipe, or a terminal that hung up: never read again.
+    decoder_.finish(keys);
+    inputEnded_ = true;
+  }
+}
+
+void PosixTerminal::handleSignals() {
+  const SignalEvents events = signals_.take();
+  if (events.terminateSignal != 0) throw ProgramExit{128 + events.terminateSignal};
+  if (events.resized) {
+    const TerminalSize size = terminalSize(outputFd_);
+    rows_ = std::clamp(size.rows, 1, kRows);
+    renderer_.setVisibleRows(rows_);  // forgets what the terminal shows
+    if (shownOnce_) showLastView();
+  }
+}
+
+void PosixTerminal::show(const ScreenView& view) {
+  lastGrid_ = view.grid;
+  lastRow_ = view.cursorRow;
+  lastColumn_ = view.cursorColumn;
+  lastVisible_ = view.cursorVisible;
+  lastShape_ = view.cursorShape;
+  shownOnce_ = true;
+  showLastView();
+}
+
+void PosixTerminal::showLastView() {
+  const ScreenView view{lastGrid_, lastRow_, lastColumn_, lastVisible_, lastShape_};
+  std::string bytes;
+  renderer_.render(view, bytes);
+  if (renderer_.sentAttributes()) guard_.note(TerminalChange::Colours);
+  if (renderer_.sentCursorShape()) guard_.note(TerminalChange::CursorShape);
+  writeOut(bytes);
+}
+
+void PosixTerminal::bell() { writeOut(esc::kBell); }
+
+void PosixTerminal::writeOut(std::string_view bytes) {
+  // A screen that refuses output (hung up, closed) is not written again;
+  // the input side then reports the end.
+  if (!outputBroken_ && !writeFully(outputFd_, bytes)) outputBroken_ = true;
+}
+
+}  // namespace balanzo

@@ -1,0 +1,91 @@
+// The real terminal: keys from one file descriptor, the screen to another
+// (usually 0 and 1), on any terminal that speaks ECMA-48 (xterm and its kin,
+// rxvt, screen/tmux, the Linux console).
+//
+// While it lives, input is raw (keys one at a time, unechoed, Ctrl-C, -S,
+// -Q, -V and -Z arriving as their codes), automatic wrapping is off and the
+// cursor is hidden unless the screen view shows it. The alternate screen is
+// never used: at the end the screen stays as drawn, the cursor is put where
+// the program's cursor stands and shown in the terminal's own shape.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+#include "console/key_decoder.h"
+#include "console/screen_renderer.h"
+#include "console/signal_watch.h"
+#include "console/terminal.h"
+#include "console/terminal_guard.h"
+
+namespace balanzo {
+
+// The terminal cannot hold the screen. Thrown before anything is drawn or
+// any setting is changed.
+class TerminalTooSmall : public std::runtime_error {
+ public:
+  TerminalTooSmall(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  int columns_;
+  int rows_;
+};
+
+inline constexpr int kMinimumRows = kScrollRows;  // 24: row 25 is then not shown
+
+struct TerminalSize {
+  int columns = kColumns;
+  int rows = kRows;
+};
+
+// The size of the terminal on fd; 80x25 when fd is not a terminal or the
+// terminal tells no size.
+TerminalSize terminalSize(int fd);
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Throws TerminalTooSmall when the output is a terminal of fewer than 80
+  // columns or 24 rows.
+  PosixTerminal(int inputFd, int outputFd);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  void show(const ScreenView& view) override;
+  void bell() override;
+  bool interactive() const override { return interactive_; }
+  std::int64_t nowMs() override;
+
+ private:
+  static int usableRows(int outputFd);
+  // Acts on signals that arrived: throws ProgramExit for a request to end,
+  // repaints after a resize.
+  void handleSignals();
+  void readInput(std::vector<Key>& keys);
+  void writeOut(std::string_view bytes);
+  void showLastView();
+
+  int inputFd_;
+  int outputFd_;
+  bool interactive_;
+  int rows_;  // checked before any of the members below exists
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  SignalWatch signals_;
+  TerminalGuard guard_;
+  bool inputEnded_ = false;
+  bool outputBroken_ = false;
+  // The last view shown, for repainting after a resize and for the cursor's
+  // place at the end.
+  bool shownOnce_ = false;
+  Grid lastGrid_{};
+  int lastRow_ = 1;
+  int lastColumn_ = 1;
+  bool lastVisible_ = false;
+  CursorShape lastShape_ = CursorShape::Underline;
+};
+
+}  // namespace balanzo

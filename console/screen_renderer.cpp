@@ -1,0 +1,147 @@
+#include "console/screen_renderer.h"
+
+#include <algorithm>
+
+#include "console/escape_sequences.h"
+
+namespace balanzo {
+namespace {
+
+bool isPlain(std::uint8_t code) { return code >= 32 && code < 127; }
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(GlyphEncoding encoding, int visibleRows)
+    : encoding_(encoding), visibleRows_(std::clamp(visibleRows, 1, kRows)) {}
+
+void ScreenRenderer::setVisibleRows(int rows) {
+  visibleRows_ = std::clamp(rows, 1, kRows);
+  invalidate();
+}
+
+void ScreenRenderer::invalidate() {
+  repaint_ = true;
+  positionKnown_ = false;
+  attribute_.reset();
+  cursorVisible_.reset();
+  cursorShape_.reset();
+}
+
+std::string ScreenRenderer::render(const ScreenView& view) {
+  std::string out;
+  render(view, out);
+  return out;
+}
+
+void ScreenRenderer::render(const ScreenView& view, std::string& out) {
+  std::string cells;
+  bool moved = false;
+  if (repaint_) {
+    cells += esc::kAttributesReset;
+    cells += esc::kHomeAndClear;
+    positionKnown_ = true;
+    row_ = column_ = 1;
+    attribute_.reset();
+  }
+  drawCells(view.grid, cells, moved);
+  repaint_ = false;
+
+  // A visible cursor would be seen jumping from run to run: hide it while
+  // drawing unless the drawing goes on from where it stands.
+  const bool wantVisible = view.cursorVisible && view.cursorRow <= visibleRows_;
+  if (cursorVisible_ != false && (!wantVisible || moved)) {
+    out += esc::kCursorHide;
+    cursorVisible_ = false;
+  }
+  out += cells;
+  if (wantVisible) finishCursor(view, out);
+}
+
+void ScreenRenderer::drawCells(const Grid& grid, std::string& out, bool& moved) {
+  for (int row = 1; row <= visibleRows_; ++row) {
+    const GridRow& wanted = grid[row - 1];
+    GridRow& shown = shown_[row - 1];
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = wanted[column - 1];
+      if (!repaint_ && cell == shown[column - 1]) continue;
+      moved = moveTo(row, column, grid, out) || moved;
+      drawCell(row, column, cell, out);
+      shown[column - 1] = cell;
+    }
+  }
+}
+
+void ScreenRenderer::drawCell(int row, int column, const Cell& cell, std::string& out) {
+  if (attribute_ != cell.attr) {
+    esc::appendAttribute(out, cell.attr);
+    attribute_ = cell.attr;
+    sentAttributes_ = true;
+  }
+  const std::size_t bytes = appendPcGlyph(out, cell.ch, encoding_);
+  // Automatic wrapping is off, so the last column keeps the cursor; and a
+  // glyph outside ASCII may be shown one or two columns wide: in either case
+  // the next cell gets an absolute position.
+  positionKnown_ = bytes == 1 && column < kColumns;
+  row_ = row;
+  column_ = column + 1;
+}
+
+bool ScreenRenderer::moveTo(int row, int column, const Grid& grid, std::string& out) {
+  if (positionKnown_ && row_ == row && column_ == column) return false;
+  enum class Way { Absolute, Forward, Overwrite, Return } way = Way::Absolute;
+  std::size_t cost = esc::cursorPositionLength(row, column);
+  if (positionKnown_ && row_ == row) {
+    if (column == 1 && cost > 1) {
+      way = Way::Return;
+      cost = 1;
+    }
+    if (column > column_) {
+      const int gap = column - column_;
+      if (esc::cursorForwardLength(gap) < cost) {
+        way = Way::Forward;
+        cost = esc::cursorForwardLength(gap);
+      }
+      // Writing the cells in between again costs one byte each when they
+      // are plain characters in the colours already set.
+      const auto first = grid[row - 1].begin() + (column_ - 1);
+      const auto last = grid[row - 1].begin() + (column - 1);
+      const bool cheap = std::all_of(first, last, [this](const Cell& c) {
+        return isPlain(c.ch) && attribute_ == c.attr;
+      });
+      if (cheap && static_cast<std::size_t>(gap) < cost) way = Way::Overwrite;
+    }
+  }
+  switch (way) {
+    case Way::Absolute: esc::appendCursorPosition(out, row, column); break;
+    case Way::Forward: esc::appendCursorForward(out, column - column_); break;
+    case Way::Return: out += esc::kCarriageReturn; break;
+    case Way::Overwrite:
+      for (int c = column_; c < column; ++c) out += static_cast<char>(grid[row - 1][c - 1].ch);
+      break;
+  }
+  positionKnown_ = true;
+  row_ = row;
+  column_ = column;
+  return true;
+}
+
+void ScreenRenderer::finishCursor(const ScreenView& view, std::string& out) {
+  const int row = std::clamp(view.cursorRow, 1, visibleRows_);
+  const int column = std::clamp(view.cursorColumn, 1, kColumns);
+  moveTo(row, column, view.grid, out);
+  if (cursorShape_ != view.cursorShape) {
+    out += view.cursorShape == CursorShape::Block ? esc::kCursorBlock : esc::kCursorUnderline;
+    cursorShape_ = view.cursorShape;
+    sentCursorShape_ = true;
+  }
+  if (cursorVisible_ != true) {
+    out += esc::kCursorShow;
+    cursorVisible_ = true;
+  }
+}
+
+void ScreenRenderer::placeCursor(int row, int column, std::string& out) {
+  moveTo(std::clamp(row, 1, visibleRows_), std::clamp(column, 1, kColumns), shown_, out);
+}
+
+}  // namespace balanzo

@@ -1,0 +1,70 @@
+// Works out the bytes that bring a terminal from what it shows to a new
+// screen view. Pure: it keeps a copy of what the terminal shows and returns
+// bytes; writing them is the caller's business.
+//
+// Only changed cells are sent, each run of them after at most one cursor
+// move (the cheapest of an absolute position, a move right, a carriage
+// return, or writing the unchanged cells again), colours only when they
+// change, and the cursor's place, visibility and shape last. The first
+// render, and the first after invalidate(), clears the terminal and paints
+// every cell.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/pc_charset.h"
+#include "console/screen_grid.h"
+
+namespace balanzo {
+
+class ScreenRenderer {
+ public:
+  explicit ScreenRenderer(GlyphEncoding encoding, int visibleRows = kRows);
+
+  // The rows of the grid the terminal can show: 25, or 24 on a terminal of
+  // 24 rows (row 25 is then never written). Forces a full repaint.
+  void setVisibleRows(int rows);
+  int visibleRows() const { return visibleRows_; }
+
+  // Forgets what the terminal shows (after a resize): the next render
+  // repaints everything.
+  void invalidate();
+
+  // Appends the bytes that bring the terminal up to date with `view`.
+  void render(const ScreenView& view, std::string& out);
+  std::string render(const ScreenView& view);
+
+  // Appends the bytes that put the cursor at row, column without changing
+  // anything else (where the cursor is left at the end).
+  void placeCursor(int row, int column, std::string& out);
+
+  // Whether any render so far set colours or a cursor shape, which the
+  // terminal must have undone at the end.
+  bool sentAttributes() const { return sentAttributes_; }
+  bool sentCursorShape() const { return sentCursorShape_; }
+
+ private:
+  // Appends the cheapest way from the known cursor position to row, column.
+  // Returns whether anything was appended.
+  bool moveTo(int row, int column, const Grid& grid, std::string& out);
+  void drawCell(int row, int column, const Cell& cell, std::string& out);
+  void drawCells(const Grid& grid, std::string& out, bool& moved);
+  void finishCursor(const ScreenView& view, std::string& out);
+
+  GlyphEncoding encoding_;
+  int visibleRows_;
+  Grid shown_{};
+  bool repaint_ = true;
+  // The terminal's state as far as it is known.
+  bool positionKnown_ = false;
+  int row_ = 1;
+  int column_ = 1;
+  std::optional<std::uint8_t> attribute_;
+  std::optional<bool> cursorVisible_;
+  std::optional<CursorShape> cursorShape_;
+  bool sentAttributes_ = false;
+  bool sentCursorShape_ = false;
+};
+
+}  // namespace balanzo

@@ -1,0 +1,163 @@
+#include "console/terminal_guard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/escape_sequences.h"
+
+namespace balanzo {
+namespace {
+
+// What a signal handler or the atexit backstop needs to put the terminal
+// back. Filled by the guard while it is disarmed.
+struct EmergencyRestore {
+  std::atomic<bool> armed{false};
+  int inputFd = -1;
+  int outputFd = -1;
+  bool hasTermios = false;
+  termios saved{};
+  char bytes[64] = {};
+  std::size_t length = 0;
+};
+EmergencyRestore gEmergency;
+
+void restoreAtExit() { emergencyRestoreTerminal(); }
+
+void registerBackstop() {
+  static const bool registered = std::atexit(restoreAtExit) == 0;
+  (void)registered;
+}
+
+bool setTermios(int fd, const termios& settings, int when = TCSADRAIN) noexcept {
+  while (tcsetattr(fd, when, &settings) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+termios rawFrom(termios raw) {
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | INPCK | PARMRK);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+std::string_view undoOf(TerminalChange change) {
+  switch (change) {
+    case TerminalChange::AutowrapOff: return esc::kAutowrapOn;
+    case TerminalChange::CursorHidden: return esc::kCursorShow;
+    case TerminalChange::CursorShape: return esc::kCursorDefaultShape;
+    case TerminalChange::Colours: return esc::kAttributesReset;
+    case TerminalChange::RawInput: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool writeFully(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready = {fd, POLLOUT, 0};
+      if (poll(&ready, 1, 1000) <= 0 && errno != EINTR) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string undoBytes(const std::vector<TerminalChange>& changes) {
+  std::string bytes;
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) bytes += undoOf(*it);
+  return bytes;
+}
+
+void emergencyRestoreTerminal() noexcept {
+  if (!gEmergency.armed.exchange(false)) return;
+  writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length));
+  if (gEmergency.hasTermios) setTermios(gEmergency.inputFd, gEmergency.saved, TCSANOW);
+}
+
+TerminalGuard::TerminalGuard(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+  registerBackstop();
+}
+
+TerminalGuard::~TerminalGuard() { restore(); }
+
+void TerminalGuard::enter() {
+  if (isatty(inputFd_) && tcgetattr(inputFd_, &saved_) == 0) {
+    record(TerminalChange::RawInput);  // recorded first: a half-made change is undone too
+    setTermios(inputFd_, rawFrom(saved_));
+  }
+  record(TerminalChange::AutowrapOff);
+  record(TerminalChange::CursorHidden);
+  std::string setup;
+  setup += esc::kAutowrapOff;
+  setup += esc::kCursorHide;
+  writeFully(outputFd_, setup);
+}
+
+void TerminalGuard::note(TerminalChange change) {
+  if (std::find(changes_.begin(), changes_.end(), change) == changes_.end()) record(change);
+}
+
+void TerminalGuard::record(TerminalChange change) {
+  changes_.push_back(change);
+  restored_ = false;
+  publish();
+}
+
+void TerminalGuard::publish() {
+  gEmergency.armed.store(false);
+  const std::string bytes = undoBytes(changes_);
+  const std::size_t length = std::min(bytes.size(), sizeof gEmergency.bytes);
+  std::memcpy(gEmergency.bytes, bytes.data(), length);
+  gEmergency.length = length;
+  gEmergency.inputFd = inputFd_;
+  gEmergency.outputFd = outputFd_;
+  gEmergency.hasTermios =
+      std::find(changes_.begin(), changes_.end(), TerminalChange::RawInput) != changes_.end();
+  gEmergency.saved = saved_;
+  gEmergency.armed.store(true);
+}
+
+void TerminalGuard::restore() noexcept {
+  if (restored_) return;
+  restored_ = true;
+  gEmergency.armed.store(false);
+  // Written from a fixed buffer: nothing here may fail for want of memory.
+  char bytes[64];
+  std::size_t length = 0;
+  for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+    if (*it == TerminalChange::RawInput) {
+      writeFully(outputFd_, std::string_view(bytes, length));
+      length = 0;
+      setTermios(inputFd_, saved_);
+      continue;
+    }
+    const std::string_view undo = undoOf(*it);
+    if (length + undo.size() > sizeof bytes) {
+      writeFully(outputFd_, std::string_view(bytes, length));
+      length = 0;
+    }
+    std::memcpy(bytes + length, undo.data(), undo.size());
+    length += undo.size();
+  }
+  writeFully(outputFd_, std::string_view(bytes, length));
+  changes_.clear();
+}
+
+}  // namespace balanzo

@@ -1,0 +1,64 @@
+// The one owner of the terminal's settings. Every change it makes or is told
+// about is recorded and undone in reverse order at the end: by restore(), by
+// the destructor, by an atexit backstop, or from a crash signal with bytes
+// prepared beforehand.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace balanzo {
+
+enum class TerminalChange {
+  RawInput,      // termios: keys one at a time, unechoed, no signals
+  AutowrapOff,   // DECAWM off
+  CursorHidden,  // DECTCEM off
+  CursorShape,   // DECSCUSR: back to the terminal's own shape
+  Colours,       // SGR: back to the terminal's own colours
+};
+
+class TerminalGuard {
+ public:
+  TerminalGuard(int inputFd, int outputFd);
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // Raw input (when the input is a terminal), automatic wrapping off and the
+  // cursor hidden: what every run needs.
+  void enter();
+  // Records a change that drawing has made; recording one twice is harmless.
+  void note(TerminalChange change);
+  // Undoes every recorded change, newest first. A second call does nothing.
+  void restore() noexcept;
+
+  const std::vector<TerminalChange>& changes() const { return changes_; }
+
+ private:
+  void record(TerminalChange change);
+  // Hands the undo bytes to the emergency restore.
+  void publish();
+
+  int inputFd_;
+  int outputFd_;
+  termios saved_{};
+  std::vector<TerminalChange> changes_;
+  bool restored_ = false;
+};
+
+// The bytes that undo `changes` (termios aside), newest change first.
+std::string undoBytes(const std::vector<TerminalChange>& changes);
+
+// Writes all of `bytes`, through partial writes, EINTR and a non-blocking
+// descriptor. Async-signal-safe. False when the descriptor refuses.
+bool writeFully(int fd, std::string_view bytes) noexcept;
+
+// Puts the guarded terminal back from what was prepared beforehand; safe in
+// a signal handler; does nothing once the terminal has been restored.
+void emergencyRestoreTerminal() noexcept;
+
+}  // namespace balanzo

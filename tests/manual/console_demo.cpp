@@ -1,0 +1,51 @@
+// Shows the console on the real terminal and echoes each key as its codes
+// ("key 97", "key 0 72"), until Escape. E stops with the error "Overflow".
+// Used by tests/e2e/console_e2e.sh; also handy for trying a terminal's keys.
+#include <iostream>
+#include <string>
+
+#include "console/console.h"
+#include "console/posix_terminal.h"
+#include "console/program_errors.h"
+
+namespace {
+
+std::string describe(const std::string& key) {
+  std::string text = "key";
+  for (char c : key) text += " " + std::to_string(static_cast<unsigned char>(c));
+  return text;
+}
+
+int run() {
+  balanzo::PosixTerminal terminal(0, 1);
+  balanzo::Console console(terminal);
+  try {
+    console.setColors(15, 0);
+    console.clearScreen();
+    console.printLine("BALANZO console demo");
+    console.printLine("Each key is shown by its codes. Escape ends, E stops with an error.");
+    console.printLine("");
+    for (;;) {
+      console.waitForKey();
+      const std::string key = console.pollKey();
+      if (key == "\x1b") return 0;
+      if (key == "E") console.stopWithError("Overflow");
+      console.printLine(describe(key));
+    }
+  } catch (const balanzo::FatalError& error) {
+    console.stopWithError(error.what(), error.location());
+  }
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return run();
+  } catch (const balanzo::ProgramExit& exit) {
+    return exit.status;
+  } catch (const balanzo::TerminalTooSmall& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+}
