@@ -99,7 +99,6 @@ struct DecimalNumber {
   bool sawPoint = false;
   bool sawExponent = false;
   int fractionDigits = 0;    // digits written after the point
-  bool overflow = false;     // beyond the double range
 
   bool isZero() const { return kept == 0; }
   int leadingPower() const { return power + kept - 1; }
@@ -185,14 +184,13 @@ void readDecimal(Cursor& in, DecimalNumber& n) {
   in.skip(isDecimalBlank);
 }
 
-BasedNumber readBased(Cursor& in, unsigned radix, bool& tookAny) {
+BasedNumber readBased(Cursor& in, unsigned radix) {
   BasedNumber n;
   bool negative = false;
   bool sign = false;
   if (in.more() && (in.peek() == '+' || in.peek() == '-')) {
     negative = in.peek() == '-';
     sign = true;
-    tookAny = true;
     ++in.pos;
   }
   const std::uint32_t limit = radix == 16 ? 0x0FFF'FFFFu : 0x1FFF'FFFFu;
@@ -209,7 +207,6 @@ BasedNumber readBased(Cursor& in, unsigned radix, bool& tookAny) {
     }
     if (digit >= radix) break;
     anyDigit = true;
-    tookAny = true;
     ++in.pos;
     if (n.u > limit) {
       n.overflow = true;
@@ -326,7 +323,7 @@ constexpr std::uint64_t kIntegerPowers[] = {1,
                                             10'000'000'000'000'000'000u};
 
 // The decimal rounded to the nearest whole number, halves to the even one,
-// exactly from its digits; false when the result is beyond the int16 range.
+// exactly from its digits; false when it is certainly beyond the int16 range.
 bool decimalToInt16(const DecimalNumber& n, double& value) {
   value = 0;
   if (n.isZero()) return true;
@@ -340,9 +337,7 @@ bool decimalToInt16(const DecimalNumber& n, double& value) {
     const std::uint64_t rest = n.mantissa % unit;
     if (rest > unit - rest || (rest == unit - rest && whole % 2 == 1)) ++whole;
   }  // else the magnitude is below 0.1
-  const double v = n.negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-  if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) return false;
-  value = v;
+  value = n.negative ? -static_cast<double>(whole) : static_cast<double>(whole);
   return true;
 }
 
@@ -375,126 +370,144 @@ std::string numberToText(std::int16_t value) {
   return std::string(text, result.ptr);
 }
 
-ParsedNumber textToNumber(std::string_view text, NumberKind kind) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  Cursor in{bytes, 0, text.size()};
-  in.skip(isBlank);
+namespace {
 
+// A number as read, before its conversion to the requested kind.
+struct ReadNumber {
   unsigned radix = 10;
-  if (in.more() && in.peek() == '&') {
-    ++in.pos;
-    radix = 8;
-    if (in.more() && upper(in.peek()) == 'H') {
-      radix = 16;
-      ++in.pos;
-    } else if (in.more() && upper(in.peek()) == 'O') {
-      ++in.pos;
-    }
-  }
-  if (text.size() - in.pos > kWindow) in.end = in.pos + kWindow;
-
-  ParsedNumber result;
-  NumberError error = NumberError::none;
-  // What the text says about the number's kind, for type marks and int16.
+  DecimalNumber decimal;     // radix 10
+  std::uint32_t based = 0;   // radix 16 or 8: the digits as unsigned
+  // Written as a whole number (digits only, or hexadecimal or octal) within
+  // the 32-bit signed range, and also within the 16-bit range; wholeValue
+  // is its value then.
   bool whole32 = true;
   bool whole16 = true;
-  std::int64_t wholeValue = 0;  // when whole32
-  DecimalNumber decimal;
-  std::uint32_t based = 0;
+  std::int64_t wholeValue = 0;
+  NumberError error = NumberError::none;
+};
 
-  if (radix == 10) {
-    readDecimal(in, decimal);
-    if (decimal.sawPoint || decimal.sawExponent || decimal.significant > 10) {
-      whole32 = false;
-    } else {
-      wholeValue = static_cast<std::int64_t>(decimal.mantissa);
-      if (decimal.negative) wholeValue = -wholeValue;
-      whole32 = wholeValue >= std::numeric_limits<std::int32_t>::min() &&
-                wholeValue <= std::numeric_limits<std::int32_t>::max();
-    }
-    whole16 = whole32 && wholeValue >= std::numeric_limits<std::int16_t>::min() &&
-              wholeValue <= std::numeric_limits<std::int16_t>::max();
-    if (!decimal.isZero() && decimal.leadingPower() >= kMaxLeadingPower) {
-      bool overflow;
-      decimalValue<double>(decimal, overflow);
-      if (overflow) error = NumberError::overflow;
-    }
+void readRadixPrefix(Cursor& in, ReadNumber& number) {
+  if (!in.more() || in.peek() != '&') return;
+  ++in.pos;
+  number.radix = 8;
+  if (in.more() && upper(in.peek()) == 'H') {
+    number.radix = 16;
+    ++in.pos;
+  } else if (in.more() && upper(in.peek()) == 'O') {
+    ++in.pos;
+  }
+}
+
+void readDecimalNumber(Cursor& in, ReadNumber& number) {
+  DecimalNumber& d = number.decimal;
+  readDecimal(in, d);
+  if (d.sawPoint || d.sawExponent || d.significant > 10) {
+    number.whole32 = false;
   } else {
-    bool tookAny = false;
-    const BasedNumber n = readBased(in, radix, tookAny);
-    if (n.overflow) error = NumberError::overflow;
-    based = n.u;
-    whole16 = based <= 0xFFFFu;
-    wholeValue = whole16 ? static_cast<std::int16_t>(based) : static_cast<std::int32_t>(based);
+    number.wholeValue = static_cast<std::int64_t>(d.mantissa) * (d.negative ? -1 : 1);
+    number.whole32 = number.wholeValue >= std::numeric_limits<std::int32_t>::min() &&
+                     number.wholeValue <= std::numeric_limits<std::int32_t>::max();
   }
+  number.whole16 = number.whole32 && number.wholeValue >= std::numeric_limits<std::int16_t>::min() &&
+                   number.wholeValue <= std::numeric_limits<std::int16_t>::max();
+  // Below 10^308 the value is certainly within the double range.
+  if (!d.isZero() && d.leadingPower() >= kMaxLeadingPower) {
+    bool overflow;
+    decimalValue<double>(d, overflow);
+    if (overflow) number.error = NumberError::overflow;
+  }
+}
 
-  // Type mark.
-  if (in.more() && error == NumberError::none) {
-    switch (in.peek()) {
-      case '!':
-      case '#':
-        ++in.pos;
-        break;
-      case '%':
-        ++in.pos;
-        if (!whole16) error = NumberError::typeMismatch;
-        break;
-      case '&':
-        ++in.pos;
-        if (radix != 10) {
-          if (based > 0x7FFF'FFFFu) error = NumberError::typeMismatch;
-          wholeValue = based;
-        } else if (!whole32) {
-          error = NumberError::typeMismatch;
-        }
-        break;
-      case '@':
-        ++in.pos;
-        if (radix == 10) {
-          bool overflow;
-          const double v = decimalValue<double>(decimal, overflow);
-          constexpr double limit = 9223372036854775808.0;  // 2^63
-          const double scaled = v * 10000;
-          if (decimal.sawExponent || decimal.fractionDigits > 4 || overflow || scaled >= limit || scaled < -limit) {
-            error = NumberError::typeMismatch;
-          }
-        }
-        break;
-      default:
-        break;
-    }
-  } else if (in.more()) {
-    const unsigned char c = in.peek();
-    if (c == '!' || c == '#' || c == '%' || c == '&' || c == '@') ++in.pos;
+void readBasedNumber(Cursor& in, ReadNumber& number) {
+  const BasedNumber n = readBased(in, number.radix);
+  if (n.overflow) number.error = NumberError::overflow;
+  number.based = n.u;
+  // Up to FFFF a 16-bit pattern, above it a 32-bit one.
+  number.whole16 = n.u <= 0xFFFFu;
+  number.wholeValue = number.whole16 ? static_cast<std::int16_t>(n.u) : static_cast<std::int32_t>(n.u);
+}
+
+bool fitsCurrency(const DecimalNumber& d) {
+  if (d.sawExponent || d.fractionDigits > 4) return false;
+  bool overflow;
+  const double scaled = decimalValue<double>(d, overflow) * 10000;
+  constexpr double limit = 9223372036854775808.0;  // 2^63
+  return !overflow && scaled < limit && scaled >= -limit;
+}
+
+// Takes the type mark that directly follows the number, if any, and checks
+// its condition.
+void readTypeMark(Cursor& in, ReadNumber& number) {
+  if (!in.more()) return;
+  const unsigned char mark = in.peek();
+  if (mark != '!' && mark != '#' && mark != '%' && mark != '&' && mark != '@') return;
+  ++in.pos;
+  if (number.error != NumberError::none) return;
+  bool holds = true;
+  if (mark == '%') {
+    holds = number.whole16;
+  } else if (mark == '&' && number.radix != 10) {
+    holds = number.based <= 0x7FFF'FFFFu;
+    number.wholeValue = number.based;  // the digits themselves, not a pattern
+  } else if (mark == '&') {
+    holds = number.whole32;
+  } else if (mark == '@' && number.radix == 10) {
+    holds = fitsCurrency(number.decimal);
   }
+  if (!holds) number.error = NumberError::typeMismatch;
+}
+
+bool inInt16Range(double v) {
+  return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
+}
+
+// The number in the requested kind, or the error that prevents it.
+NumberError convert(const ReadNumber& number, NumberKind kind, double& value) {
+  value = 0;
+  if (number.error != NumberError::none) return number.error;
+  if (kind == NumberKind::float32) {
+    if (number.radix != 10) {
+      value = static_cast<float>(number.wholeValue);
+      return NumberError::none;
+    }
+    bool overflow;
+    value = decimalValue<float>(number.decimal, overflow);
+    return overflow ? NumberError::overflow : NumberError::none;
+  }
+  if (number.radix != 10 || number.whole16) {
+    value = static_cast<double>(number.wholeValue);
+  } else if (!decimalToInt16(number.decimal, value)) {
+    return NumberError::overflow;
+  }
+  if (!inInt16Range(value)) {
+    value = 0;
+    return NumberError::overflow;
+  }
+  return NumberError::none;
+}
+
+}  // namespace
+
+ParsedNumber textToNumber(std::string_view text, NumberKind kind) {
+  Cursor in{reinterpret_cast<const unsigned char*>(text.data()), 0, text.size()};
   in.skip(isBlank);
-  result.next = in.pos;
-
-  // Conversion to the requested kind.
-  if (error == NumberError::none) {
-    if (kind == NumberKind::float32) {
-      if (radix != 10) {
-        result.value = static_cast<float>(wholeValue);
-      } else if (!decimal.isZero()) {
-        bool overflow;
-        result.value = decimalValue<float>(decimal, overflow);
-        if (overflow) error = NumberError::overflow;
-      }
-    } else {
-      if (radix != 10 || whole16) {
-        const auto v = static_cast<double>(wholeValue);
-        if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max()) {
-          error = NumberError::overflow;
-        } else {
-          result.value = v;
-        }
-      } else if (!decimalToInt16(decimal, result.value)) {
-        error = NumberError::overflow;
-      }
-    }
+  ReadNumber number;
+  readRadixPrefix(in, number);
+  // The reader sees at most 255 characters after the prefix, as though the
+  // text ended there; next then stops there too.
+  if (text.size() - in.pos > kWindow) in.end = in.pos + kWindow;
+  if (number.radix == 10) {
+    readDecimalNumber(in, number);
+  } else {
+    readBasedNumber(in, number);
   }
-  if (error != NumberError::none || result.value == 0) result.value = 0;
-  result.error = error;
+  readTypeMark(in, number);
+  in.skip(isBlank);
+
+  ParsedNumber result;
+  result.next = in.pos;
+  result.error = convert(number, kind, result.value);
+  if (result.error != NumberError::none || result.value == 0) result.value = 0;  // never a negative zero
   return result;
 }
 

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a", 1, true},
         EditCase{"UpDownBeepKeepInsert", typed("a") + std::vector{kIns, scanKey(scan::Up), scanKey(scan::Down)},
                  "a", 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(LineEditor, OutcomesOfSpecialKeys) {
   LineEditor editor;
