@@ -133,6 +133,18 @@ TEST(SolveCorners, WorkedExamples) {
   }
 }
 
+TEST(SolveCorners, LaterStepsUseTheStoredRightFront) {
+  WeightSheet s = shares(1000.3f, 47.3f, 52.1f, 50.7f);
+  solveCorners(s);
+  const double total = s.totalWeight;
+  const float rf = static_cast<float>((double{52.1f} + double{50.7f} + (double{47.3f} - 100)) * total / 200);
+  EXPECT_EQ(s.rightFront, rf);
+  EXPECT_EQ(s.leftRear, static_cast<float>(double{50.7f} * total / 100 - double{rf}));
+  EXPECT_EQ(s.rightRear, static_cast<float>(double{52.1f} * total / 100 - double{rf}));
+  EXPECT_EQ(s.leftFront, static_cast<float>(double{47.3f} * total / 100 - double{rf}));
+  EXPECT_EQ(s.leftFrontPercent, roundToTenth(s.leftFront, total));
+}
+
 TEST(SolveCorners, NegativeTotalChangesOnlyTheFlag) {
   WeightSheet s = shares(-500, 50, 50, 50);
   s.rightFront = 7;

@@ -133,6 +133,16 @@ TEST_F(ConsoleTest, PauseLastsFiftyFiveTicks) {
   EXPECT_FALSE(console.keyPending());
 }
 
+TEST_F(ConsoleTest, PauseOfZeroOrHugeCountsWaitsOnlyForAKey) {
+  for (std::int32_t seconds : {0, 131072}) {
+    terminal.pause(100'000).keys("k");
+    const std::int64_t before = terminal.now();
+    console.pauseSeconds(seconds);
+    EXPECT_EQ(terminal.now() - before, 100'000) << seconds;
+    EXPECT_EQ(console.pollKey(), "k");
+  }
+}
+
 TEST_F(ConsoleTest, KeyEndsThePauseAndStaysPending) {
   terminal.pause(1000).keys("m");
   console.pauseSeconds(3);

@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Insert", typed("abcd") + std::vector{kLeft, kLeft, kIns} + typed("XY"), "abXYcd", 4, true},
         EditCase{"CtrlRTogglesInsert", typed("ab") + std::vector{charKey(18), charKey(18)}, "ab", 2, false},
         EditCase{"HomeEndsInsert", typed("abc") + std::vector{kIns, kHome} + typed("X"), "Xbc", 1, false},
+        EditCase{"LeftEndsInsert", typed("abc") + std::vector{kIns, kLeft}, "abc", 2, false},
+        EditCase{"Code29EndsInsert", typed("abc") + std::vector{kIns, charKey(29)}, "abc", 2, false},
+        EditCase{"RightEndsInsert", typed("abc") + std::vector{kHome, kIns, kRight}, "abc", 1, false},
+        EditCase{"EndEndsInsert", typed("abc") + std::vector{kHome, kIns, kEnd}, "abc", 3, false},
+        EditCase{"CtrlLeftEndsInsert", typed("ab cd") + std::vector{kIns, kCtrlLeft}, "ab cd", 3, false},
+        EditCase{"CtrlRightEndsInsert", typed("ab cd") + std::vector{kHome, kIns, kCtrlRight}, "ab cd", 3, false},
+        EditCase{"CtrlEndEndsInsert", typed("abc") + std::vector{kLeft, kIns, kCtrlEnd}, "ab", 2, false},
+        EditCase{"DeleteKeepsInsert", typed("abc") + std::vector{kHome, kIns, kDel}, "bc", 0, true},
+        EditCase{"TabKeepsInsert", typed("ab") + std::vector{kHome, kIns, kTab}, "        ab", 8, true},
         EditCase{"LeftAtStart", std::vector{kLeft, charKey(29)}, "", 0, false},
         EditCase{"RightAtEndAppendsBlank", typed("ab") + std::vector{kRight, charKey(28)}, "ab  ", 4, false},
         EditCase{"RightMoves", typed("ab") + std::vector{kHome, kRight}, "ab", 1, false},
@@ -88,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LineEditor, OutcomesOfSpecialKeys) {
   LineEditor editor;
+  editor.apply(kIns);
   EXPECT_EQ(editor.apply(charKey(13)), Outcome::Finished);
+  EXPECT_FALSE(editor.insertMode()) << "Enter switches insert mode off";
   EXPECT_EQ(editor.apply(charKey(3)), Outcome::Break);
   EXPECT_EQ(editor.apply(scanKey(scan::Break)), Outcome::Break);
   EXPECT_EQ(editor.apply(charKey(20)), Outcome::ToggleLabels);

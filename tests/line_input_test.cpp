@@ -160,7 +160,8 @@ TEST_F(LineInputTest, TwoHundredFiftySixthCharacterBeeps) {
   std::string text(256, '0');
   for (char c : text) terminal.pause(1).key(charKey(static_cast<std::uint8_t>(c)));
   terminal.pause(1).key(charKey(8)).pause(1).keys("\r");
-  EXPECT_EQ(number(), 0.0f);
+  console.moveCursor(11, 1);
+  EXPECT_EQ(readLine(console), std::string(254, '0'));
   EXPECT_EQ(terminal.bells(), 1);
 }
 
@@ -175,7 +176,9 @@ TEST_F(LineInputTest, TypeaheadOverTheLimitIsRefusedWithOneBeep) {
 }
 
 TEST_F(LineInputTest, CtrlCWritesBreakAfterTheTextAndEndsWithZero) {
+  terminal.setInteractive(true);
   terminal.keys("12345").pause(10).key(scanKey(scan::Home)).pause(10).key(charKey(3)).keys("zz");
+  terminal.pause(1000).keys("q").pause(1000).keys("left over");
   try {
     number();
     FAIL();
@@ -183,6 +186,9 @@ TEST_F(LineInputTest, CtrlCWritesBreakAfterTheTextAndEndsWithZero) {
     EXPECT_EQ(exit.status, 0);
   }
   EXPECT_EQ(row(11), "  WEIGHT? 12345*Break*");
+  EXPECT_EQ(row(12), "Press any key to return to system") << "after the keys typed with Ctrl-C were dropped";
+  EXPECT_EQ(console.row(), 13);
+  EXPECT_FALSE(terminal.exhausted()) << "one key ended the closing prompt";
 }
 
 TEST_F(LineInputTest, CtrlTShowsTheKeyLabelLine) {

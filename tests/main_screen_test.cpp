@@ -64,20 +64,46 @@ TEST_F(MainScreenTest, FirstStartShowsTheNoticeAsksTheUnitsAndSaves) {
   EXPECT_EQ(console.attribute(), 15);
 }
 
+// Notes the time at which the units question first stands on row 10.
+struct QuestionClock : ScriptedTerminal {
+  std::int64_t askedAt = -1;
+  void show(const ScreenView& view) override {
+    ScriptedTerminal::show(view);
+    if (askedAt < 0 && view.grid[9][2].ch == 'E' && view.grid[9][3].ch == 'N') askedAt = nowMs();
+  }
+};
+
 TEST_F(MainScreenTest, NoticeStandsThreeSecondsBeforeTheUnitsQuestion) {
-  terminal.pause(10'000);  // nothing typed: the script ends at the question
-  run();
-  EXPECT_EQ(status, 0);
-  EXPECT_GE(terminal.now(), 3021);
-  EXPECT_EQ(row(10), "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??");
+  QuestionClock clock;
+  Console clockConsole{clock};
+  clock.pause(10'000);  // nothing typed: the script ends at the question
+  EXPECT_EQ(runProgram(clockConsole, sheet), 0);
+  EXPECT_EQ(clock.askedAt, 3021);  // 55 ticks of 1/18.2 s
+  EXPECT_EQ(clockConsole.rowText(10).substr(0, 44), "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH?? ");
   EXPECT_FALSE(std::filesystem::exists("balanzo.ini"));
+}
+
+TEST_F(MainScreenTest, NoticeIsShownAtRowTenColumnTwenty) {
+  // The first timed wait of a first start is the notice's pause: stop there
+  // and look at the screen.
+  struct Stop {};
+  struct NoticeProbe : ScriptedTerminal {
+    bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override {
+      if (timeoutMs > 0) throw Stop{};
+      return ScriptedTerminal::waitForKeys(keys, timeoutMs);
+    }
+  } probe;
+  Console probeConsole{probe};
+  EXPECT_THROW(runProgram(probeConsole, sheet), Stop);
+  EXPECT_EQ(probeConsole.rowText(10).substr(0, 53), std::string(19, ' ') + "Initialization file does not exist");
+  EXPECT_EQ(probeConsole.rowText(2).substr(28, 12), "BALANZO v1.0");
 }
 
 TEST_F(MainScreenTest, KeyDuringTheNoticeIsTheFirstKeyOfTheAnswer) {
   terminal.pause(1000).keys("i").pause(10).keys("\r");
   press("S\x1b");
   run();
-  EXPECT_EQ(terminal.now() < 3000, true) << "the key ended the pause";
+  EXPECT_LT(terminal.now(), 3021) << "the key ended the pause";
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kEmptyPoundsFile);
   EXPECT_EQ(TempDirectory::read("balanzo.ini").size(), 37u);
 }
