@@ -37,12 +37,6 @@ void blankInputLine(Console& console) {
   console.printLine(std::string(kInputLineWidth, ' '));
 }
 
-void cornerFollowUp(Console& console, WeightSheet& s) {
-  s.totalWeight = storeSingle(double{s.rightFront} + s.rightRear + s.leftRear + s.leftFront);
-  recomputeFromCorners(s);
-  blankInputLine(console);
-}
-
 void solveFollowUp(Console& console, WeightSheet& s) {
   if (s.crossPercent == 0 || s.rightPercent == 0 || s.frontPercent == 0 || s.totalWeight == 0) return;
   solveCorners(s);
@@ -52,10 +46,22 @@ void solveFollowUp(Console& console, WeightSheet& s) {
   drawMenu(console);
 }
 
-// A weight or share typed at one of the value prompts.
-void promptCorner(Console& console, WeightSheet& s, const char* prompt, float WeightSheet::*field) {
-  s.*field = ask(console, prompt);
-  cornerFollowUp(console, s);
+// A corner weight: the total becomes the corner sum, also while the total
+// was typed (the shares then stay as they are).
+void promptCorner(Console& console, WeightSheet& s, const char* prompt, float WeightSheet::*corner) {
+  s.*corner = ask(console, prompt);
+  s.totalWeight = storeSingle(double{s.rightFront} + s.rightRear + s.leftRear + s.leftFront);
+  recomputeFromCorners(s);
+  blankInputLine(console);
+}
+
+// A wanted share, and the share of the other end or side when it has one.
+void promptShare(Console& console, WeightSheet& s, const char* prompt, float WeightSheet::*share,
+                 float WeightSheet::*complement = nullptr) {
+  s.*share = ask(console, prompt);
+  if (complement != nullptr) s.*complement = storeSingle(100.0 - s.*share);
+  blankInputLine(console);
+  solveFollowUp(console, s);
 }
 
 }  // namespace
@@ -86,21 +92,13 @@ bool runValuePrompt(Console& console, WeightSheet& s, int key) {
       blankInputLine(console);
       return true;
     case 7:
-      s.frontPercent = ask(console, "       FRONT WEIGHT PERCENTAGE");
-      s.rearPercent = storeSingle(100.0 - s.frontPercent);
-      blankInputLine(console);
-      solveFollowUp(console, s);
+      promptShare(console, s, "       FRONT WEIGHT PERCENTAGE", &WeightSheet::frontPercent, &WeightSheet::rearPercent);
       return true;
     case 8:
-      s.rightPercent = ask(console, "       RIGHT WEIGHT PERCENTAGE");
-      s.leftPercent = storeSingle(100.0 - s.rightPercent);
-      blankInputLine(console);
-      solveFollowUp(console, s);
+      promptShare(console, s, "       RIGHT WEIGHT PERCENTAGE", &WeightSheet::rightPercent, &WeightSheet::leftPercent);
       return true;
     case 9:
-      s.crossPercent = ask(console, "       CROSS WEIGHT PERCENTAGE");
-      blankInputLine(console);
-      solveFollowUp(console, s);
+      promptShare(console, s, "       CROSS WEIGHT PERCENTAGE", &WeightSheet::crossPercent);
       return true;
     default:
       return false;

@@ -5,27 +5,15 @@
 #include <string>
 
 #include "console/program_errors.h"
-#include "support/scripted_terminal.h"
+#include "support/console_fixture.h"
 
 namespace balanzo {
 namespace {
 
 using testing::ScriptedTerminal;
+using testing::ConsoleFixture;
 
-class ConsoleTest : public ::testing::Test {
- protected:
-  ScriptedTerminal terminal;
-  Console console{terminal};
-
-  void SetUp() override {
-    console.setColors(15, 0);
-    console.clearScreen();
-  }
-  std::string row(int r) const {
-    std::string text = console.rowText(r);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-};
+using ConsoleTest = ConsoleFixture;
 
 TEST_F(ConsoleTest, SetColorsGivesTheAttribute) {
   EXPECT_EQ(console.attribute(), 15);

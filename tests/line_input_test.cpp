@@ -5,26 +5,16 @@
 #include <string>
 
 #include "console/program_errors.h"
-#include "support/scripted_terminal.h"
+#include "support/console_fixture.h"
 
 namespace balanzo {
 namespace {
 
 using testing::ScriptedTerminal;
+using testing::ConsoleFixture;
 
-class LineInputTest : public ::testing::Test {
+class LineInputTest : public ConsoleFixture {
  protected:
-  ScriptedTerminal terminal;
-  Console console{terminal};
-
-  void SetUp() override {
-    console.setColors(15, 0);
-    console.clearScreen();
-  }
-  std::string row(int r) const {
-    std::string text = console.rowText(r);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
   // Each answer is typed, then Enter, with a pause so that it is not typeahead.
   void answer(const std::string& text) { terminal.keys(text).pause(10).keys("\r").pause(10); }
   float number(const char* prompt = "  WEIGHT") {

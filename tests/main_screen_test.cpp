@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "screens/main_loop.h"
-#include "support/scripted_terminal.h"
+#include "support/console_fixture.h"
 #include "support/temp_directory.h"
 
 namespace balanzo {
@@ -38,10 +38,7 @@ class MainScreenTest : public ::testing::Test {
     terminal.pause(5).keys(value).pause(5).keys("\r");
   }
   void run() { status = runProgram(console, sheet); }
-  std::string row(int r) const {
-    std::string text = console.rowText(r);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string row(int r) const { return testing::trimmedRow(console, r); }
   void expectMainScreen() {
     EXPECT_EQ(row(1), "                         Software by HALVERN");
     EXPECT_EQ(row(2), "                            BALANZO v1.0");
