@@ -7,8 +7,9 @@
 //   ESC [ n C           CUF   cursor n columns right
 //   CR                        cursor to column 1 of the same row
 //   ESC [ 2 J           ED    erase the whole display (only before a repaint)
-//   ESC [ 0 ; f ; b m   SGR   colours: 30-37 / 90-97 foreground, 40-47
-//                             background, 5 blink; ESC [ 0 m resets
+//   ESC [ 0 ; f ; b m   SGR   colours: 30-37 foreground (bright: 1 ; 30-37 ;
+//                             90-97), 40-47 background, 5 blink; ESC [ 0 m
+//                             resets
 //   ESC [ ? 7 l / h     DECAWM automatic wrapping off / on
 //   ESC [ ? 25 l / h    DECTCEM cursor hidden / shown
 //   ESC [ n SP q        DECSCUSR cursor shape: 4 steady underline (overwrite
@@ -99,14 +100,24 @@ inline void appendCursorForward(std::string& out, int columns) {
 // SGR for a PC attribute: background * 16 + foreground, +128 for blink. The
 // PC colour order (black, blue, green, cyan, red, magenta, brown, light grey)
 // is converted to the ANSI order (black, red, green, yellow, blue, magenta,
-// cyan, white); the bright foregrounds 8-15 become 90-97.
+// cyan, white). A bright foreground (8-15) is sent as bold with the normal
+// colour and then the bright colour 90-97: a terminal without the bright
+// colours ignores the second and shows bold as bright, as the Linux console
+// and older xterms do.
 inline void appendAttribute(std::string& out, unsigned attribute) {
   static constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const unsigned foreground = attribute & 0x0Fu;
   const unsigned background = (attribute >> 4) & 0x07u;
   out += kCsi;
   out += "0;";
-  appendNumber(out, (foreground >= 8 ? 90 : 30) + kPcToAnsi[foreground & 7u]);
+  if (foreground >= 8) {
+    out += "1;";
+    appendNumber(out, 30 + kPcToAnsi[foreground & 7u]);
+    out += ';';
+    appendNumber(out, 90 + kPcToAnsi[foreground & 7u]);
+  } else {
+    appendNumber(out, 30 + kPcToAnsi[foreground]);
+  }
   out += ';';
   appendNumber(out, 40 + kPcToAnsi[background]);
   if ((attribute & 0x80u) != 0) out += ";5";

@@ -157,7 +157,7 @@ TEST_F(ScreenRendererTest, FirstRenderClearsAndPaintsEveryCell) {
   EXPECT_EQ(blueOnGrey, "\x1b[0;34;47m");
   std::string yellowBlink;
   esc::appendAttribute(yellowBlink, 0x8E);
-  EXPECT_EQ(yellowBlink, "\x1b[0;93;40;5m");
+  EXPECT_EQ(yellowBlink, "\x1b[0;1;33;93;40;5m");
 }
 
 TEST_F(ScreenRendererTest, SendsOnlyChangedCells) {
@@ -193,7 +193,7 @@ TEST_F(ScreenRendererTest, ColoursAreSentOnlyWhenTheyChange) {
   write(grid, 4, 1, "ab", 0x1F);
   write(grid, 4, 3, "c", 15);
   write(grid, 4, 4, "d", 0x1F);
-  EXPECT_EQ(render(), "\x1b[4H\x1b[0;97;44mab\x1b[0;97;40mc\x1b[0;97;44md");
+  EXPECT_EQ(render(), "\x1b[4H\x1b[0;1;37;97;44mab\x1b[0;1;37;97;40mc\x1b[0;1;37;97;44md");
   expectShown();
   // An unchanged cell in other colours is moved over, not written again.
   write(grid, 4, 2, "x", 0x1F);
