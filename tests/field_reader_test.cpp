@@ -6,24 +6,26 @@
 #include <string_view>
 #include <vector>
 
-#include "console/program_errors.h"
+#include "support/settings_fixtures.h"
 
 namespace balanzo {
 namespace {
 
 using namespace std::string_view_literals;
+using namespace balanzo::testing;  // the shared settings fixtures
 
 // Every field the data holds, in order, up to the failure at its end.
 std::vector<std::string> readAllFields(std::string_view data) {
   FieldReader reader(data);
   std::vector<std::string> fields;
   for (;;) {
-    try {
-      fields.push_back(reader.readField());
-    } catch (const FatalError& error) {
-      EXPECT_STREQ(error.what(), "Input past end of file");
+    std::string field;
+    const std::string failure = failureOf([&] { field = reader.readField(); });
+    if (failure != noFailure) {
+      EXPECT_EQ(failure, "Input past end of file");
       return fields;
     }
+    fields.push_back(field);
     if (fields.size() > data.size() + 1) {
       ADD_FAILURE() << "reader does not reach the end of the data";
       return fields;
@@ -39,7 +41,7 @@ struct ReaderCase {
 
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
-class FieldReaderTable : public testing::TestWithParam<ReaderCase> {};
+class FieldReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(FieldReaderTable, CutsFields) {
   EXPECT_EQ(readAllFields(GetParam().data), GetParam().fields);
@@ -47,7 +49,7 @@ TEST_P(FieldReaderTable, CutsFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FieldReaderTable,
-    testing::Values(
+    ::testing::Values(
         ReaderCase{"CommasAndCrLf", "1,2\r\n3,4\r\n"sv, {"1", "2", "3", "4"}},
         ReaderCase{"EmptyData", ""sv, {}},
         ReaderCase{"OnlySpaces", "   "sv, {}},
@@ -79,19 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         ReaderCase{"CtrlZAfterSpace", "1 \x1a 2"sv, {"1"}},
         ReaderCase{"CtrlZAfterCr", "1\r\x1a\n2"sv, {"1"}}),
-    [](const testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
+    caseName<ReaderCase>);
 
 TEST(FieldReader, EndOfDataFailsAgainOnEveryRead) {
   FieldReader reader("7\x1a"
                      "8,9"sv);
   EXPECT_EQ(reader.readField(), "7");
   for (int i = 0; i < 3; ++i) {
-    try {
-      reader.readField();
-      FAIL() << "read past the end of data";
-    } catch (const FatalError& error) {
-      EXPECT_STREQ(error.what(), "Input past end of file");
-    }
+    EXPECT_EQ(failureOf([&] { reader.readField(); }), "Input past end of file")
+        << "read number " << i + 1 << " after the end of data";
   }
 }
 

@@ -20,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -29,46 +27,18 @@
 #include <tuple>
 #include <vector>
 
-#include "console/program_errors.h"
 #include "settings/file_ops.h"
 #include "settings/settings_store.h"
+#include "support/settings_fixtures.h"
 
 namespace balanzo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string oldContent =
-    "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n0,25,26.1,24,24.9,0,49\r\n";
-const std::string newContent = "1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
+using namespace balanzo::testing;  // the shared settings fixtures
+
 const std::string nextContent = "-1,125,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
-
-// The sheet that oldContent holds.
-WeightSheet oldSheet() {
-  WeightSheet sheet;
-  sheet.units = -1;
-  sheet.rightFront = 125;
-  sheet.rightRear = 130.5f;
-  sheet.leftRear = 120;
-  sheet.leftFront = 124.5f;
-  sheet.totalWeight = 500;
-  sheet.frontPercent = 49.9f;
-  sheet.rearPercent = 50.1f;
-  sheet.rightPercent = 51.1f;
-  sheet.leftPercent = 48.9f;
-  sheet.rightFrontPercent = 25;
-  sheet.rightRearPercent = 26.1f;
-  sheet.leftRearPercent = 24;
-  sheet.leftFrontPercent = 24.9f;
-  sheet.crossPercent = 49;
-  return sheet;
-}
-
-WeightSheet newSheet() {
-  WeightSheet sheet;
-  sheet.units = 1;
-  return sheet;
-}
 
 WeightSheet nextSheet() {
   WeightSheet sheet;
@@ -80,27 +50,6 @@ WeightSheet nextSheet() {
 constexpr uid_t nobodyUser = 65534;
 constexpr gid_t nobodyGroup = 65534;
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-mode_t modeOf(const fs::path& path) {
-  struct stat entry {};
-  EXPECT_EQ(::stat(path.c_str(), &entry), 0);
-  return entry.st_mode & 07777;
-}
-
-std::set<std::string> entries() {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
-  return names;
-}
-
 // Leftovers of saves that never finished.
 std::set<std::string> temporaryFiles() {
   std::set<std::string> names;
@@ -110,13 +59,9 @@ std::set<std::string> temporaryFiles() {
   return names;
 }
 
+// The message that saving a fresh metric sheet stops with.
 std::string failureOfSave() {
-  try {
-    saveSettings(newSheet());
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "(no failure)";
+  return failureOf([] { saveSettings(metricSheet()); });
 }
 
 std::string errorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -197,30 +142,10 @@ constexpr std::string_view skipMark = "skip: ";
 
 bool isSkip(const std::string& report) { return report.rfind(skipMark, 0) == 0; }
 
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& param) {
-  return param.param.name;
-}
-
 // Every test runs in a fresh directory of its own.
-class SaveFaultsTest : public testing::Test {
+class SaveFaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "balanzo-faults-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::permissions(directory_, fs::perms::owner_all, ignored);
-    fs::remove_all(directory_, ignored);
-  }
-
-  fs::path directory_;
-  fs::path previous_;
+  TempDirectory directory_;
 };
 
 // --- The process killed part-way through a save ---------------------------
@@ -290,31 +215,31 @@ void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 using KillParam = std::tuple<KillCase, bool>;
 
-std::string killName(const testing::TestParamInfo<KillParam>& param) {
+std::string killName(const ::testing::TestParamInfo<KillParam>& param) {
   return std::string(std::get<0>(param.param).name) +
          (std::get<1>(param.param) ? "_OverOldFile" : "_NoOldFile");
 }
 
-class SaveKilled : public SaveFaultsTest, public testing::WithParamInterface<KillParam> {};
+class SaveKilled : public SaveFaultsTest, public ::testing::WithParamInterface<KillParam> {};
 
 TEST_P(SaveKilled, LeavesTheOldOrTheNewFileAndTheNextSaveWorks) {
   const auto& [c, hadOldFile] = GetParam();
-  if (hadOldFile) writeFile("balanzo.ini", oldContent);
+  if (hadOldFile) writeFile("balanzo.ini", exampleFile);
 
   const ChildOutcome outcome = inChild([&c = c] {
     KillingOps ops(c.point, c.bytesWritten);
-    saveSettings(newSheet(), ops);
+    saveSettings(metricSheet(), ops);
     return std::string("the save finished without reaching the kill point");
   });
   ASSERT_TRUE(outcome.killedBySigkill()) << "status " << outcome.status << ": " << outcome.report;
-  ASSERT_EQ(newContent.size(), 36u);
+  ASSERT_EQ(metricFile.size(), 36u);
 
   const bool renamed = c.point == KillPoint::afterRename;
   const std::set<std::string> leftovers = temporaryFiles();
   if (renamed) {
-    EXPECT_EQ(contentOf("balanzo.ini"), newContent);
+    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
   } else if (hadOldFile) {
-    EXPECT_EQ(contentOf("balanzo.ini"), oldContent);
+    EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   } else {
     EXPECT_FALSE(fs::exists("balanzo.ini"));
   }
@@ -323,12 +248,12 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewFileAndTheNextSaveWorks) {
   } else {
     // The temporary file that was being written, and nothing else.
     ASSERT_EQ(leftovers.size(), 1u);
-    EXPECT_EQ(contentOf(*leftovers.begin()), newContent.substr(0, c.bytesWritten));
+    EXPECT_EQ(contentOf(*leftovers.begin()), metricFile.substr(0, c.bytesWritten));
   }
   if (fs::exists("balanzo.ini")) {
     WeightSheet loaded;
     readSettingsFile(loaded);
-    EXPECT_EQ(loaded, renamed ? newSheet() : oldSheet());
+    EXPECT_EQ(loaded, renamed ? metricSheet() : exampleSheet());
   }
 
   saveSettings(nextSheet());
@@ -342,7 +267,7 @@ TEST_P(SaveKilled, LeavesTheOldOrTheNewFileAndTheNextSaveWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SaveKilled,
-                         testing::Combine(testing::ValuesIn(killCases), testing::Bool()),
+                         ::testing::Combine(::testing::ValuesIn(killCases), ::testing::Bool()),
                          killName);
 
 // --- A file system that is really full --------------------------------------
@@ -423,7 +348,7 @@ std::string saveOnFullDisk(const fs::path& directory, const DiskFullCase& c) {
   }
   // The old current directory lies under the new mount.
   if (::chdir(directory.c_str()) != 0) return errorText("chdir");
-  if (c.oldFile) writeFile("balanzo.ini", oldContent);
+  if (c.oldFile) writeFile("balanzo.ini", exampleFile);
   if (const std::string problem = fillUp(c.shortage); !problem.empty()) return problem;
 
   const std::string message = failureOfSave();
@@ -445,23 +370,24 @@ std::vector<std::string> splitAtNul(const std::string& text) {
   }
 }
 
-class DiskFull : public SaveFaultsTest, public testing::WithParamInterface<DiskFullCase> {};
+class DiskFull : public SaveFaultsTest, public ::testing::WithParamInterface<DiskFullCase> {};
 
 TEST_P(DiskFull, FailsWithTheMessageOfTheStepAndKeepsTheOldFile) {
   const DiskFullCase& c = GetParam();
-  const ChildOutcome outcome = inChild([&] { return saveOnFullDisk(directory_, c); });
+  const ChildOutcome outcome = inChild([&] { return saveOnFullDisk(directory_.path(), c); });
   ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
   if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
 
   const std::vector<std::string> parts = splitAtNul(outcome.report);
   ASSERT_EQ(parts.size(), 3u) << outcome.report;
   EXPECT_EQ(parts[0], c.message);
-  EXPECT_EQ(parts[1], c.oldFile ? oldContent : "(absent)");
+  EXPECT_EQ(parts[1], c.oldFile ? exampleFile : "(absent)");
   EXPECT_EQ(parts[2], "") << "temporary files left";
   EXPECT_TRUE(entries().empty()) << "the tmpfs leaked out of the child's namespace";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tmpfs, DiskFull, testing::ValuesIn(diskFullCases), caseName<DiskFullCase>);
+INSTANTIATE_TEST_SUITE_P(Tmpfs, DiskFull, ::testing::ValuesIn(diskFullCases),
+                         caseName<DiskFullCase>);
 
 // --- A user without the right to write --------------------------------------
 
@@ -482,13 +408,13 @@ const AccessCase accessCases[] = {
 
 void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveAsNobody : public SaveFaultsTest, public testing::WithParamInterface<AccessCase> {};
+class SaveAsNobody : public SaveFaultsTest, public ::testing::WithParamInterface<AccessCase> {};
 
 TEST_P(SaveAsNobody, RefusedAccessKeepsTheOldFile) {
   const AccessCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "switching to the user nobody needs root";
   if (c.fileMode != 0) {
-    writeFile("balanzo.ini", oldContent);
+    writeFile("balanzo.ini", exampleFile);
     ASSERT_EQ(::chown("balanzo.ini", nobodyUser, nobodyGroup), 0);
     ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
   }
@@ -508,12 +434,12 @@ TEST_P(SaveAsNobody, RefusedAccessKeepsTheOldFile) {
   if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
 
   if (c.message == nullptr) {
-    EXPECT_EQ(outcome.report, "(no failure)");
-    EXPECT_EQ(contentOf("balanzo.ini"), newContent);
+    EXPECT_EQ(outcome.report, noFailure);
+    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
   } else {
     EXPECT_EQ(outcome.report, c.message);
     if (c.fileMode != 0) {
-      EXPECT_EQ(contentOf("balanzo.ini"), oldContent);
+      EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
     }
   }
   if (c.fileMode != 0) {
@@ -525,7 +451,7 @@ TEST_P(SaveAsNobody, RefusedAccessKeepsTheOldFile) {
   EXPECT_EQ(entries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, testing::ValuesIn(accessCases),
+INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
                          caseName<AccessCase>);
 
 // --- A lock held by another process -----------------------------------------
@@ -598,32 +524,32 @@ class LockHolder {
   bool held_ = false;
 };
 
-class LockedFile : public SaveFaultsTest, public testing::WithParamInterface<LockKind> {};
+class LockedFile : public SaveFaultsTest, public ::testing::WithParamInterface<LockKind> {};
 
 // The program takes no lock of its own, and locks here are advisory: another
 // program's lock stops neither loading nor saving.
 TEST_P(LockedFile, StopsNeitherLoadingNorSaving) {
-  writeFile("balanzo.ini", oldContent);
+  writeFile("balanzo.ini", exampleFile);
   const LockHolder holder(GetParam());
   ASSERT_TRUE(holder.held());
   ASSERT_TRUE(lockedByOther(GetParam()));
 
   WeightSheet loaded;
   readSettingsFile(loaded);
-  EXPECT_EQ(loaded, oldSheet());
-  saveSettings(newSheet());
-  EXPECT_EQ(contentOf("balanzo.ini"), newContent);
+  EXPECT_EQ(loaded, exampleSheet());
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
   readSettingsFile(loaded);
-  EXPECT_EQ(loaded, newSheet());
+  EXPECT_EQ(loaded, metricSheet());
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
-std::string lockName(const testing::TestParamInfo<LockKind>& param) {
+std::string lockName(const ::testing::TestParamInfo<LockKind>& param) {
   return param.param == LockKind::record ? "RecordLock" : "Flock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, LockedFile,
-                         testing::Values(LockKind::record, LockKind::wholeFile), lockName);
+                         ::testing::Values(LockKind::record, LockKind::wholeFile), lockName);
 
 }  // namespace
 }  // namespace balanzo

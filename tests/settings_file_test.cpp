@@ -5,81 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "console/program_errors.h"
 #include "settings/settings_text.h"
+#include "support/settings_fixtures.h"
 
 namespace balanzo {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string exampleFile =
-    "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n0,25,26.1,24,24.9,0,49\r\n";
-const std::string metricFile = "1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
-
-WeightSheet metricSheet() {
-  WeightSheet sheet;
-  sheet.units = 1;
-  return sheet;
-}
-
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-mode_t modeOf(const fs::path& path) {
-  struct stat entry {};
-  EXPECT_EQ(::stat(path.c_str(), &entry), 0);
-  return entry.st_mode & 07777;
-}
-
-// The names in the current directory.
-std::set<std::string> entries() {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
-  return names;
-}
-
-template <typename Action>
-std::string failureOf(Action action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using namespace balanzo::testing;  // the shared settings fixtures
 
 // Every test runs in a fresh directory of its own.
-class SettingsFileTest : public testing::Test {
+class SettingsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "balanzo-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
-
-  fs::path directory_;
-  fs::path previous_;
+  TempDirectory directory_;
 };
 
 TEST_F(SettingsFileTest, OnlyAnOrdinaryFileCounts) {
@@ -306,9 +250,7 @@ std::vector<FaultCase> newFileFaultCases() {
   return cases;
 }
 
-std::string faultName(const testing::TestParamInfo<FaultCase>& param) { return param.param.name; }
-
-class SaveFault : public SettingsFileTest, public testing::WithParamInterface<FaultCase> {};
+class SaveFault : public SettingsFileTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SaveFault, LeavesTheOldFileAndNoTemporaryFile) {
   const FaultCase& c = GetParam();
@@ -321,7 +263,8 @@ TEST_P(SaveFault, LeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, testing::ValuesIn(faultCases), faultName);
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(faultCases),
+                         caseName<FaultCase>);
 
 class NewFileSaveFault : public SaveFault {};
 
@@ -332,8 +275,8 @@ TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
   EXPECT_TRUE(entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, testing::ValuesIn(newFileFaultCases()),
-                         faultName);
+INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFaultCases()),
+                         caseName<FaultCase>);
 
 // Writes a few bytes at a time and is interrupted now and then; takes names
 // only after a few of them were found taken.

@@ -7,37 +7,13 @@
 #include <vector>
 
 #include "console/program_errors.h"
+#include "support/settings_fixtures.h"
 
 namespace balanzo {
 namespace {
 
 using namespace std::string_literals;
-
-// The sheet of the 72-byte example file.
-WeightSheet exampleSheet() {
-  WeightSheet sheet;
-  sheet.units = -1;
-  sheet.rightFront = 125;
-  sheet.rightRear = 130.5f;
-  sheet.leftRear = 120;
-  sheet.leftFront = 124.5f;
-  sheet.totalWeight = 500;
-  sheet.frontPercent = 49.9f;
-  sheet.rearPercent = 50.1f;
-  sheet.rightPercent = 51.1f;
-  sheet.leftPercent = 48.9f;
-  sheet.spare = 0;
-  sheet.rightFrontPercent = 25;
-  sheet.rightRearPercent = 26.1f;
-  sheet.leftRearPercent = 24;
-  sheet.leftFrontPercent = 24.9f;
-  sheet.totalTyped = 0;
-  sheet.crossPercent = 49;
-  return sheet;
-}
-
-const std::string exampleFile =
-    "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n0,25,26.1,24,24.9,0,49\r\n";
+using namespace balanzo::testing;  // the shared settings fixtures
 
 const std::vector<std::string> exampleValues{"-1",   "125",  "130.5", "120", "124.5", "500",
                                              "49.9", "50.1", "51.1",  "48.9", "0",    "25",
@@ -57,17 +33,6 @@ WeightSheet loaded(std::string_view data) {
   WeightSheet sheet;
   readSettingsText(data, sheet);
   return sheet;
-}
-
-// The message of the failure that reading `data` stops with.
-std::string failureOf(std::string_view data) {
-  WeightSheet sheet;
-  try {
-    readSettingsText(data, sheet);
-  } catch (const FatalError& error) {
-    return error.what();
-  }
-  return "(no failure)";
 }
 
 TEST(SettingsText, ExampleLoadsAndSavesBackByteForByte) {
@@ -114,7 +79,7 @@ TEST(SettingsText, SavedValuesComeBackRoundedToSevenDigits) {
 }
 
 // Layouts other than the written one that still give the example's values.
-class SettingsLayout : public testing::TestWithParam<std::string> {};
+class SettingsLayout : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SettingsLayout, LoadsTheSameValuesInTheSameOrder) {
   EXPECT_EQ(loaded(GetParam()), exampleSheet());
@@ -122,18 +87,18 @@ TEST_P(SettingsLayout, LoadsTheSameValuesInTheSameOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, SettingsLayout,
-    testing::Values(joined(" ") + "\r\n",                       // blanks for commas
-                    joined("   "),                              // runs of blanks, no line end
-                    joined("\r\n") + "\r\n",                    // one value per line
-                    joined("\r"),                               // lone CR line ends
-                    joined(" ,  "),                             // blanks around commas
-                    joined(",") + "\r\n",                       // all on one line
-                    "  " + joined(" \r\n  "),                   // indented lines
-                    exampleFile + "\x1a" + "garbage,1E400\r\n", // Ctrl-Z and junk after it
-                    joined(",") + ",1E400,12.5%,abc\r\n",       // fields after the 17th
-                    joined(",") + "\x1a",                       // Ctrl-Z right at the end
-                    "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n"
-                    "0,25,26.1,24,24.9,0,49"));                 // no final line end
+    ::testing::Values(joined(" ") + "\r\n",                       // blanks for commas
+                      joined("   "),                              // runs of blanks, no line end
+                      joined("\r\n") + "\r\n",                    // one value per line
+                      joined("\r"),                               // lone CR line ends
+                      joined(" ,  "),                             // blanks around commas
+                      joined(",") + "\r\n",                       // all on one line
+                      "  " + joined(" \r\n  "),                   // indented lines
+                      exampleFile + "\x1a" + "garbage,1E400\r\n", // Ctrl-Z and junk after it
+                      joined(",") + ",1E400,12.5%,abc\r\n",       // fields after the 17th
+                      joined(",") + "\x1a",                       // Ctrl-Z right at the end
+                      "-1,125,130.5,120,124.5,500,49.9,50.1,51.1,48.9\r\n"
+                      "0,25,26.1,24,24.9,0,49"));                 // no final line end
 
 TEST(SettingsText, EleventhValueOfFirstLineBecomesSpare) {
   const WeightSheet sheet = loaded("1,2,3,4,5,6,7,8,9,10,11\r\n12,13,14,15,16,17,18\r\n");
@@ -182,10 +147,10 @@ struct FieldCase {
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) {
-  *os << (c.isUnits ? "units " : "weight ") << testing::PrintToString(c.text);
+  *os << (c.isUnits ? "units " : "weight ") << ::testing::PrintToString(c.text);
 }
 
-class SettingsField : public testing::TestWithParam<FieldCase> {};
+class SettingsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(SettingsField, ConvertsLikeTheNumberReader) {
   const FieldCase& c = GetParam();
@@ -201,13 +166,13 @@ TEST_P(SettingsField, ConvertsLikeTheNumberReader) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SettingsField,
-    testing::Values(FieldCase{"1\t2", false, 12}, FieldCase{"12abc", false, 12},
-                    FieldCase{"abc", false, 0}, FieldCase{"", false, 0},
-                    FieldCase{"\"5\"", false, 0}, FieldCase{"12\n5", false, 125},
-                    FieldCase{"1.5d3", false, 1500}, FieldCase{"&H1F", false, 31},
-                    FieldCase{"-1", true, -1}, FieldCase{"1.5", true, 2},
-                    FieldCase{"0.5", true, 0}, FieldCase{"2", true, 2},
-                    FieldCase{"-32768", true, -32768}, FieldCase{"abc", true, 0}));
+    ::testing::Values(FieldCase{"1\t2", false, 12}, FieldCase{"12abc", false, 12},
+                      FieldCase{"abc", false, 0}, FieldCase{"", false, 0},
+                      FieldCase{"\"5\"", false, 0}, FieldCase{"12\n5", false, 125},
+                      FieldCase{"1.5d3", false, 1500}, FieldCase{"&H1F", false, 31},
+                      FieldCase{"-1", true, -1}, FieldCase{"1.5", true, 2},
+                      FieldCase{"0.5", true, 0}, FieldCase{"2", true, 2},
+                      FieldCase{"-32768", true, -32768}, FieldCase{"abc", true, 0}));
 
 struct FailureCase {
   const char* name;
@@ -217,15 +182,19 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsFailure : public testing::TestWithParam<FailureCase> {};
+class SettingsFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(SettingsFailure, StopsWithTheMessage) {
-  EXPECT_EQ(failureOf(GetParam().data), GetParam().message);
+  EXPECT_EQ(failureOf([&] {
+              WeightSheet sheet;
+              readSettingsText(GetParam().data, sheet);
+            }),
+            GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFailure,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"EmptyFile", "", "Input past end of file"},
         FailureCase{"OnlyLineEnds", "\r\n", "Input past end of file"},
         FailureCase{"SixteenValues", "1,2,3,4,5,6,7,8,9,10\r\n11,12,13,14,15,16\r\n",
@@ -241,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LastFieldOverflow", "1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,1E400\r\n",
                     "Overflow"},
         FailureCase{"TypeMark", "1,0,0,0,0,0,12.5%,0,0,0\r\n0,0,0,0,0,0,0\r\n", "Type mismatch"}),
-    [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+    caseName<FailureCase>);
 
 }  // namespace
 }  // namespace balanzo
