@@ -14,15 +14,21 @@ cmake --build build-fuzz -j2 --target $targets
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+failed=0
 for target in $targets; do
   mkdir -p "$work/$target"
   if [ -d "fuzz/corpus/$target" ]; then cp -r "fuzz/corpus/$target/." "$work/$target/"; fi
   echo "== $target: ${seconds}s"
-  (cd "$work" && "$OLDPWD/build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-      "$work/$target" 2>&1 | grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)|ERROR|SUMMARY' || true)
-  # A crash leaves a crash-* or leak-* file behind and a non-zero status.
-  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
-    echo "fuzz target $target failed" >&2
-    exit 1
+  status=0
+  "build-fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$work/$target-" "$work/$target" >"$work/$target.log" 2>&1 || status=$?
+  grep -E '^#[0-9]+.*DONE|^stat::number_of_executed_units|ERROR|SUMMARY' "$work/$target.log" || true
+  if [ "$status" != 0 ]; then
+    echo "fuzz target $target failed (status $status); the input that failed:" >&2
+    for artifact in "$work/$target"-*; do
+      [ -f "$artifact" ] && od -c "$artifact" | head -20 >&2
+    done
+    failed=1
   fi
 done
+exit "$failed"

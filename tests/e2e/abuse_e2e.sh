@@ -59,10 +59,10 @@ SOLVED_TABLE=(
 #
 # Kinds of storm: main (no Ctrl-C, no lone Escape: the main loop must not
 # end), prompt (as main, and no Enter, nor the keypad's: the prompt stays
-# open; lone Escapes
-# only clear the line), signal (as prompt, and none of the bytes that the
-# terminal's own line discipline turns into signals or flow control, since
-# the storm goes on after the program has ended), ending (everything).
+# open; lone Escapes there only clear the line), signal (as prompt, and none
+# of the bytes that the terminal's own line discipline turns into signals or
+# flow control, since the storm goes on after the program has ended), ending
+# (everything).
 
 # ALT_KEYS: the printable keys without '[' and 'O', which after an Escape
 # would begin a sequence instead of an Alt form.
@@ -280,8 +280,8 @@ main_screen_rows() {
   MAIN_ROWS=("${H_BANNER[0]}" "${H_BANNER[1]}" "" "${rows_of[@]}" "" "" "" "${H_MENU[@]}" "" "" "")
 }
 
-# at_prompt_with_text PROMPT-ROW PROMPT: the line editor waits (cursor shown)
-# on a line that begins with the prompt.
+# expect_open_prompt ROW PROMPT: the line editor waits (cursor shown) on a
+# line that begins with the prompt.
 expect_open_prompt() {
   [ "$(h_flag cursor_flag)" = 1 ] || h_fail "no line is being typed (cursor hidden)"
   [[ "$(h_row "$1")" == "$2"* ]] || h_fail "row $1 does not begin with '$2'"
@@ -425,6 +425,7 @@ key_labels_off
 h_keys C-u
 h_wait_row 11 "$PROMPT"
 h_expect_row 12 ""
+h_expect_flag cursor_x ${#PROMPT} "the cursor right after the prompt on the emptied line"
 h_type 42
 h_wait_row 11 "${PROMPT}42"
 h_keys Enter
@@ -482,7 +483,7 @@ expect_repainted() {
   local i
   # In a pane narrower than 80 columns, the last column shows whatever
   # was written last on its row: only the columns before it are compared.
-  local width=$(($1 < 80 ? $1 - 1 : 80)) rows=$(($2 < 25 ? $2 : 25)) r want got
+  local width=$(($1 < 80 ? $1 - 1 : 80)) rows=$(($2 < 25 ? $2 : 25)) r want got got_row
   for ((i = 0; i < 100; i++)); do
     got=0
     for ((r = 1; r <= rows; r++)); do
@@ -589,7 +590,9 @@ start_zero ending-storm
 storm_make ending 4000 2500
 send_storm
 report_storm
-if ! h_ended; then
+if h_ended; then
+  echo "     [$H_NAME]: ended by a lone Escape at the main loop"
+else
   if h_screen | grep -qF -- "$H_CLOSING"; then
     h_pass "Ctrl-C at a prompt: the closing prompt"
     h_screen | grep -qF -- "*Break*" || h_fail "no '*Break*' before the closing prompt"
