@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "console/digit_expansion.h"
 
@@ -47,6 +48,32 @@ void roundToPlaces(Magnitude& m, int places) {
   } else {
     m.zero = true;
   }
+}
+
+// Rounds the exact stored value to `places` places by integer arithmetic:
+// a float32 times 10^places (up to 8) is exact in double, and below 2^53 its
+// whole part and remainder are exact too. False when the value is too large
+// for that; the digit expansion then does the rounding.
+bool roundExactly(float value, int places, Magnitude& m) {
+  static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (places > 8) return false;
+  const double scaled = std::fabs(static_cast<double>(value)) * kPowersOfTen[places];
+  if (!(scaled < 0x1p53)) return false;
+  double whole = std::trunc(scaled);
+  if (scaled - whole >= 0.5) whole += 1;
+  m.zero = whole == 0;
+  if (m.zero) return true;
+  char buffer[20];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(whole)).ptr;
+  DigitExpansion& e = m.digits;
+  e.count = static_cast<int>(end - buffer);
+  std::copy(buffer, end, e.digits);
+  e.exponent = -places;
+  while (e.digits[e.count - 1] == '0') {
+    --e.count;
+    ++e.exponent;
+  }
+  return true;
 }
 
 void appendSpaces(std::string& out, int count) {
@@ -103,18 +130,17 @@ void appendField(std::string& out, float value, const MaskField& field) {
 
   const bool negative = value < 0.0f;  // false for -0 as well
   Magnitude magnitude;
-  if (value != 0.0f) {
+  if (!roundExactly(value, field.decimalPlaces, magnitude)) {
     magnitude.digits = expandDigits(std::fabs(static_cast<double>(value)));
     magnitude.zero = false;
+    roundToPlaces(magnitude, field.decimalPlaces);
   }
-  const DigitExpansion unrounded = magnitude.digits;
-  roundToPlaces(magnitude, field.decimalPlaces);
 
   const int integerDigits = magnitude.integerDigits();
   const int sign = negative ? 1 : 0;
   const int overflow = integerDigits + sign - field.integerPlaces;
   if (overflow > kMaxPlainOverflow) {
-    appendExponential(out, unrounded, negative, field);
+    appendExponential(out, expandDigits(std::fabs(static_cast<double>(value))), negative, field);
     return;
   }
   if (overflow > 0) {
