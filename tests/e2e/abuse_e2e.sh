@@ -339,29 +339,19 @@ back_to_main_loop() {
   return 0
 }
 
-# enter_value KEY PROMPT VALUE: one value typed at a value prompt.
-enter_value() {
-  h_keys "$1"
-  h_wait_row 11 "$2? "
-  h_type "$3"
-  h_wait_row 11 "$2? $3"
-  h_keys Enter
-  h_wait_row 11 ""
-}
-
 # still_solves: from a main screen whose table is all zero, a solve and then
 # a single corner weight give their exact tables.
 still_solves() {
-  enter_value 5 "  TOTAL WEIGHT" 200
-  enter_value 7 "       FRONT WEIGHT PERCENTAGE" 48
-  enter_value 8 "       RIGHT WEIGHT PERCENTAGE" 52
-  enter_value 9 "       CROSS WEIGHT PERCENTAGE" 51
+  h_enter_value 5 "  TOTAL WEIGHT" 200
+  h_enter_value 7 "       FRONT WEIGHT PERCENTAGE" 48
+  h_enter_value 8 "       RIGHT WEIGHT PERCENTAGE" 52
+  h_enter_value 9 "       CROSS WEIGHT PERCENTAGE" 51
   h_wait_row 9 "${SOLVED_TABLE[5]}"
   main_screen_rows SOLVED_TABLE
   expect_screen "${MAIN_ROWS[@]}"
   h_keys w
   h_wait_row 5 "   0.0% -   0 lbs              48.0% -   0 lbs                 0 lbs -  0.0%"
-  enter_value 1 "  RIGHT FRONT WEIGHT" 42
+  h_enter_value 1 "  RIGHT FRONT WEIGHT" 42
   h_wait_row 5 "${RF42_TABLE[1]}"
   main_screen_rows RF42_TABLE
   expect_screen "${MAIN_ROWS[@]}"
