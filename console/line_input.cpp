@@ -26,8 +26,9 @@ class LineView {
     column_ = console_.column();
   }
 
-  // Shows text from index `from` on, blanks `oldLength - text.size()` cells
-  // after it, and puts the cursor at index `cursor`.
+  // Writes text from index `from` on, blanks `oldLength - text.size()` cells
+  // after it, and puts the cursor at index `cursor`. The terminal is brought
+  // up to date by the caller.
   void redraw(const std::string& text, std::size_t from, std::size_t oldLength, std::size_t cursor) {
     if (from < std::max(text.size(), oldLength)) {
       place(from);
@@ -35,7 +36,6 @@ class LineView {
       for (std::size_t i = std::max(from, text.size()); i < oldLength; ++i) write(' ');
     }
     place(cursor);
-    console_.present();
   }
 
  private:
@@ -77,7 +77,6 @@ std::string gatherTypeahead(Console& console, Key first) {
 }
 
 [[noreturn]] void breakLine(Console& console, LineView& view, const LineEditor& editor) {
-  console.hideCursor();
   view.redraw(editor.text(), editor.text().size(), editor.text().size(), editor.text().size());
   console.discardPendingKeys();
   console.writeText("*Break*");
@@ -134,12 +133,14 @@ std::string readLine(Console& console) {
   LineEditor editor;
   LineView view(console);
   for (;;) {
+    // The changes of the keys applied so far are shown together with the
+    // cursor, once no further key is waiting.
     if (!console.keyWaiting()) {
       console.showCursor(editor.insertMode() ? CursorShape::Block : CursorShape::Underline);
       console.present();
       console.waitForKey();
-      console.hideCursor();
     }
+    console.hideCursor();
     const Key key = console.takeKey();
     const std::size_t oldLength = editor.text().size();
     const LineEditor::Outcome outcome =
