@@ -25,5 +25,8 @@ int main() {
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "balanzo: %s\n", failure.what());
     return 2;
+  } catch (...) {
+    std::fprintf(stderr, "balanzo: unexpected failure\n");
+    return 2;
   }
 }
