@@ -8,10 +8,31 @@ namespace {
 constexpr char endOfData = 26;  // Ctrl-Z
 }  // namespace
 
-FieldReader::FieldReader(std::string_view data) : data_(data.substr(0, data.find(endOfData))) {}
+FieldReader::FieldReader(std::string_view data)
+    : refill_([data, given = false]() mutable {
+        if (given) return std::string_view();
+        given = true;
+        return data;
+      }) {}
+
+FieldReader::FieldReader(Refill refill) : refill_(std::move(refill)) {}
+
+bool FieldReader::atEnd() {
+  while (position_ == chunk_.size()) {
+    if (finished_) return true;
+    chunk_ = refill_();
+    position_ = 0;
+    const std::size_t stop = chunk_.find(endOfData);
+    if (chunk_.empty() || stop != std::string_view::npos) {
+      chunk_ = chunk_.substr(0, stop);
+      finished_ = true;
+    }
+  }
+  return false;
+}
 
 void FieldReader::skipSpaces() {
-  while (!atEnd() && peek() == ' ') ++position_;
+  while (!atEnd() && peek() == ' ') take();
 }
 
 // A space ended the field: the spaces after it go, then one comma or one line
@@ -20,10 +41,10 @@ void FieldReader::finishAfterSpace() {
   skipSpaces();
   if (atEnd()) return;
   if (peek() == ',') {
-    ++position_;
+    take();
   } else if (peek() == '\r') {
-    ++position_;
-    if (!atEnd() && peek() == '\n') ++position_;
+    take();
+    if (!atEnd() && peek() == '\n') take();
   }
 }
 
@@ -33,7 +54,7 @@ std::string FieldReader::readField() {
 
   std::string text;
   while (!atEnd()) {
-    const char byte = data_[position_++];
+    const char byte = take();
     switch (byte) {
       case ',':
         return text;
@@ -41,11 +62,11 @@ std::string FieldReader::readField() {
         finishAfterSpace();
         return text;
       case '\r':
-        if (!atEnd() && peek() == '\n') ++position_;
+        if (!atEnd() && peek() == '\n') take();
         return text;
       case '\n':
         text += byte;
-        if (!atEnd() && peek() == '\r') ++position_;
+        if (!atEnd() && peek() == '\r') take();
         break;
       case '\0':
         break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,13 @@ namespace balanzo {
 // NUL bytes are dropped; every other byte, tabs included, is kept.
 class FieldReader {
  public:
+  // The next chunk of the file's bytes; empty at its end. Chunks are asked
+  // for only as the fields need them, so nothing after the last field read
+  // is ever fetched.
+  using Refill = std::function<std::string_view()>;
+
   explicit FieldReader(std::string_view data);
+  explicit FieldReader(Refill refill);
 
   // The text of the next field, possibly empty. Throws
   // FatalError("Input past end of file") when the data ends before a field
@@ -26,13 +33,17 @@ class FieldReader {
   std::string readField();
 
  private:
-  bool atEnd() const { return position_ == data_.size(); }
-  char peek() const { return data_[position_]; }
+  // Fetches the next chunk when the current one is used up.
+  bool atEnd();
+  char peek() const { return chunk_[position_]; }
+  char take() { return chunk_[position_++]; }
   void skipSpaces();
   void finishAfterSpace();
 
-  std::string_view data_;
+  Refill refill_;
+  std::string_view chunk_;
   std::size_t position_ = 0;
+  bool finished_ = false;  // the physical end or a Ctrl-Z was reached
 };
 
 }  // namespace balanzo

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/program_errors.h"
+#include "settings/field_reader.h"
 #include "settings/settings_text.h"
 
 namespace balanzo {
@@ -142,26 +143,19 @@ bool settingsFileExists() {
   return ::stat(settingsFileName, &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
-std::string readSettingsBytes() {
+void readSettingsFile(WeightSheet& sheet) {
   ReadDescriptor file(settingsFileName);
-  std::string data;
   std::array<char, 4096> chunk{};
-  for (;;) {
-    const ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      failLoad(errno, FileStep::reading);
+  // Read as the fields need it: bytes after the 17th field are never read.
+  FieldReader reader([&file, &chunk]() -> std::string_view {
+    for (;;) {
+      const ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
+      if (count >= 0) return {chunk.data(), static_cast<std::size_t>(count)};
+      if (errno != EINTR) failLoad(errno, FileStep::reading);
     }
-    if (count == 0) return data;
-    const std::string_view piece(chunk.data(), static_cast<std::size_t>(count));
-    const std::size_t stop = piece.find('\x1a');
-    data += piece.substr(0, stop);
-    // Nothing after a Ctrl-Z is ever read.
-    if (stop != std::string_view::npos) return data;
-  }
+  });
+  readSettings(reader, sheet);
 }
-
-void readSettingsFile(WeightSheet& sheet) { readSettingsText(readSettingsBytes(), sheet); }
 
 void saveSettings(const WeightSheet& sheet) {
   PosixFileOps ops;

@@ -16,11 +16,10 @@ inline constexpr char settingsFileName[] = "balanzo.ini";
 bool settingsFileExists();
 
 // Fills the sheet from the file (opened for reading only, without a lock;
-// never changed). Throws FatalError with the message of the failure.
+// never changed), reading only as far as the 17th field. Throws FatalError
+// with the message of the failure.
 void readSettingsFile(WeightSheet& sheet);
 
-// The file's bytes, read up to its end or its first Ctrl-Z.
-std::string readSettingsBytes();
 
 // Replaces the file with the sheet's content in one step: the content goes to
 // a new file beside it, which is flushed to disk and renamed over the old one.

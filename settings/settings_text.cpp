@@ -50,6 +50,10 @@ std::string settingsText(const WeightSheet& sheet) {
 
 void readSettingsText(std::string_view data, WeightSheet& sheet) {
   FieldReader reader(data);
+  readSettings(reader, sheet);
+}
+
+void readSettings(FieldReader& reader, WeightSheet& sheet) {
   // textToNumber gives a value that the requested kind holds exactly.
   sheet.units = static_cast<std::int16_t>(readNumber(reader, NumberKind::int16));
   for (const FloatField field : floatFields) {

@@ -21,4 +21,8 @@ std::string settingsText(const WeightSheet& sheet);
 // "Type mismatch"; the fields read before the failure keep their new values.
 void readSettingsText(std::string_view data, WeightSheet& sheet);
 
+class FieldReader;
+// The same from a reader whose bytes may come in chunks.
+void readSettings(FieldReader& reader, WeightSheet& sheet);
+
 }  // namespace balanzo

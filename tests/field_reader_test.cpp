@@ -1,4 +1,5 @@
 #include "settings/field_reader.h"
+#include "settings/settings_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,15 @@ namespace {
 using namespace std::string_view_literals;
 using namespace balanzo::testing;  // the shared settings fixtures
 
+// A reader that is given the data one byte at a time.
+FieldReader oneByteAtATime(std::string_view data) {
+  return FieldReader([data, next = std::size_t{0}]() mutable {
+    return next < data.size() ? data.substr(next++, 1) : std::string_view();
+  });
+}
+
 // Every field the data holds, in order, up to the failure at its end.
-std::vector<std::string> readAllFields(std::string_view data) {
-  FieldReader reader(data);
+std::vector<std::string> readAllFields(FieldReader reader, std::string_view data) {
   std::vector<std::string> fields;
   for (;;) {
     std::string field;
@@ -44,7 +51,9 @@ void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 class FieldReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(FieldReaderTable, CutsFields) {
-  EXPECT_EQ(readAllFields(GetParam().data), GetParam().fields);
+  const std::string_view data = GetParam().data;
+  EXPECT_EQ(readAllFields(FieldReader(data), data), GetParam().fields);
+  EXPECT_EQ(readAllFields(oneByteAtATime(data), data), GetParam().fields) << "read a byte at a time";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,6 +100,21 @@ TEST(FieldReader, EndOfDataFailsAgainOnEveryRead) {
     EXPECT_EQ(failureOf([&] { reader.readField(); }), "Input past end of file")
         << "read number " << i + 1 << " after the end of data";
   }
+}
+
+TEST(FieldReader, BytesAfterTheLastFieldAreNeverFetched) {
+  const std::string file = metricFile + std::string(100000, '9');
+  std::size_t fetched = 0;
+  FieldReader reader([&]() -> std::string_view {
+    const std::string_view rest = std::string_view(file).substr(std::min(fetched, file.size()));
+    const std::string_view chunk = rest.substr(0, 8);
+    fetched += chunk.size();
+    return chunk;
+  });
+  WeightSheet sheet;
+  readSettings(reader, sheet);
+  EXPECT_EQ(sheet, metricSheet());
+  EXPECT_LE(fetched, metricFile.size() + 8) << "at most one chunk beyond the 17th field";
 }
 
 TEST(FieldReader, LongFieldHasNoLimit) {
