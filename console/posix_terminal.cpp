@@ -84,6 +84,12 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::int64_t start = nowMs();
   for (;;) {
     handleSignals();
+    if (outputBroken_ && !inputEnded_) {
+      // Nothing can be shown any more: the program ends as at the end of its
+      // input, saving nothing.
+      decoder_.finish(keys);
+      inputEnded_ = true;
+    }
     if (inputEnded_) return keys.size() > before;
     const std::int64_t now = nowMs();
     decoder_.expire(now, keys);
@@ -155,8 +161,8 @@ void PosixTerminal::showLastView() {
 void PosixTerminal::bell() { writeOut(esc::kBell); }
 
 void PosixTerminal::writeOut(std::string_view bytes) {
-  // A screen that refuses output (hung up, closed) is not written again;
-  // the input side then reports the end.
+  // A screen that refuses output (hung up, closed) is not written again, and
+  // the next wait for keys reports the end of the input.
   if (!outputBroken_ && !writeFully(outputFd_, bytes)) outputBroken_ = true;
 }
 

@@ -17,8 +17,10 @@ volatile std::sig_atomic_t gTerminateSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 volatile std::sig_atomic_t gWakeFd = -1;
 
-constexpr int kWatched[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGSEGV,
-                            SIGBUS,  SIGFPE, SIGILL, SIGABRT,  SIGQUIT};
+// SIGPIPE is ignored: a screen that went away makes write() fail with EPIPE,
+// and the program ends through the usual way out with the terminal restored.
+constexpr int kWatched[] = {SIGTERM, SIGHUP,  SIGINT,  SIGWINCH, SIGSEGV, SIGBUS,
+                            SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,  SIGPIPE};
 
 void wake() {
   const int saved = errno;
@@ -64,7 +66,9 @@ SignalWatch::SignalWatch() {
     const int signo = kWatched[i];
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
-    if (signo == SIGWINCH) {
+    if (signo == SIGPIPE) {
+      action.sa_handler = SIG_IGN;
+    } else if (signo == SIGWINCH) {
       action.sa_handler = onResize;
       action.sa_flags = SA_RESTART;
     } else if (signo == SIGTERM || signo == SIGHUP || signo == SIGINT) {

@@ -34,7 +34,7 @@ class SignalWatch {
 
  private:
   int pipe_[2] = {-1, -1};
-  struct sigaction previous_[10] = {};
+  struct sigaction previous_[11] = {};
 };
 
 }  // namespace balanzo

@@ -62,7 +62,9 @@ std::string_view undoOf(TerminalChange change) {
 
 }  // namespace
 
-bool writeFully(int fd, std::string_view bytes) noexcept {
+constexpr int kEmergencyStallMs = 1000;
+
+bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
@@ -71,7 +73,8 @@ bool writeFully(int fd, std::string_view bytes) noexcept {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready = {fd, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) <= 0 && errno != EINTR) return false;
+      const int result = poll(&ready, 1, stallLimitMs);
+      if (result == 0 || (result < 0 && errno != EINTR)) return false;
     } else {
       return false;
     }
@@ -87,7 +90,8 @@ std::string undoBytes(const std::vector<TerminalChange>& changes) {
 
 void emergencyRestoreTerminal() noexcept {
   if (!gEmergency.armed.exchange(false)) return;
-  writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length));
+  // A crash must not hang on a terminal that takes nothing.
+  writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length), kEmergencyStallMs);
   if (gEmergency.hasTermios) setTermios(gEmergency.inputFd, gEmergency.saved, TCSANOW);
 }
 

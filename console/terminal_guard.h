@@ -54,8 +54,10 @@ class TerminalGuard {
 std::string undoBytes(const std::vector<TerminalChange>& changes);
 
 // Writes all of `bytes`, through partial writes, EINTR and a non-blocking
-// descriptor. Async-signal-safe. False when the descriptor refuses.
-bool writeFully(int fd, std::string_view bytes) noexcept;
+// descriptor that is momentarily full (waiting for it up to stallLimitMs;
+// negative: as long as it takes). Async-signal-safe. False when the
+// descriptor refuses, or stays full past the limit.
+bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 
 // Puts the guarded terminal back from what was prepared beforehand; safe in
 // a signal handler; does nothing once the terminal has been restored.
