@@ -56,6 +56,13 @@ int PosixFileOps::createExclusive(const std::string& path, int& fd) {
   return fd >= 0 ? 0 : failure();
 }
 
+int PosixFileOps::openTruncated(const std::string& path, int& fd) {
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  return fd >= 0 ? 0 : failure();
+}
+
 int PosixFileOps::write(int fd, const char* data, std::size_t size, std::size_t& written) {
   written = 0;
   const ssize_t count = ::write(fd, data, size);

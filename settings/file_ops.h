@@ -32,6 +32,8 @@ class FileOps {
   // A new file opened for writing only; fails with EEXIST when the name is
   // taken. Permissions 0666 less the umask.
   virtual int createExclusive(const std::string& path, int& fd) = 0;
+  // An existing file opened for writing only and emptied.
+  virtual int openTruncated(const std::string& path, int& fd) = 0;
   // Writes up to `size` bytes; `written` tells how many went.
   virtual int write(int fd, const char* data, std::size_t size, std::size_t& written) = 0;
   virtual int setOwner(int fd, uid_t owner, gid_t group) = 0;
@@ -54,6 +56,7 @@ class PosixFileOps : public FileOps {
   int inspect(const std::string& path, FileInfo& info) override;
   int checkWritable(const std::string& path) override;
   int createExclusive(const std::string& path, int& fd) override;
+  int openTruncated(const std::string& path, int& fd) override;
   int write(int fd, const char* data, std::size_t size, std::size_t& written) override;
   int setOwner(int fd, uid_t owner, gid_t group) override;
   int setMode(int fd, mode_t mode) override;

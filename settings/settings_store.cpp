@@ -94,7 +94,9 @@ std::string temporaryPrefix(const std::string& target) {
   return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
 }
 
-TemporaryFile createTemporary(FileOps& ops, const std::string& target) {
+// Creates the temporary file beside `target`: 0, or the error of the attempt
+// that failed.
+int createTemporary(FileOps& ops, const std::string& target, std::string& path, int& fd) {
   constexpr std::string_view letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr int attempts = 100;
@@ -105,14 +107,12 @@ TemporaryFile createTemporary(FileOps& ops, const std::string& target) {
                           (static_cast<std::uint_fast32_t>(::getpid()) << 12));
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    std::string path = prefix;
+    path = prefix;
     for (int i = 0; i < 6; ++i) path += letters[pick(random)];
-    int fd = -1;
     const int error = ops.createExclusive(path, fd);
-    if (error == 0) return TemporaryFile(ops, std::move(path), fd);
-    if (error != EEXIST) checkSave(error, FileStep::creating);
+    if (error != EEXIST) return error;
   }
-  failSave(EEXIST, FileStep::creating);
+  return EEXIST;
 }
 
 void writeAll(FileOps& ops, int fd, std::string_view content) {
@@ -134,6 +134,25 @@ void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& o
   if (!old.exists) return;
   if (!old.regular || (old.mode & 0222) == 0) failSave(EACCES, FileStep::other);
   checkSave(ops.checkWritable(target), FileStep::other);
+}
+
+// A directory that takes no new file, holding a file this process may write:
+// the file is rewritten where it stands, the only way left (a failure
+// part-way then leaves it incomplete).
+void saveInPlace(FileOps& ops, const std::string& target, std::string_view content) {
+  int fd = -1;
+  checkSave(ops.openTruncated(target, fd), FileStep::other);
+  struct Closer {
+    FileOps& ops;
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ops.close(fd);
+    }
+  } closer{ops, fd};
+  writeAll(ops, fd, content);
+  checkSave(ops.sync(fd), FileStep::writing);
+  closer.fd = -1;
+  checkSave(ops.close(fd), FileStep::writing);
 }
 
 }  // namespace
@@ -170,7 +189,15 @@ void saveSettings(const WeightSheet& sheet, FileOps& ops) {
   checkSave(ops.inspect(target, old), FileStep::other);
   checkReplaceable(ops, target, old);
 
-  TemporaryFile temporary = createTemporary(ops, target);
+  std::string path;
+  int fd = -1;
+  const int created = createTemporary(ops, target, path, fd);
+  if (old.exists && (created == EACCES || created == EPERM)) {
+    saveInPlace(ops, target, content);
+    return;
+  }
+  checkSave(created, FileStep::creating);
+  TemporaryFile temporary(ops, std::move(path), fd);
   if (old.exists) {
     // Giving the file to another owner needs privileges; without them it
     // belongs to this process's user but still has the old permission bits.

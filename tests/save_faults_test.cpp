@@ -401,8 +401,9 @@ struct AccessCase {
 const AccessCase accessCases[] = {
     {"OwnFileInOwnDirectorySaves", 0700, 0644, nullptr},
     {"ReadOnlyFile", 0700, 0444, "Path/File access error"},
-    // The file itself is writable, but no temporary file can go beside it.
-    {"DirectoryNotWritable", 0500, 0644, "Path/File access error"},
+    // No temporary file can go beside it, but the file itself is writable:
+    // it is rewritten in place.
+    {"DirectoryNotWritableRewritesInPlace", 0500, 0644, nullptr},
     {"DirectoryNotWritableNoFile", 0500, 0, "Path/File access error"},
 };
 
@@ -410,7 +411,7 @@ void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveAsNobody : public SaveFaultsTest, public ::testing::WithParamInterface<AccessCase> {};
 
-TEST_P(SaveAsNobody, RefusedAccessKeepsTheOldFile) {
+TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
   const AccessCase& c = GetParam();
   if (::geteuid() != 0) GTEST_SKIP() << "switching to the user nobody needs root";
   if (c.fileMode != 0) {

@@ -231,7 +231,6 @@ const std::vector<FaultCase> faultCases{
     {"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"},
     {"NoFreeDescriptor", Step::create, EMFILE, 0, "Too many files"},
     {"SystemTableFull", Step::create, ENFILE, 0, "Too many files"},
-    {"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"},
     {"ReadOnlyFileSystem", Step::create, EROFS, 0, "Path/File access error"},
     {"ModeRefused", Step::setMode, EPERM, 0, "Path/File access error"},
     {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
@@ -241,12 +240,14 @@ const std::vector<FaultCase> faultCases{
     {"RenameRefused", Step::rename, EACCES, 0, "Path/File access error"},
 };
 
-// Only an existing file is checked for writing and given its old mode.
+// Only an existing file is checked for writing and given its old mode; a
+// directory that takes no new file stops only the save of a new one.
 std::vector<FaultCase> newFileFaultCases() {
   std::vector<FaultCase> cases;
   for (const FaultCase& c : faultCases) {
     if (c.step != Step::access && c.step != Step::setMode) cases.push_back(c);
   }
+  cases.push_back({"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"});
   return cases;
 }
 
@@ -277,6 +278,22 @@ TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFaultCases()),
                          caseName<FaultCase>);
+
+TEST_F(SettingsFileTest, DirectoryThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0640);
+  for (int refusal : {EACCES, EPERM}) {
+    FaultyOps ops(Step::create, refusal);
+    EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
+    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+    EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
+    EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+    writeFile("balanzo.ini", exampleFile + exampleFile);  // longer: no trace may remain
+  }
+  FaultyOps full(Step::create, EACCES);
+  EXPECT_EQ(failureOf([&] { saveSettings(exampleSheet(), full); }), noFailure);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+}
 
 // Writes a few bytes at a time and is interrupted now and then; takes names
 // only after a few of them were found taken.
