@@ -68,7 +68,7 @@ PosixTerminal::~PosixTerminal() {
   if (shownOnce_ && !outputBroken_) {
     std::string bytes;
     renderer_.placeCursor(lastRow_, lastColumn_, bytes);
-    writeFully(outputFd_, bytes);
+    writeFully(outputFd_, bytes, kRestoreStallMs);
   }
   guard_.restore();
 }

@@ -62,8 +62,6 @@ std::string_view undoOf(TerminalChange change) {
 
 }  // namespace
 
-constexpr int kEmergencyStallMs = 1000;
-
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -91,7 +89,7 @@ std::string undoBytes(const std::vector<TerminalChange>& changes) {
 void emergencyRestoreTerminal() noexcept {
   if (!gEmergency.armed.exchange(false)) return;
   // A crash must not hang on a terminal that takes nothing.
-  writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length), kEmergencyStallMs);
+  writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length), kRestoreStallMs);
   if (gEmergency.hasTermios) setTermios(gEmergency.inputFd, gEmergency.saved, TCSANOW);
 }
 
@@ -147,20 +145,20 @@ void TerminalGuard::restore() noexcept {
   std::size_t length = 0;
   for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
     if (*it == TerminalChange::RawInput) {
-      writeFully(outputFd_, std::string_view(bytes, length));
+      writeFully(outputFd_, std::string_view(bytes, length), kRestoreStallMs);
       length = 0;
       setTermios(inputFd_, saved_);
       continue;
     }
     const std::string_view undo = undoOf(*it);
     if (length + undo.size() > sizeof bytes) {
-      writeFully(outputFd_, std::string_view(bytes, length));
+      writeFully(outputFd_, std::string_view(bytes, length), kRestoreStallMs);
       length = 0;
     }
     std::memcpy(bytes + length, undo.data(), undo.size());
     length += undo.size();
   }
-  writeFully(outputFd_, std::string_view(bytes, length));
+  writeFully(outputFd_, std::string_view(bytes, length), kRestoreStallMs);
   changes_.clear();
 }
 

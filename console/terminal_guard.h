@@ -59,6 +59,10 @@ std::string undoBytes(const std::vector<TerminalChange>& changes);
 // descriptor refuses, or stays full past the limit.
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 
+// How long the way out waits for a screen that takes nothing: the program
+// must end even then.
+inline constexpr int kRestoreStallMs = 1000;
+
 // Puts the guarded terminal back from what was prepared beforehand; safe in
 // a signal handler; does nothing once the terminal has been restored.
 void emergencyRestoreTerminal() noexcept;
