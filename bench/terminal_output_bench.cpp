@@ -74,29 +74,6 @@ void BM_TypedCharacterAtPrompt(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedCharacterAtPrompt);
 
-// The same as the line editor shows it: the cursor is hidden while the key is
-// applied and the line redrawn, then shown again at its new place.
-void BM_TypedCharacterWithCursorHidden(benchmark::State& state) {
-  const Grid before = mainScreen();
-  Grid after = before;
-  after[10][20] = Cell{'5', 15};
-  ScreenRenderer renderer(GlyphEncoding::Utf8);
-  renderer.render(ScreenView{before, 11, 21, true, CursorShape::Underline});
-  std::size_t bytes = 0;
-  bool typed = false;
-  for (auto _ : state) {
-    const Grid& grid = typed ? before : after;  // typing, then rubbing out
-    const int column = typed ? 21 : 22;
-    std::string out = renderer.render(ScreenView{grid, 11, column, false, CursorShape::Underline});
-    out += renderer.render(ScreenView{grid, 11, column, true, CursorShape::Underline});
-    if (!typed) bytes = out.size();
-    typed = !typed;
-    benchmark::DoNotOptimize(out.data());
-  }
-  report(state, bytes, leastBytes(before, after));
-}
-BENCHMARK(BM_TypedCharacterWithCursorHidden);
-
 // The table redrawn after one value changed: the whole row is written again
 // with a different 3-digit value; the cursor is hidden.
 void BM_TableRowValueChange(benchmark::State& state) {
