@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -131,6 +132,20 @@ void PosixTerminal::readInput(std::vector<Key>& keys) {
 void PosixTerminal::handleSignals() {
   const SignalEvents events = signals_.take();
   if (events.terminateSignal != 0) throw ProgramExit{128 + events.terminateSignal};
+  if (events.suspend) {
+    // Stopped from outside: the terminal goes back to the shell as found,
+    // and SIGCONT brings the program back (below, on the next pass).
+    guard_.restore();
+    raise(SIGSTOP);
+  }
+  if (events.resumed) {
+    // The shell may have changed the terminal meanwhile: take it again as
+    // it is now, and draw everything.
+    guard_.restore();
+    guard_.enter();
+    renderer_.invalidate();
+    if (shownOnce_) showLastView();
+  }
   if (events.resized) {
     const TerminalSize size = terminalSize(outputFd_);
     rows_ = std::clamp(size.rows, 1, kRows);

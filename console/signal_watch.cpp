@@ -15,12 +15,14 @@ namespace {
 // The only state a handler may touch.
 volatile std::sig_atomic_t gTerminateSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gSuspend = 0;
+volatile std::sig_atomic_t gResumed = 0;
 volatile std::sig_atomic_t gWakeFd = -1;
 
 // SIGPIPE is ignored: a screen that went away makes write() fail with EPIPE,
 // and the program ends through the usual way out with the terminal restored.
-constexpr int kWatched[] = {SIGTERM, SIGHUP,  SIGINT,  SIGWINCH, SIGSEGV, SIGBUS,
-                            SIGFPE,  SIGILL,  SIGABRT, SIGQUIT,  SIGPIPE};
+constexpr int kWatched[] = {SIGTERM, SIGHUP,  SIGINT,  SIGWINCH, SIGSEGV, SIGBUS, SIGFPE,
+                            SIGILL,  SIGABRT, SIGQUIT, SIGPIPE,  SIGTSTP, SIGCONT};
 
 void wake() {
   const int saved = errno;
@@ -38,6 +40,16 @@ extern "C" void onTerminate(int signo) {
 
 extern "C" void onResize(int) {
   gResized = 1;
+  wake();
+}
+
+extern "C" void onSuspend(int) {
+  gSuspend = 1;
+  wake();
+}
+
+extern "C" void onResume(int) {
+  gResumed = 1;
   wake();
 }
 
@@ -60,6 +72,8 @@ SignalWatch::SignalWatch() {
   makeNonBlocking(pipe_[1]);
   gTerminateSignal = 0;
   gResized = 0;
+  gSuspend = 0;
+  gResumed = 0;
   gWakeFd = pipe_[1];
   static_assert(std::size(kWatched) == std::size(decltype(previous_){}));
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
@@ -68,8 +82,8 @@ SignalWatch::SignalWatch() {
     sigemptyset(&action.sa_mask);
     if (signo == SIGPIPE) {
       action.sa_handler = SIG_IGN;
-    } else if (signo == SIGWINCH) {
-      action.sa_handler = onResize;
+    } else if (signo == SIGWINCH || signo == SIGTSTP || signo == SIGCONT) {
+      action.sa_handler = signo == SIGWINCH ? onResize : signo == SIGTSTP ? onSuspend : onResume;
       action.sa_flags = SA_RESTART;
     } else if (signo == SIGTERM || signo == SIGHUP || signo == SIGINT) {
       action.sa_handler = onTerminate;
@@ -97,6 +111,10 @@ SignalEvents SignalWatch::take() {
   events.terminateSignal = gTerminateSignal;
   events.resized = gResized != 0;
   gResized = 0;
+  events.suspend = gSuspend != 0;
+  gSuspend = 0;
+  events.resumed = gResumed != 0;
+  gResumed = 0;
   return events;
 }
 

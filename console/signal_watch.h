@@ -4,6 +4,11 @@
 //
 //   SIGTERM, SIGHUP, SIGINT   the program is asked to end (128 + signal)
 //   SIGWINCH                  the terminal changed size: repaint
+//   SIGTSTP                   stopped from outside (Ctrl-Z itself is a key):
+//                             the terminal is given back, then the program
+//                             stops
+//   SIGCONT                   going on again: raw mode again, repaint
+//   SIGPIPE                   ignored: a lost screen fails write() instead
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT
 //                             a crash: the terminal is put back from bytes
 //                             prepared beforehand, then the signal goes on
@@ -17,6 +22,8 @@ namespace balanzo {
 struct SignalEvents {
   int terminateSignal = 0;  // 0: none
   bool resized = false;
+  bool suspend = false;
+  bool resumed = false;
 };
 
 // Only one exists at a time; it puts the previous handlers back when it goes.
@@ -34,7 +41,7 @@ class SignalWatch {
 
  private:
   int pipe_[2] = {-1, -1};
-  struct sigaction previous_[11] = {};
+  struct sigaction previous_[13] = {};
 };
 
 }  // namespace balanzo
