@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/exact_decimal.h"
+
 namespace balanzo {
 namespace {
 
@@ -19,34 +21,12 @@ struct Expected {
   int exponent;  // of the last digit
 };
 
-// The first 16 significant digits from the exact decimal form (every double
-// has at most 767 significant digits, so 770 places are exact), the 16th
-// rounded half up.
+// The first 16 significant digits of the exact value, the 16th rounded half
+// up, without trailing zeros.
 Expected reference(double v) {
-  std::vector<char> buffer(800);
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::scientific, 770);
-  const std::string text(buffer.data(), r.ptr);
-  const auto e = text.find('e');
-  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-  int power = std::stoi(text.substr(e + 1));
-  const bool up = digits[16] >= '5';
-  digits.resize(16);
-  if (up) {
-    std::size_t i = 16;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits = "1" + std::string(15, '0');
-      ++power;
-    } else {
-      ++digits[i - 1];
-    }
-  }
-  int exponent = power - 15;
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
-    ++exponent;
-  }
-  return {digits, exponent};
+  testing::ExactDigits x = testing::exactDigits(v);
+  x.power += testing::roundHalfUp(x.digits, 16);
+  return {x.digits, x.power - static_cast<int>(x.digits.size()) + 1};
 }
 
 void expectExpansion(double v, const std::string& digits, int exponent) {
