@@ -56,8 +56,8 @@ class Console {
   // The oldest pending key, after waitForKey.
   Key takeKey();
   void discardPendingKeys();
-  // Puts a key taken with takeKey back at the front of the queue.
-  void pushBackKey(Key key) { pending_.push_front(key); }
+  // The oldest pending key, left in the queue; only when keyPending().
+  Key peekKey() const { return pending_.front(); }
 
   // --- cursor and key-label line, for line input ----------------------------
   void showCursor(CursorShape shape);

@@ -65,13 +65,8 @@ class LineView {
 // Typed characters that are already waiting behind `first`, up to a group.
 std::string gatherTypeahead(Console& console, Key first) {
   std::string group(1, static_cast<char>(first.code));
-  while (group.size() < kTypeaheadGroup && console.keyWaiting()) {
-    const Key next = console.takeKey();
-    if (!isTypedCharacter(next)) {
-      console.pushBackKey(next);
-      break;
-    }
-    group.push_back(static_cast<char>(next.code));
+  while (group.size() < kTypeaheadGroup && console.keyWaiting() && isTypedCharacter(console.peekKey())) {
+    group.push_back(static_cast<char>(console.takeKey().code));
   }
   return group;
 }
