@@ -1,6 +1,7 @@
 #include "screens/weight_table.h"
 
-#include <array>
+#include <initializer_list>
+#include <span>
 
 #include "console/masked_format.h"
 #include "sheet/balance.h"
