@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "console/console.h"
-#include "console/posix_terminal.h"
-#include "console/program_errors.h"
+#include "terminal/posix_terminal.h"
+#include "core/program_errors.h"
 #include "screens/main_loop.h"
 #include "sheet/weight_sheet.h"
 
@@ -17,9 +17,10 @@ int main() {
     balanzo::Console console(terminal);
     balanzo::WeightSheet sheet;
     return balanzo::runProgram(console, sheet);
-  } catch (const balanzo::TerminalTooSmall& tooSmall) {
-    std::fprintf(stderr, "%s\n", tooSmall.what());
-    return 1;
+  } catch (const balanzo::FatalError& failure) {
+    // The terminal could not be taken: nothing was drawn.
+    std::fprintf(stderr, "%s\n", failure.what());
+    return failure.status();
   } catch (const balanzo::ProgramExit& exit) {
     return exit.status;  // a signal while the terminal was being set up or restored
   } catch (const std::exception& failure) {

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string>
 
-#include "console/masked_format.h"
+#include "numbers/masked_format.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/escape_sequences.h"
-#include "console/pc_charset.h"
-#include "console/screen_renderer.h"
+#include "terminal/escape_sequences.h"
+#include "terminal/pc_charset.h"
+#include "terminal/screen_renderer.h"
 #include "screens/main_loop.h"
 #include "sheet/weight_sheet.h"
 #include "tests/support/scripted_terminal.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/escape_sequences.h"
-#include "console/screen_renderer.h"
+#include "terminal/escape_sequences.h"
+#include "terminal/screen_renderer.h"
 
 namespace {
 

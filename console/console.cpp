@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 
 namespace balanzo {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/masked_format.h"
+#include "numbers/masked_format.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "settings/settings_text.h"
 
 namespace {

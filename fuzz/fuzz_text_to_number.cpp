@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

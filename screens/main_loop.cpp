@@ -1,12 +1,12 @@
 #include "screens/main_loop.h"
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "screens/info_pages.h"
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/units_question.h"
 #include "screens/weight_table.h"
-#include "settings/settings_file.h"
+#include "screens/load_settings.h"
 
 namespace balanzo {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "console/masked_format.h"
+#include "numbers/masked_format.h"
 #include "sheet/balance.h"
 
 namespace balanzo {

@@ -1,6 +1,6 @@
 #include "settings/field_reader.h"
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 
 namespace balanzo {
 

@@ -1,19 +1,34 @@
-// The settings file as the main loop sees it: presence test at start-up,
-// loading (or the units question when there is no file), saving on S.
+// The settings file balanzo.ini in the current directory: its presence, its
+// reading and its saving. Nothing of the file stays in memory between calls.
 #pragma once
 
-#include "console/console.h"
-#include "settings/settings_store.h"
+#include <string>
+
+#include "settings/file_ops.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
-// Fills the sheet from balanzo.ini. Without the file: the notice
-// "Initialization file does not exist" at row 10, column 20 for three
-// seconds (a key ends the wait and stays pending), a cleared screen with the
-// page header, and the units question. Failures throw FatalError.
-void loadSettings(Console& console, WeightSheet& sheet);
+inline constexpr char settingsFileName[] = "balanzo.ini";
 
-// settingsFileExists() and saveSettings() come with settings_store.h.
+// True only for an ordinary file (a symbolic link to one counts); opens
+// nothing.
+bool settingsFileExists();
+
+// Fills the sheet from the file (opened for reading only, without a lock;
+// never changed), reading only as far as the 17th field. Throws FatalError
+// with the message of the failure.
+void readSettingsFile(WeightSheet& sheet);
+
+
+// Replaces the file with the sheet's content in one step: the content goes to
+// a new file beside it, which is flushed to disk and renamed over the old one.
+// A symbolic link is followed and stays in place; an existing file keeps its
+// permissions (and its owner where this process may set it); a new one gets
+// 0666 less the umask. A read-only file or anything other than an ordinary
+// file under that name is not replaced. On failure the old file is left as it
+// was, no temporary file remains, and FatalError carries the message.
+void saveSettings(const WeightSheet& sheet);
+void saveSettings(const WeightSheet& sheet, FileOps& ops);
 
 }  // namespace balanzo

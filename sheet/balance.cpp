@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 
 namespace balanzo {
 

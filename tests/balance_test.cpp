@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {

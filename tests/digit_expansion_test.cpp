@@ -1,4 +1,4 @@
-#include "console/digit_expansion.h"
+#include "numbers/digit_expansion.h"
 
 #include <gtest/gtest.h>
 

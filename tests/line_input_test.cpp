@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "support/console_fixture.h"
 
 namespace balanzo {

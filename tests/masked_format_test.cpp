@@ -1,4 +1,4 @@
-#include "console/masked_format.h"
+#include "numbers/masked_format.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "settings/file_ops.h"
-#include "settings/settings_store.h"
+#include "settings/settings_file.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {

@@ -1,11 +1,11 @@
-#include "console/screen_renderer.h"
+#include "terminal/screen_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/escape_sequences.h"
+#include "terminal/escape_sequences.h"
 
 namespace balanzo {
 namespace {

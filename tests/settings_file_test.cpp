@@ -1,4 +1,4 @@
-#include "settings/settings_file.h"
+#include "screens/load_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

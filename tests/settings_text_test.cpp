@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {

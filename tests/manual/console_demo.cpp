@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/posix_terminal.h"
-#include "console/program_errors.h"
+#include "terminal/posix_terminal.h"
+#include "core/program_errors.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 namespace {
 

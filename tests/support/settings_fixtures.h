@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "console/program_errors.h"
+#include "core/program_errors.h"
 #include "sheet/weight_sheet.h"
 #include "support/temp_directory.h"
 

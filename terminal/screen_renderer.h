@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "console/pc_charset.h"
+#include "terminal/pc_charset.h"
 #include "console/screen_grid.h"
 
 namespace balanzo {

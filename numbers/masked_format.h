@@ -2,9 +2,10 @@
 #pragma once
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "core/program_errors.h"
 
 namespace balanzo {
 
@@ -14,12 +15,6 @@ struct MaskField {
   int decimalPlaces = 0;
 
   int width() const { return integerPlaces + (hasPoint ? 1 + decimalPlaces : 0); }
-};
-
-// A mask with no field, or with a field wider than 24 characters.
-class IllegalFunctionCall : public std::invalid_argument {
- public:
-  IllegalFunctionCall() : std::invalid_argument("Illegal function call") {}
 };
 
 // One value in one field: exactly the field's width, or "%" and the whole

@@ -1,13 +1,15 @@
-#include "console/signal_watch.h"
+#include "terminal/signal_watch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <iterator>
-#include <system_error>
+#include <cstring>
+#include <string>
 
-#include "console/terminal_guard.h"
+#include "core/program_errors.h"
+#include "terminal/terminal_guard.h"
 
 namespace balanzo {
 namespace {
@@ -67,7 +69,7 @@ void makeNonBlocking(int fd) {
 }  // namespace
 
 SignalWatch::SignalWatch() {
-  if (pipe(pipe_) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  if (pipe(pipe_) != 0) throw FatalError(std::string("balanzo: pipe: ") + std::strerror(errno), {}, 2);
   makeNonBlocking(pipe_[0]);
   makeNonBlocking(pipe_[1]);
   gTerminateSignal = 0;

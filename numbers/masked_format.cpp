@@ -1,4 +1,4 @@
-#include "console/masked_format.h"
+#include "numbers/masked_format.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/digit_expansion.h"
+#include "numbers/digit_expansion.h"
 
 namespace balanzo {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_guard.h"
+#include "terminal/terminal_guard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/escape_sequences.h"
+#include "terminal/escape_sequences.h"
 
 namespace balanzo {
 namespace {

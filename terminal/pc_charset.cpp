@@ -1,4 +1,4 @@
-#include "console/pc_charset.h"
+#include "terminal/pc_charset.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "console/posix_terminal.h"
+#include "terminal/posix_terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/escape_sequences.h"
-#include "console/pc_charset.h"
-#include "console/program_errors.h"
+#include "terminal/escape_sequences.h"
+#include "terminal/pc_charset.h"
+#include "core/program_errors.h"
 
 namespace balanzo {
 namespace {
@@ -22,19 +22,7 @@ bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
-std::string tooSmallMessage(int columns, int rows) {
-  std::string text = "BALANZO needs a terminal of at least 80 columns and 24 rows; this one has ";
-  esc::appendNumber(text, columns);
-  text += " columns and ";
-  esc::appendNumber(text, rows);
-  text += " rows";
-  return text;
-}
-
 }  // namespace
-
-TerminalTooSmall::TerminalTooSmall(int columns, int rows)
-    : std::runtime_error(tooSmallMessage(columns, rows)), columns_(columns), rows_(rows) {}
 
 TerminalSize terminalSize(int fd) {
   TerminalSize size;

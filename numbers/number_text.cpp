@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 #include <bit>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "console/digit_expansion.h"
+#include "numbers/digit_expansion.h"
 
 namespace balanzo {
 

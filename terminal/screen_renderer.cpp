@@ -1,8 +1,8 @@
-#include "console/screen_renderer.h"
+#include "terminal/screen_renderer.h"
 
 #include <algorithm>
 
-#include "console/escape_sequences.h"
+#include "terminal/escape_sequences.h"
 
 namespace balanzo {
 namespace {

@@ -9,29 +9,16 @@
 // the program's cursor stands and shown in the terminal's own shape.
 #pragma once
 
-#include <stdexcept>
 #include <string_view>
 
-#include "console/key_decoder.h"
-#include "console/screen_renderer.h"
-#include "console/signal_watch.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/signal_watch.h"
 #include "console/terminal.h"
-#include "console/terminal_guard.h"
+#include "core/program_errors.h"
+#include "terminal/terminal_guard.h"
 
 namespace balanzo {
-
-// The terminal cannot hold the screen. Thrown before anything is drawn or
-// any setting is changed.
-class TerminalTooSmall : public std::runtime_error {
- public:
-  TerminalTooSmall(int columns, int rows);
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
- private:
-  int columns_;
-  int rows_;
-};
 
 inline constexpr int kMinimumRows = kScrollRows;  // 24: row 25 is then not shown
 
