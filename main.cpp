@@ -1,20 +1,18 @@
 // BALANZO: corner weights for the track. main owns the terminal, the console
 // and the weight sheet for the whole run and hands them to the main loop.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 
 #include "console/console.h"
-#include "terminal/posix_terminal.h"
+#include "terminal/host_terminal.h"
 #include "core/program_errors.h"
 #include "screens/main_loop.h"
 #include "sheet/weight_sheet.h"
 
 int main() {
   try {
-    balanzo::PosixTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
-    balanzo::Console console(terminal);
+    const auto terminal = balanzo::openHostTerminal();
+    balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
     return balanzo::runProgram(console, sheet);
   } catch (const balanzo::FatalError& failure) {

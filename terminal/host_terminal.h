@@ -1,0 +1,15 @@
+// The terminal of the platform the program runs on, on its standard input
+// and output: PosixTerminal or WindowsTerminal, whichever was built.
+#pragma once
+
+#include <memory>
+
+#include "console/terminal.h"
+
+namespace balanzo {
+
+// Throws TerminalTooSmall (or another FatalError) when the terminal cannot
+// be taken.
+std::unique_ptr<Terminal> openHostTerminal();
+
+}  // namespace balanzo

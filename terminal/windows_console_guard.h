@@ -1,0 +1,45 @@
+// The one owner of the Windows console's settings: the input and output
+// modes and the cursor's size and visibility, as found at the start. They
+// are put back by restore(), by the destructor, by an atexit backstop, by
+// an unhandled-exception filter and when the console is closed, the user
+// logs off or the system shuts down (see windows_console_events.h).
+#pragma once
+
+#include <windows.h>
+
+namespace balanzo {
+
+class WindowsConsoleGuard {
+ public:
+  // Either handle may be a pipe or a file: only a console is changed.
+  WindowsConsoleGuard(HANDLE input, HANDLE output);
+  ~WindowsConsoleGuard();
+  WindowsConsoleGuard(const WindowsConsoleGuard&) = delete;
+  WindowsConsoleGuard& operator=(const WindowsConsoleGuard&) = delete;
+
+  // Keys one at a time as key records (no line editing, no echo, Ctrl-C a
+  // key rather than a signal, resizes reported), the bell sounded by the
+  // character 7, the cursor hidden.
+  void enter();
+  // Puts everything back as found. A second call does nothing.
+  void restore() noexcept;
+
+  // The cursor's size and visibility as found, for the end.
+  const CONSOLE_CURSOR_INFO& savedCursor() const { return savedCursor_; }
+
+ private:
+  HANDLE input_;
+  HANDLE output_;
+  bool inputIsConsole_ = false;
+  bool outputIsConsole_ = false;
+  DWORD savedInputMode_ = 0;
+  DWORD savedOutputMode_ = 0;
+  CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
+  bool entered_ = false;
+};
+
+// Puts the guarded console back from what was saved; safe from another
+// thread and from a crash; does nothing once it has been restored.
+void emergencyRestoreConsole() noexcept;
+
+}  // namespace balanzo
