@@ -21,7 +21,9 @@ const char* fileErrorMessage(int error, FileStep step) {
     case ENOLCK:
       return "Permission denied";
     case ENOSPC:
+#ifdef EDQUOT  // not on Windows
     case EDQUOT:
+#endif
       if (step == FileStep::writing) return "Disk full";
       if (step == FileStep::creating) return "Too many files";
       break;
