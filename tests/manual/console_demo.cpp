@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "terminal/posix_terminal.h"
+#include "terminal/host_terminal.h"
 #include "core/program_errors.h"
 
 namespace {
@@ -17,8 +17,8 @@ std::string describe(const std::string& key) {
 }
 
 int run() {
-  balanzo::PosixTerminal terminal(0, 1);
-  balanzo::Console console(terminal);
+  const auto terminal = balanzo::openHostTerminal();
+  balanzo::Console console(*terminal);
   try {
     console.setColors(15, 0);
     console.clearScreen();

@@ -62,15 +62,15 @@ inline void writeFile(const std::filesystem::path& path, const std::string& cont
 // The permission bits of the file.
 inline mode_t modeOf(const std::filesystem::path& path) {
   struct stat entry {};
-  EXPECT_EQ(::stat(path.c_str(), &entry), 0);
-  return entry.st_mode & 07777;
+  EXPECT_EQ(::stat(path.string().c_str(), &entry), 0);
+  return static_cast<mode_t>(entry.st_mode & 07777);
 }
 
 // The names in the current directory.
 inline std::set<std::string> entries() {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   }
   return names;
 }

@@ -2,12 +2,11 @@
 // directory being where balanzo.ini lives.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace balanzo::testing {
@@ -15,9 +14,15 @@ namespace balanzo::testing {
 class TempDirectory {
  public:
   TempDirectory() {
-    char pattern[] = "/tmp/balanzo-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    path_ = pattern;
+    // A name nobody has taken, in the system's folder for temporary files.
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100) std::abort();
+      path_ = base / ("balanzo-test-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path_, error)) break;
+    }
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
