@@ -58,6 +58,11 @@ cat >"$H_ROOT/wrapper.sh" <<'EOF'
 #!/bin/sh
 run="$1"; dir="$2"; shift 2
 ulimit -c 0
+# Wine's console leaves the pane's Ctrl-C a signal to the whole foreground
+# group (wine hands it to the program as a control event): the wrapper lives
+# on to record the status. (A handler, not SIG_IGN: it does not pass to the
+# program.)
+trap : INT
 i=0
 while [ ! -e "$run/go" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
 cd "$dir" || { echo 126 >"$run/status"; exit 126; }
