@@ -7,8 +7,8 @@
 # First start (the notice, the units question, four corners, a save of the
 # same bytes as on POSIX, Escape), a restart showing the saved table, a
 # refused answer asked again, line editing with Home, End, Escape and
-# Backspace, Ctrl-C at a prompt, and a broken settings file (its message,
-# the closing prompt, status 255).
+# Backspace, Ctrl-C at a prompt, a broken settings file (its message, the
+# closing prompt, status 255), and a window too narrow (status 1).
 #
 # Wine's console reads the pane's bytes itself: after Escape it waits a
 # moment for more, so a key sent at once after Escape would join it; Home
@@ -146,5 +146,22 @@ h_type x
 h_expect_exit 255
 h_screen | grep -q "^Input past end of file" || h_fail "the message is gone at the end"
 [ "$(cat "$dir/balanzo.ini")" = "1,2,3" ] || h_fail "balanzo.ini changed"
+
+# --- a console window narrower than 80 columns: refused before anything ---
+# is drawn, with the message on stderr and status 1.
+sock="balanzo-e2e-$$-narrow"
+H_SERVERS+=("$sock")
+narrow="$H_ROOT/narrow"
+mkdir -p "$narrow"
+tmux -L "$sock" -f /dev/null new-session -d -s main -x 79 -y 25 \
+  "cd $(printf '%q' "$narrow") && env WINEPREFIX=$(printf '%q' "$WINE_PREFIX") $(printf '%q' "$WINE64") \
+   $(printf '%q' "$H_PROGRAM") 2>stderr; echo \$? >status; sleep 30"
+for _ in $(seq $((H_TIMEOUT * 20))); do [ -s "$narrow/status" ] && break; sleep 0.05; done
+H_NAME=narrow
+[ "$(cat "$narrow/status" 2>/dev/null)" = 1 ] || h_fail "status '$(cat "$narrow/status" 2>/dev/null)', expected 1"
+grep -qF "BALANZO needs a terminal of at least 80 columns and 24 rows; this one has 79 columns and 25 rows" \
+  "$narrow/stderr" || h_fail "stderr: '$(cat "$narrow/stderr" 2>/dev/null)'"
+[ -e "$narrow/balanzo.ini" ] && h_fail "a settings file was written"
+tmux -L "$sock" -f /dev/null kill-server >/dev/null 2>&1
 
 h_done
