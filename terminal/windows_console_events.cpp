@@ -21,7 +21,9 @@ void wake() {
   if (HANDLE event = gWake.load(); event != nullptr) SetEvent(event);
 }
 
-BOOL WINAPI onControlEvent(DWORD type) {
+}  // namespace
+
+BOOL WINAPI onConsoleControlEvent(DWORD type) {
   switch (type) {
     case CTRL_C_EVENT:
       ++gInterrupts;
@@ -49,18 +51,16 @@ BOOL WINAPI onControlEvent(DWORD type) {
   }
 }
 
-}  // namespace
-
 ConsoleEventWatch::ConsoleEventWatch() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   gInterrupts = 0;
   gBreaks = 0;
   gEndStatus = 0;
   gWake = wake_;
-  SetConsoleCtrlHandler(onControlEvent, TRUE);
+  SetConsoleCtrlHandler(onConsoleControlEvent, TRUE);
 }
 
 ConsoleEventWatch::~ConsoleEventWatch() {
-  SetConsoleCtrlHandler(onControlEvent, FALSE);
+  SetConsoleCtrlHandler(onConsoleControlEvent, FALSE);
   gWake = nullptr;
   if (wake_ != nullptr) CloseHandle(wake_);
 }

@@ -41,6 +41,10 @@ class ConsoleEventWatch {
   HANDLE wake_;
 };
 
+// The handler the console calls on its own thread; public so that a test can
+// deliver events as the console does.
+BOOL WINAPI onConsoleControlEvent(DWORD type);
+
 inline constexpr int kConsoleClosedStatus = 129;
 inline constexpr int kSessionEndStatus = 143;
 

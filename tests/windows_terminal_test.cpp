@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/program_errors.h"
 #include "terminal/escape_sequences.h"
 
 namespace balanzo {
@@ -107,6 +109,35 @@ TEST_F(WindowsTerminalOnPipes, ScreenGoesOutThroughTheRendererAndIsGivenBackAtTh
   EXPECT_NE(end.find(esc::kCursorShow), std::string::npos) << end;
   EXPECT_NE(end.find(esc::kAutowrapOn), std::string::npos) << end;
   EXPECT_NE(end.find(esc::kAttributesReset), std::string::npos) << end;
+}
+
+TEST_F(WindowsTerminalOnPipes, CtrlCAndCtrlBreakEventsArriveAsTheirKeys) {
+  WindowsTerminal terminal(inputRead_, outputWrite_);
+  std::thread console([] {
+    onConsoleControlEvent(CTRL_C_EVENT);
+    onConsoleControlEvent(CTRL_BREAK_EVENT);
+  });
+  console.join();
+  EXPECT_EQ(keysFrom(terminal, 2), (std::vector<Key>{charKey(3), scanKey(scan::Break)}));
+  // Handled: the console does not end the program for them.
+  EXPECT_TRUE(onConsoleControlEvent(CTRL_C_EVENT));
+}
+
+TEST_F(WindowsTerminalOnPipes, ClosingTheConsoleEndsTheWaitForKeys) {
+  WindowsTerminal terminal(inputRead_, outputWrite_);
+  // The handler waits for the program to end; here it returns after its
+  // grace period.
+  std::thread console([] { onConsoleControlEvent(CTRL_CLOSE_EVENT); });
+  std::vector<Key> keys;
+  int status = 0;
+  try {
+    while (terminal.waitForKeys(keys, 1000)) {
+    }
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  console.join();
+  EXPECT_EQ(status, kConsoleClosedStatus);
 }
 
 }  // namespace
