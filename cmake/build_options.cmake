@@ -21,6 +21,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   if(BALANZO_WERROR)
     target_compile_options(balanzo_build_options INTERFACE -Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang 14 writes DWARF 5 debug information, which valgrind 3.19 (the
+    # valgrind session of the end-to-end tests) cannot read.
+    target_compile_options(balanzo_build_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
+  endif()
   if(BALANZO_SANITIZE)
     target_compile_options(balanzo_build_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
