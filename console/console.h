@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class Console {
   // Never waits: "" when no key is pending, one character for a key with a
   // character, two (0 and the scan code) for a key without one.
   std::string pollKey();
+  // pollKey's key itself: nothing when no key is pending.
+  std::optional<Key> pollKeyPress();
   void waitAnyKey();
   void beep();
   void pauseSeconds(std::int32_t seconds);

@@ -35,7 +35,6 @@
 
 namespace balanzo::esc {
 
-inline constexpr char kEscape = '\x1b';
 inline constexpr std::string_view kBell = "\a";
 inline constexpr std::string_view kCarriageReturn = "\r";
 inline constexpr std::string_view kCsi = "\x1b[";
