@@ -54,9 +54,9 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
 }
 
 PosixTerminal::~PosixTerminal() {
-  if (shownOnce_ && !outputBroken_) {
+  if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
-    renderer_.placeCursor(lastRow_, lastColumn_, bytes);
+    renderer_.placeLastCursor(bytes);
     writeFully(outputFd_, bytes, kRestoreStallMs);
   }
   guard_.restore();
@@ -131,34 +131,33 @@ void PosixTerminal::handleSignals() {
     // it is now, and draw everything.
     guard_.restore();
     guard_.enter();
-    renderer_.invalidate();
-    if (shownOnce_) showLastView();
+    repaint();
   }
   if (events.resized) {
     const TerminalSize size = terminalSize(outputFd_);
     rows_ = std::clamp(size.rows, 1, kRows);
-    renderer_.setVisibleRows(rows_);  // forgets what the terminal shows
-    if (shownOnce_) showLastView();
+    renderer_.setVisibleRows(rows_);
+    repaint();
   }
 }
 
 void PosixTerminal::show(const ScreenView& view) {
-  lastGrid_ = view.grid;
-  lastRow_ = view.cursorRow;
-  lastColumn_ = view.cursorColumn;
-  lastVisible_ = view.cursorVisible;
-  lastShape_ = view.cursorShape;
-  shownOnce_ = true;
-  showLastView();
-}
-
-void PosixTerminal::showLastView() {
-  const ScreenView view{lastGrid_, lastRow_, lastColumn_, lastVisible_, lastShape_};
   std::string bytes;
   renderer_.render(view, bytes);
+  noteChanges();
+  writeOut(bytes);
+}
+
+void PosixTerminal::repaint() {
+  std::string bytes;
+  renderer_.repaint(bytes);
+  noteChanges();
+  writeOut(bytes);
+}
+
+void PosixTerminal::noteChanges() {
   if (renderer_.sentAttributes()) guard_.note(TerminalChange::Colours);
   if (renderer_.sentCursorShape()) guard_.note(TerminalChange::CursorShape);
-  writeOut(bytes);
 }
 
 void PosixTerminal::bell() { writeOut(esc::kBell); }

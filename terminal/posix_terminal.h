@@ -53,7 +53,8 @@ class PosixTerminal final : public Terminal {
   void handleSignals();
   void readInput(std::vector<Key>& keys);
   void writeOut(std::string_view bytes);
-  void showLastView();
+  void repaint();
+  void noteChanges();
 
   int inputFd_;
   int outputFd_;
@@ -65,14 +66,6 @@ class PosixTerminal final : public Terminal {
   TerminalGuard guard_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;
-  // The last view shown, for repainting after a resize and for the cursor's
-  // place at the end.
-  bool shownOnce_ = false;
-  Grid lastGrid_{};
-  int lastRow_ = 1;
-  int lastColumn_ = 1;
-  bool lastVisible_ = false;
-  CursorShape lastShape_ = CursorShape::Underline;
 };
 
 }  // namespace balanzo

@@ -34,6 +34,11 @@ std::string ScreenRenderer::render(const ScreenView& view) {
 }
 
 void ScreenRenderer::render(const ScreenView& view, std::string& out) {
+  shownCursorRow_ = view.cursorRow;
+  shownCursorColumn_ = view.cursorColumn;
+  shownCursorVisible_ = view.cursorVisible;
+  shownCursorShape_ = view.cursorShape;
+  hasShown_ = true;
   std::string cells;
   bool moved = false;
   if (repaint_) {
@@ -58,6 +63,8 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
 }
 
 void ScreenRenderer::drawCells(const Grid& grid, std::string& out, bool& moved) {
+  // Rows the terminal cannot show are kept, for when it can.
+  std::copy(grid.begin() + visibleRows_, grid.end(), shown_.begin() + visibleRows_);
   for (int row = 1; row <= visibleRows_; ++row) {
     const GridRow& wanted = grid[row - 1];
     GridRow& shown = shown_[row - 1];
@@ -142,6 +149,14 @@ void ScreenRenderer::finishCursor(const ScreenView& view, std::string& out) {
 
 void ScreenRenderer::placeCursor(int row, int column, std::string& out) {
   moveTo(std::clamp(row, 1, visibleRows_), std::clamp(column, 1, kColumns), shown_, out);
+}
+
+void ScreenRenderer::placeLastCursor(std::string& out) { placeCursor(shownCursorRow_, shownCursorColumn_, out); }
+
+void ScreenRenderer::repaint(std::string& out) {
+  if (!hasShown_) return;
+  invalidate();
+  render(ScreenView{shown_, shownCursorRow_, shownCursorColumn_, shownCursorVisible_, shownCursorShape_}, out);
 }
 
 }  // namespace balanzo

@@ -1,6 +1,6 @@
 // Works out the bytes that bring a terminal from what it shows to a new
-// screen view. Pure: it keeps a copy of what the terminal shows and returns
-// bytes; writing them is the caller's business.
+// screen view. Pure: it keeps the one copy of the screen last shown and
+// returns bytes; writing them is the caller's business.
 //
 // Only changed cells are sent, each run of them after at most one cursor
 // move (the cheapest of an absolute position, a move right, a carriage
@@ -35,9 +35,18 @@ class ScreenRenderer {
   void render(const ScreenView& view, std::string& out);
   std::string render(const ScreenView& view);
 
+  // Whether anything has been rendered yet.
+  bool hasShown() const { return hasShown_; }
+  // Appends the bytes that draw the last view rendered again, all of it, for
+  // a terminal that may have lost it (after a resize or a stop).
+  void repaint(std::string& out);
+
   // Appends the bytes that put the cursor at row, column without changing
-  // anything else (where the cursor is left at the end).
+  // anything else.
   void placeCursor(int row, int column, std::string& out);
+  // The same for the cursor of the last view rendered (where the cursor is
+  // left at the end).
+  void placeLastCursor(std::string& out);
 
   // Whether any render so far set colours or a cursor shape, which the
   // terminal must have undone at the end.
@@ -54,7 +63,14 @@ class ScreenRenderer {
 
   GlyphEncoding encoding_;
   int visibleRows_;
+  // The last view rendered: all 25 rows, of which the terminal shows the
+  // visible ones, and its cursor.
   Grid shown_{};
+  int shownCursorRow_ = 1;
+  int shownCursorColumn_ = 1;
+  bool shownCursorVisible_ = false;
+  CursorShape shownCursorShape_ = CursorShape::Underline;
+  bool hasShown_ = false;
   bool repaint_ = true;
   // The terminal's state as far as it is known.
   bool positionKnown_ = false;

@@ -278,6 +278,36 @@ TEST(ScreenRenderer24RowsTest, NeverWritesRow25) {
   for (int row = 1; row <= 25; ++row) taller.expectRowShows(grid, row);
 }
 
+TEST(ScreenRendererRepaintTest, DrawsTheLastViewAgainWholly) {
+  ScreenRenderer renderer(GlyphEncoding::Ascii, 24);
+  FakeTerminal terminal(24);
+  std::string nothing;
+  renderer.repaint(nothing);
+  EXPECT_EQ(nothing, "");  // nothing shown yet, nothing to draw again
+  Grid grid = blankGrid();
+  write(grid, 3, 5, "kept");
+  write(grid, 25, 1, "row 25 while unseen");
+  terminal.apply(renderer.render(ScreenView{grid, 3, 9, true, CursorShape::Block}));
+  write(grid, 3, 5, "gone");  // the caller's grid changes; the renderer's copy does not
+  renderer.setVisibleRows(25);
+  FakeTerminal taller(25);
+  std::string bytes;
+  renderer.repaint(bytes);
+  taller.apply(bytes);
+  Grid expected = blankGrid();
+  write(expected, 3, 5, "kept");
+  write(expected, 25, 1, "row 25 while unseen");
+  for (int row = 1; row <= 25; ++row) taller.expectRowShows(expected, row);
+  EXPECT_EQ(taller.clears(), 1);
+  EXPECT_TRUE(taller.cursorVisible());
+  EXPECT_EQ(taller.cursorShape(), "\x1b[2 q");
+  EXPECT_EQ(taller.row(), 3);
+  EXPECT_EQ(taller.column(), 9);
+  std::string end;
+  renderer.placeLastCursor(end);
+  EXPECT_EQ(end, "");  // the cursor stands there already
+}
+
 TEST(ScreenRendererGlyphTest, PcGlyphsByLocale) {
   Grid grid = blankGrid();
   grid[0][0] = Cell{179, 15};  // vertical line
