@@ -234,7 +234,7 @@ class MeasuringTerminal : public testing::ScriptedTerminal {
   void show(const ScreenView& view) override {
     ScriptedTerminal::show(view);
     bytes_.clear();
-    renderer_.render(view, bytes_);
+    renderer_.present(view, bytes_);
     ByteTally tally{bytes_.size(), least_.forView(view), fullRepaintBytes(view.grid), 1};
     total_ += tally;
     steps_.back() += tally;

@@ -39,7 +39,7 @@ void Console::putGlyph(std::uint8_t code) {
 void Console::writeChar(std::uint8_t code) {
   switch (code) {
     case code::Bell:
-      terminal_.bell();
+      beep();
       return;
     case code::Tab:
       do {
@@ -115,7 +115,6 @@ void Console::clearScreen() {
     fillRow(kRows);
   }
   row_ = column_ = 1;
-  present();
 }
 
 void Console::setColors(int foreground, int background) {
@@ -123,11 +122,6 @@ void Console::setColors(int foreground, int background) {
 }
 
 void Console::moveCursor(int row, int column) {
-  placeCursor(row, column);
-  present();
-}
-
-void Console::placeCursor(int row, int column) {
   const int lastRow = keyLabels_ ? kScrollRows : kRows;
   if (row < 1 || row > lastRow || column < 1 || column > kColumns) return;
   row_ = row;
@@ -138,10 +132,13 @@ void Console::printLine(std::string_view text) {
   if (column_ != 1 && static_cast<int>(text.size()) > kPendingWrap - column_) lineEnd();
   writeText(text);
   lineEnd();
-  present();
 }
 
-void Console::beep() { terminal_.bell(); }
+// What the bell sounds over is on the screen first.
+void Console::beep() {
+  present();
+  terminal_.bell();
+}
 
 void Console::present() { terminal_.show(view()); }
 
@@ -188,6 +185,8 @@ void Console::drawKeyLabels() {
 
 bool Console::collectKeys(int timeoutMs) {
   if (inputEnded_) return false;
+  // The program is about to wait: the screen the user waits in is shown.
+  if (timeoutMs != 0) present();
   std::vector<Key> keys;
   if (!terminal_.waitForKeys(keys, timeoutMs)) inputEnded_ = true;
   pending_.insert(pending_.end(), keys.begin(), keys.end());

@@ -69,7 +69,9 @@ void runMainLoop(Console& console, WeightSheet& sheet) {
   }
 }
 
-int runProgram(Console& console, WeightSheet& sheet) {
+namespace {
+
+int runToTheEnd(Console& console, WeightSheet& sheet) {
   try {
     try {
       runMainLoop(console, sheet);
@@ -80,6 +82,14 @@ int runProgram(Console& console, WeightSheet& sheet) {
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
+}
+
+}  // namespace
+
+int runProgram(Console& console, WeightSheet& sheet) {
+  const int status = runToTheEnd(console, sheet);
+  console.present();  // the screen as the program leaves it
+  return status;
 }
 
 }  // namespace balanzo

@@ -143,7 +143,7 @@ void PosixTerminal::handleSignals() {
 
 void PosixTerminal::show(const ScreenView& view) {
   std::string bytes;
-  renderer_.render(view, bytes);
+  renderer_.present(view, bytes);
   noteChanges();
   writeOut(bytes);
 }

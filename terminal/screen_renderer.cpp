@@ -62,6 +62,11 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
   if (wantVisible) finishCursor(view, out);
 }
 
+void ScreenRenderer::present(const ScreenView& view, std::string& out) {
+  render(view, out);
+  if (!view.cursorVisible) placeCursor(view.cursorRow, view.cursorColumn, out);
+}
+
 void ScreenRenderer::drawCells(const Grid& grid, std::string& out, bool& moved) {
   // Rows the terminal cannot show are kept, for when it can.
   std::copy(grid.begin() + visibleRows_, grid.end(), shown_.begin() + visibleRows_);

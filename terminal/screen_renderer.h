@@ -34,6 +34,10 @@ class ScreenRenderer {
   // Appends the bytes that bring the terminal up to date with `view`.
   void render(const ScreenView& view, std::string& out);
   std::string render(const ScreenView& view);
+  // render, and a hidden cursor then put where the view's cursor stands, so
+  // that whatever the terminal writes after a sudden end (a crash) comes
+  // where the program would have written next.
+  void present(const ScreenView& view, std::string& out);
 
   // Whether anything has been rendered yet.
   bool hasShown() const { return hasShown_; }

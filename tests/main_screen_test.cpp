@@ -2,6 +2,7 @@
 // loop, the prompts, the pages and the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -227,6 +228,30 @@ TEST_F(MainScreenTest, PagesReturnToACompleteMainScreen) {
   EXPECT_EQ(row(23), "");
 }
 
+// A solve redraws the whole screen; what the user sees goes from the table
+// before to the table after, never through a blank screen.
+TEST_F(MainScreenTest, SolveNeverShowsTheScreenHalfDrawn) {
+  TempDirectory::write("balanzo.ini", kExampleFile);
+  enter('7', "48");
+  enter('8', "52");
+  enter('9', "51");
+  press("\x1b");
+  run();
+  EXPECT_EQ(status, 0);
+  expectMainScreen();
+  const std::string label = "   LEFT FRONT";
+  const auto startsWith = [](const GridRow& row, const std::string& text) {
+    return std::equal(text.begin(), text.end(), row.begin(), [](char c, const Cell& cell) { return cell.ch == c; });
+  };
+  const auto& screens = terminal.screens();
+  const auto first = std::find_if(screens.begin(), screens.end(), [&](const Grid& g) { return startsWith(g[3], label); });
+  ASSERT_NE(first, screens.end());
+  for (auto it = first; it != screens.end(); ++it) {
+    EXPECT_TRUE(startsWith((*it)[3], label)) << "screen " << (it - screens.begin()) << " lost the table";
+    EXPECT_TRUE(startsWith((*it)[12], "  PRESS KEY TO SELECT")) << "screen " << (it - screens.begin());
+  }
+}
+
 TEST_F(MainScreenTest, ExtendedKeysRedrawNothing) {
   TempDirectory::write("balanzo.ini", kExampleFile);
   ScriptedTerminal plain;
@@ -238,7 +263,7 @@ TEST_F(MainScreenTest, ExtendedKeysRedrawNothing) {
   terminal.pause(5).key(scanKey(scan::F1)).key(scanKey(scan::Up)).pause(5).keys("\x1b");
   run();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(terminal.shows(), plain.shows());
+  EXPECT_EQ(terminal.screens(), plain.screens());
 }
 
 TEST_F(MainScreenTest, UnassignedKeysOnlyRedraw) {

@@ -234,6 +234,17 @@ TEST_F(ScreenRendererTest, CursorIsPlacedShapedAndShownLast) {
   EXPECT_TRUE(renderer.sentAttributes());
 }
 
+TEST_F(ScreenRendererTest, PresentLeavesAHiddenCursorWhereTheProgramsStands) {
+  render();
+  write(grid, 2, 1, "Overflow");
+  std::string bytes;
+  renderer.present(ScreenView{grid, 3, 1, false, CursorShape::Underline}, bytes);
+  EXPECT_EQ(bytes, "\x1b[2HOverflow\x1b[3H");
+  bytes.clear();
+  renderer.present(ScreenView{grid, 3, 1, false, CursorShape::Underline}, bytes);
+  EXPECT_EQ(bytes, "") << "nothing changed, nothing moved";
+}
+
 TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
   write(grid, 2, 2, "before");
   render(2, 8, true);
