@@ -18,6 +18,11 @@
 namespace balanzo {
 namespace {
 
+// While only the notice of the size needed stands, the size is looked at
+// this often besides at each resize signal: a signal that came while the
+// terminal was still settling to its new size must not leave the notice up.
+constexpr int kSmallSizeRecheckMs = 250;
+
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
@@ -36,7 +41,7 @@ TerminalSize terminalSize(int fd) {
 
 int PosixTerminal::usableRows(int outputFd) {
   const TerminalSize size = terminalSize(outputFd);
-  if (size.columns < kColumns || size.rows < kMinimumRows) {
+  if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     throw TerminalTooSmall(size.columns, size.rows);
   }
   return std::min(size.rows, kRows);
@@ -50,6 +55,8 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
       renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       guard_(inputFd, outputFd) {
+  const TerminalSize size = terminalSize(outputFd);
+  renderer_.setTerminalSize(size.columns, size.rows);
   guard_.enter();
 }
 
@@ -87,6 +94,10 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
     const int held = decoder_.msUntilExpiry(now);
     if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+    if (renderer_.tooSmall()) {
+      followSize(false);
+      if (wait < 0 || wait > kSmallSizeRecheckMs) wait = kSmallSizeRecheckMs;
+    }
 
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
     if (poll(fds, 2, wait) < 0) {
@@ -133,12 +144,18 @@ void PosixTerminal::handleSignals() {
     guard_.enter();
     repaint();
   }
-  if (events.resized) {
-    const TerminalSize size = terminalSize(outputFd_);
-    rows_ = std::clamp(size.rows, 1, kRows);
-    renderer_.setVisibleRows(rows_);
-    repaint();
-  }
+  if (events.resized) followSize(true);
+}
+
+// Smaller than 80x24, the renderer shows only the size needed; the program
+// goes on, and the screen comes back whole when there is room.
+void PosixTerminal::followSize(bool evenIfUnchanged) {
+  const TerminalSize size = terminalSize(outputFd_);
+  const bool unchanged = size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows();
+  if (unchanged && !evenIfUnchanged) return;
+  rows_ = std::clamp(size.rows, 1, kRows);
+  renderer_.setTerminalSize(size.columns, size.rows);
+  repaint();
 }
 
 void PosixTerminal::show(const ScreenView& view) {

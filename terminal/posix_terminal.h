@@ -20,8 +20,6 @@
 
 namespace balanzo {
 
-inline constexpr int kMinimumRows = kScrollRows;  // 24: row 25 is then not shown
-
 struct TerminalSize {
   int columns = kColumns;
   int rows = kRows;
@@ -51,6 +49,9 @@ class PosixTerminal final : public Terminal {
   // Acts on signals that arrived: throws ProgramExit for a request to end,
   // repaints after a resize.
   void handleSignals();
+  // Takes the terminal's size as it is now and repaints: after a resize
+  // signal always, otherwise only when the size changed.
+  void followSize(bool evenIfUnchanged);
   void readInput(std::vector<Key>& keys);
   void writeOut(std::string_view bytes);
   void repaint();

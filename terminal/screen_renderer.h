@@ -8,15 +8,27 @@
 // change, and the cursor's place, visibility and shape last. The first
 // render, and the first after invalidate(), clears the terminal and paints
 // every cell.
+//
+// On a terminal smaller than 80x24 only a short centred notice of the size
+// needed is shown; the views rendered meanwhile are kept, and the last of
+// them is painted whole once the terminal is large enough again.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal/pc_charset.h"
 #include "console/screen_grid.h"
 
 namespace balanzo {
+
+// The least terminal the screen is shown on: row 25 may be missing.
+inline constexpr int kMinimumColumns = kColumns;
+inline constexpr int kMinimumRows = kScrollRows;
+
+// Shown alone while the terminal is smaller than that.
+inline constexpr std::string_view kTooSmallNotice = "BALANZO needs a terminal of at least 80 columns and 24 rows";
 
 class ScreenRenderer {
  public:
@@ -26,6 +38,12 @@ class ScreenRenderer {
   // 24 rows (row 25 is then never written). Forces a full repaint.
   void setVisibleRows(int rows);
   int visibleRows() const { return visibleRows_; }
+  // The terminal's size, after a resize: below 80x24 the notice stands
+  // instead of the screen. Forces a full repaint.
+  void setTerminalSize(int columns, int rows);
+  bool tooSmall() const { return tooSmall_; }
+  int terminalColumns() const { return terminalColumns_; }
+  int terminalRows() const { return terminalRows_; }
 
   // Forgets what the terminal shows (after a resize): the next render
   // repaints everything.
@@ -64,6 +82,8 @@ class ScreenRenderer {
   void drawCell(int row, int column, const Cell& cell, std::string& out);
   void drawCells(const Grid& grid, std::string& out, bool& moved);
   void finishCursor(const ScreenView& view, std::string& out);
+  void keepCursor(const ScreenView& view);
+  void drawNotice(std::string& out);
 
   GlyphEncoding encoding_;
   int visibleRows_;
@@ -76,6 +96,9 @@ class ScreenRenderer {
   CursorShape shownCursorShape_ = CursorShape::Underline;
   bool hasShown_ = false;
   bool repaint_ = true;
+  bool tooSmall_ = false;
+  int terminalColumns_ = kColumns;
+  int terminalRows_ = kRows;
   // The terminal's state as far as it is known.
   bool positionKnown_ = false;
   int row_ = 1;

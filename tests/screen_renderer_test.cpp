@@ -47,6 +47,13 @@ class FakeTerminal {
     }
   }
 
+  // The characters of a row, trailing blanks dropped.
+  std::string text(int row) const {
+    std::string line;
+    for (const Shown& cell : cells_[row - 1]) line.push_back(cell.ch == '\0' ? ' ' : cell.ch);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+
   bool cursorVisible() const { return cursorVisible_; }
   int row() const { return row_; }
   int column() const { return column_; }
@@ -317,6 +324,58 @@ TEST(ScreenRendererRepaintTest, DrawsTheLastViewAgainWholly) {
   std::string end;
   renderer.placeLastCursor(end);
   EXPECT_EQ(end, "");  // the cursor stands there already
+}
+
+TEST(ScreenRendererSmallTest, BelowEightyByTwentyFourOnlyTheNoticeStands) {
+  ScreenRenderer renderer(GlyphEncoding::Ascii);
+  Grid grid = blankGrid();
+  write(grid, 11, 1, "  RIGHT FRONT WEIGHT? 4");
+  const ScreenView view{grid, 11, 24, true, CursorShape::Underline};
+  FakeTerminal full(25);
+  full.apply(renderer.render(view));
+
+  struct Size {
+    int columns, rows;
+    std::vector<std::pair<int, std::string>> notice;  // row, text from column 1
+  };
+  const Size sizes[] = {
+      {60, 20, {{10, "BALANZO needs a terminal of at least 80 columns and 24 rows"}}},
+      {79, 25, {{13, "          BALANZO needs a terminal of at least 80 columns and 24 rows"}}},
+      {30, 10, {{5, "BALANZO needs a terminal of at"}, {6, " least 80 columns and 24 rows"}}},
+  };
+  for (const Size& size : sizes) {
+    renderer.setTerminalSize(size.columns, size.rows);
+    EXPECT_TRUE(renderer.tooSmall());
+    FakeTerminal small(size.rows);
+    small.apply(renderer.render(view));
+    for (int row = 1; row <= size.rows; ++row) {
+      std::string want;
+      for (const auto& [r, text] : size.notice) {
+        if (r == row) want = text;
+      }
+      EXPECT_EQ(small.text(row), want) << size.columns << "x" << size.rows << " row " << row;
+    }
+    EXPECT_FALSE(small.cursorVisible());
+  }
+  // The program goes on meanwhile: nothing of it is drawn, all of it kept.
+  write(grid, 11, 24, "2");
+  std::string bytes;
+  renderer.present(ScreenView{grid, 11, 25, true, CursorShape::Block}, bytes);
+  EXPECT_EQ(bytes, "");
+  renderer.placeLastCursor(bytes);
+  EXPECT_EQ(bytes, "\x1b[10H") << "the cursor left below the notice at the end";
+  // Large enough again: the exact screen, cursor and shape included.
+  renderer.setTerminalSize(80, 24);
+  EXPECT_FALSE(renderer.tooSmall());
+  FakeTerminal regrown(24);
+  bytes.clear();
+  renderer.repaint(bytes);
+  regrown.apply(bytes);
+  for (int row = 1; row <= 24; ++row) regrown.expectRowShows(grid, row);
+  EXPECT_TRUE(regrown.cursorVisible());
+  EXPECT_EQ(regrown.cursorShape(), "\x1b[2 q");
+  EXPECT_EQ(regrown.row(), 11);
+  EXPECT_EQ(regrown.column(), 25);
 }
 
 TEST(ScreenRendererGlyphTest, PcGlyphsByLocale) {

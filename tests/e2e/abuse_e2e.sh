@@ -498,12 +498,14 @@ expect_repainted() {
 }
 resize_to 120 40
 resize_to 80 24
-resize_to 60 20
-# A key typed while the pane is small.
+# Smaller than 80x24: only the notice of the size needed, and a key typed
+# meanwhile still goes into the answer.
+pane_size 60 20
+h_wait_text "BALANZO needs a terminal of at least"
 h_type 2
 MAIN_ROWS[10]="${PROMPT}42"
-h_wait_row 11 "${MAIN_ROWS[10]}"
 resize_to 120 40
+h_wait_row 11 "${MAIN_ROWS[10]}"
 resize_to 80 25
 expect_screen "${MAIN_ROWS[@]}"
 # Control: while the program is stopped, a shrink and a regrowth leave the
