@@ -13,6 +13,7 @@
 
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
+#include "terminal/terminal_replies.h"
 #include "core/program_errors.h"
 
 namespace balanzo {
@@ -22,6 +23,10 @@ namespace {
 // this often besides at each resize signal: a signal that came while the
 // terminal was still settling to its new size must not leave the notice up.
 constexpr int kSmallSizeRecheckMs = 250;
+
+// How long start-up waits for the terminal's answers at most: a terminal
+// that answers nothing at all costs no more than this.
+constexpr int kAnswerWaitMs = 200;
 
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -58,6 +63,31 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
   const TerminalSize size = terminalSize(outputFd);
   renderer_.setTerminalSize(size.columns, size.rows);
   guard_.enter();
+  if (interactive_) askCursorStyle();
+}
+
+void PosixTerminal::askCursorStyle() {
+  std::string query(esc::kRequestCursorStyle);
+  query += esc::kRequestDeviceAttributes;
+  if (!writeFully(outputFd_, query, kRestoreStallMs)) return;
+  ReplyScanner replies;
+  const std::int64_t deadline = nowMs() + kAnswerWaitMs;
+  for (std::int64_t left; !replies.answered() && (left = deadline - nowMs()) > 0;) {
+    pollfd input = {inputFd_, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(inputFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      replies.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      break;  // the next wait for keys finds the input's end
+    }
+  }
+  replies.finish();
+  if (replies.cursorStyle()) guard_.setStartupCursorStyle(*replies.cursorStyle());
+  decoder_.feed(replies.takeOthers(), nowMs(), earlyKeys_);
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -76,6 +106,11 @@ std::int64_t PosixTerminal::nowMs() {
 }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  if (!earlyKeys_.empty()) {
+    keys.insert(keys.end(), earlyKeys_.begin(), earlyKeys_.end());
+    earlyKeys_.clear();
+    return true;
+  }
   const std::size_t before = keys.size();
   const std::int64_t start = nowMs();
   for (;;) {

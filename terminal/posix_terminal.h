@@ -6,7 +6,9 @@
 // -Q, -V and -Z arriving as their codes), automatic wrapping is off and the
 // cursor is hidden unless the screen view shows it. The alternate screen is
 // never used: at the end the screen stays as drawn, the cursor is put where
-// the program's cursor stands and shown in the terminal's own shape.
+// the program's cursor stands and shown in the shape found at start (asked of
+// the terminal at start when input and output are a terminal; the
+// terminal's own shape when it does not tell).
 #pragma once
 
 #include <string_view>
@@ -49,6 +51,9 @@ class PosixTerminal final : public Terminal {
   // Acts on signals that arrived: throws ProgramExit for a request to end,
   // repaints after a resize.
   void handleSignals();
+  // Asks the terminal which cursor style it shows, so that the end can
+  // bring it back; keys typed meanwhile are kept.
+  void askCursorStyle();
   // Takes the terminal's size as it is now and repaints: after a resize
   // signal always, otherwise only when the size changed.
   void followSize(bool evenIfUnchanged);
@@ -67,6 +72,7 @@ class PosixTerminal final : public Terminal {
   TerminalGuard guard_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;
+  std::vector<Key> earlyKeys_;  // typed while the start-up answers were read
 };
 
 }  // namespace balanzo
