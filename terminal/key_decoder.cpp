@@ -223,7 +223,7 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& keys) {
   if (byte == code::Escape) {
     enter(State::Escape);
     length_ = 1;
-  } else if (byte == 0x7F || byte == 0x08) {
+  } else if (byte == 0x7F || byte == code::Backspace) {
     keys.push_back(charKey(code::Backspace));  // Backspace, whichever the terminal sends
   } else if (byte == 0x00) {
     keys.push_back(kUnknownKey);  // Ctrl-Space: code 0 would read as a scan-code marker
