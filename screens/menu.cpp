@@ -50,7 +50,7 @@ void solveFollowUp(Console& console, WeightSheet& s) {
 // was typed (the shares then stay as they are).
 void promptCorner(Console& console, WeightSheet& s, const char* prompt, float WeightSheet::*corner) {
   s.*corner = ask(console, prompt);
-  s.totalWeight = storeSingle(double{s.rightFront} + s.rightRear + s.leftRear + s.leftFront);
+  s.totalWeight = cornerSum(s);
   recomputeFromCorners(s);
   blankInputLine(console);
 }
@@ -59,7 +59,7 @@ void promptCorner(Console& console, WeightSheet& s, const char* prompt, float We
 void promptShare(Console& console, WeightSheet& s, const char* prompt, float WeightSheet::*share,
                  float WeightSheet::*complement = nullptr) {
   s.*share = ask(console, prompt);
-  if (complement != nullptr) s.*complement = storeSingle(100.0 - s.*share);
+  if (complement != nullptr) s.*complement = complementShare(s.*share);
   blankInputLine(console);
   solveFollowUp(console, s);
 }

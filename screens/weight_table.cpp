@@ -33,9 +33,6 @@ constexpr TableMasks kKilogramMasks{
     "   LEFT SIDE               TOTAL WEIGHT = ### kg               RIGHT SIDE",
     " ###.#% - ### kg       CROSS WEIGHT =###.#% - ### kg         ### kg -###.#%"};
 
-// A sum shown in the table, rounded to a stored value as the sheet keeps them.
-float sum(float a, float b) { return storeSingle(double{a} + double{b}); }
-
 // A row of values: fitted to the screen's width when overflowed fields made
 // it longer, and written over the whole width, so that nothing of a longer
 // row drawn there before stays on screen.
@@ -48,15 +45,15 @@ void printRow(Console& console, const char* mask, std::initializer_list<float> v
 void drawTable(Console& console, const WeightSheet& s, const TableMasks& masks) {
   console.printLine(kFrontLabels);
   printRow(console, masks.corners,
-           {s.leftFrontPercent, s.leftFront, s.frontPercent, sum(s.leftFront, s.rightFront), s.rightFront,
+           {s.leftFrontPercent, s.leftFront, s.frontPercent, storedSum(s.leftFront, s.rightFront), s.rightFront,
             s.rightFrontPercent});
   printRow(console, masks.total, {s.totalWeight});
   printRow(console, masks.sides,
-           {s.leftPercent, sum(s.leftFront, s.leftRear), s.crossPercent, sum(s.rightFront, s.leftRear),
-            sum(s.rightFront, s.rightRear), s.rightPercent});
+           {s.leftPercent, storedSum(s.leftFront, s.leftRear), s.crossPercent, storedSum(s.rightFront, s.leftRear),
+            storedSum(s.rightFront, s.rightRear), s.rightPercent});
   console.printLine(kRearLabels);
   printRow(console, masks.corners,
-           {s.leftRearPercent, s.leftRear, s.rearPercent, sum(s.leftRear, s.rightRear), s.rightRear,
+           {s.leftRearPercent, s.leftRear, s.rearPercent, storedSum(s.leftRear, s.rightRear), s.rightRear,
             s.rightRearPercent});
 }
 

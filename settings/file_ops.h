@@ -1,23 +1,37 @@
-// The few file-system operations that saving the settings file uses, behind
-// an interface so that tests can make any one of them fail.
+// The few file-system operations that loading and saving the settings file
+// use, behind an interface so that tests can make any one of them fail and
+// each platform supplies its own (posix_file_ops.h beside this one).
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace balanzo {
 
-struct FileInfo {
-  bool exists = false;   // an entry is there (symbolic links followed)
-  bool regular = false;  // and it is an ordinary file
-  mode_t mode = 0;       // permission bits, setuid/setgid/sticky included
-  uid_t owner = 0;
-  gid_t group = 0;
+// An open file, as the platform names it (a descriptor, a handle).
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// Who owns a file and who may do what with it, as the host records it. Only
+// the FileOps that filled it in gives it meaning; a save copies it from the
+// old file to the new one.
+struct FileAccess {
+  std::uint32_t permissions = 0;  // POSIX: the mode bits 07777
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
-// Every operation returns 0 on success or the errno value of its failure.
+struct FileInfo {
+  bool exists = false;    // an entry is there (symbolic links followed)
+  bool regular = false;   // and it is an ordinary file
+  bool readOnly = false;  // marked so that nobody may write it
+  FileAccess access;
+};
+
+// Every operation returns 0 on success or the errno value of its failure
+// (a platform without errno maps its own errors onto these values).
 class FileOps {
  public:
   virtual ~FileOps() = default;
@@ -29,19 +43,46 @@ class FileOps {
   virtual int inspect(const std::string& path, FileInfo& info) = 0;
   // Whether this process may write the file (for its user and file system).
   virtual int checkWritable(const std::string& path) = 0;
-  // A new file opened for writing only; fails with EEXIST when the name is
-  // taken. Permissions 0666 less the umask.
-  virtual int createExclusive(const std::string& path, int& fd) = 0;
-  // An existing file opened for writing only and emptied.
-  virtual int openTruncated(const std::string& path, int& fd) = 0;
-  // Writes up to `size` bytes; `written` tells how many went.
-  virtual int write(int fd, const char* data, std::size_t size, std::size_t& written) = 0;
-  virtual int setOwner(int fd, uid_t owner, gid_t group) = 0;
-  virtual int setMode(int fd, mode_t mode) = 0;
-  virtual int sync(int fd) = 0;
-  // The descriptor is gone afterwards, whatever the result.
-  virtual int close(int fd) = 0;
-  // Replaces `to` with `from` in one step.
+  // The names in a directory ("." and ".." left out).
+  virtual int listDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
+
+  // An existing file opened for reading only, without any lock.
+  virtual int openForReading(const std::string& path, FileHandle& file) = 0;
+  // An existing file opened for reading and writing, its content kept.
+  virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
+  // A new file opened for writing; fails with EEXIST when the name is taken.
+  // Permissions 0666 less the umask.
+  virtual int createExclusive(const std::string& path, FileHandle& file) = 0;
+
+  // Reads up to `size` bytes; `count` 0 at the end of the file.
+  virtual int read(FileHandle file, char* data, std::size_t size, std::size_t& count) = 0;
+  // Writes up to `size` bytes at the file position; `written` tells how many
+  // went.
+  virtual int write(FileHandle file, const char* data, std::size_t size, std::size_t& written) = 0;
+  // Moves the file position to `offset` from the start.
+  virtual int seek(FileHandle file, std::uint64_t offset) = 0;
+  // Cuts (or extends) the file to `length` bytes.
+  virtual int resize(FileHandle file, std::uint64_t length) = 0;
+  // Makes the content durable (on the disk itself, past any drive cache the
+  // platform can flush).
+  virtual int sync(FileHandle file) = 0;
+  // The file handle is gone afterwards, whatever the result; so is its lock.
+  virtual int close(FileHandle file) = 0;
+
+  // An exclusive advisory lock on the open file, not waited for: EWOULDBLOCK
+  // while another open file holds it. It goes with close(), and with the
+  // process, however that ends.
+  virtual int lockExclusive(FileHandle file) = 0;
+  // Whether `path` still names the open file (false when it names another
+  // file or nothing).
+  virtual int isFileAt(FileHandle file, const std::string& path, bool& same) = 0;
+
+  // Gives the file the owner of `access` (needs privileges on most systems).
+  virtual int setOwner(FileHandle file, const FileAccess& access) = 0;
+  // Gives the file the permissions of `access`.
+  virtual int setPermissions(FileHandle file, const FileAccess& access) = 0;
+
+  // Replaces `to` with `from` in one step; `from` may still be open.
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Makes the directory's entries durable; a directory that cannot be opened
@@ -49,23 +90,8 @@ class FileOps {
   virtual int syncDirectory(const std::string& directory) = 0;
 };
 
-// The operations of the host system.
-class PosixFileOps : public FileOps {
- public:
-  int resolve(const std::string& path, std::string& target) override;
-  int inspect(const std::string& path, FileInfo& info) override;
-  int checkWritable(const std::string& path) override;
-  int createExclusive(const std::string& path, int& fd) override;
-  int openTruncated(const std::string& path, int& fd) override;
-  int write(int fd, const char* data, std::size_t size, std::size_t& written) override;
-  int setOwner(int fd, uid_t owner, gid_t group) override;
-  int setMode(int fd, mode_t mode) override;
-  int sync(int fd) override;
-  int close(int fd) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& path) override;
-  int syncDirectory(const std::string& directory) override;
-};
+// The operations of the host system (defined by the platform's own pair).
+FileOps& hostFileOps();
 
 // Where in an operation on the settings file a failure arose; the same
 // errno value means different things at different steps.

@@ -1,9 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -34,42 +30,50 @@ void checkSave(int error, FileStep step) {
   if (error != 0) failSave(error, step);
 }
 
-// A descriptor opened for reading, closed on every way out.
-class ReadDescriptor {
+// A file opened for reading, closed on every way out.
+class ReadFile {
  public:
-  explicit ReadDescriptor(const char* path) {
-    do {
-      fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) failLoad(errno, FileStep::openForReading);
+  ReadFile(FileOps& ops, const char* path) : ops_(ops) {
+    const int error = ops.openForReading(path, file_);
+    if (error != 0) failLoad(error, FileStep::openForReading);
   }
-  ReadDescriptor(const ReadDescriptor&) = delete;
-  ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-  ~ReadDescriptor() { ::close(fd_); }
-  int fd() const { return fd_; }
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  ~ReadFile() { ops_.close(file_); }
+
+  // The next bytes, into `buffer`; empty at the end of the file.
+  std::string_view read(char* buffer, std::size_t size) {
+    for (;;) {
+      std::size_t count = 0;
+      const int error = ops_.read(file_, buffer, size, count);
+      if (error == 0) return {buffer, count};
+      if (error != EINTR) failLoad(error, FileStep::reading);
+    }
+  }
 
  private:
-  int fd_ = -1;
+  FileOps& ops_;
+  FileHandle file_ = kNoFile;
 };
 
 // The temporary file of a save: closed and removed on every way out unless
 // the save kept it.
 class TemporaryFile {
  public:
-  TemporaryFile(FileOps& ops, std::string path, int fd)
-      : ops_(ops), path_(std::move(path)), fd_(fd) {}
+  TemporaryFile(FileOps& ops, std::string path, FileHandle file)
+      : ops_(ops), path_(std::move(path)), fd_(file) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (fd_ >= 0) ops_.close(fd_);
+    if (fd_ != kNoFile) ops_.close(fd_);
     if (!kept_) ops_.remove(path_);
   }
 
   const std::string& path() const { return path_; }
-  int fd() const { return fd_; }
+  FileHandle fd() const { return fd_; }
   int close() {
     const int result = ops_.close(fd_);
-    fd_ = -1;
+    fd_ = kNoFile;
     return result;
   }
   void keep() { kept_ = true; }
@@ -77,7 +81,7 @@ class TemporaryFile {
  private:
   FileOps& ops_;
   std::string path_;
-  int fd_;
+  FileHandle fd_;
   bool kept_ = false;
 };
 
@@ -94,17 +98,27 @@ std::string temporaryPrefix(const std::string& target) {
   return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
 }
 
+// Differs between processes and between calls.
+std::uint_fast32_t nameSeed() {
+  const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::uint_fast32_t seed = static_cast<std::uint_fast32_t>(clock);
+  try {
+    seed ^= std::random_device()();
+  } catch (const std::exception&) {
+    // The clock alone: a taken name is only skipped.
+  }
+  return seed;
+}
+
 // Creates the temporary file beside `target`: 0, or the error of the attempt
 // that failed.
-int createTemporary(FileOps& ops, const std::string& target, std::string& path, int& fd) {
+int createTemporary(FileOps& ops, const std::string& target, std::string& path, FileHandle& fd) {
   constexpr std::string_view letters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   constexpr int attempts = 100;
   const std::string prefix = temporaryPrefix(target);
   // Names need only be unlikely to be taken; a taken one is skipped.
-  const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
-  std::minstd_rand random(static_cast<std::uint_fast32_t>(clock) ^
-                          (static_cast<std::uint_fast32_t>(::getpid()) << 12));
+  std::minstd_rand random(nameSeed());
   std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
   for (int attempt = 0; attempt < attempts; ++attempt) {
     path = prefix;
@@ -115,7 +129,7 @@ int createTemporary(FileOps& ops, const std::string& target, std::string& path, 
   return EEXIST;
 }
 
-void writeAll(FileOps& ops, int fd, std::string_view content) {
+void writeAll(FileOps& ops, FileHandle fd, std::string_view content) {
   while (!content.empty()) {
     std::size_t written = 0;
     const int error = ops.write(fd, content.data(), content.size(), written);
@@ -128,11 +142,9 @@ void writeAll(FileOps& ops, int fd, std::string_view content) {
 }
 
 // Refuses to replace anything but an ordinary file this process may write.
-// Under root, open() would write a file without any write permission bit, so
-// such a file counts as read-only as well.
 void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& old) {
   if (!old.exists) return;
-  if (!old.regular || (old.mode & 0222) == 0) failSave(EACCES, FileStep::other);
+  if (!old.regular || old.readOnly) failSave(EACCES, FileStep::other);
   checkSave(ops.checkWritable(target), FileStep::other);
 }
 
@@ -140,46 +152,40 @@ void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& o
 // the file is rewritten where it stands, the only way left (a failure
 // part-way then leaves it incomplete).
 void saveInPlace(FileOps& ops, const std::string& target, std::string_view content) {
-  int fd = -1;
-  checkSave(ops.openTruncated(target, fd), FileStep::other);
+  FileHandle fd = kNoFile;
+  checkSave(ops.openForUpdate(target, fd), FileStep::other);
   struct Closer {
     FileOps& ops;
-    int fd;
+    FileHandle fd;
     ~Closer() {
-      if (fd >= 0) ops.close(fd);
+      if (fd != kNoFile) ops.close(fd);
     }
   } closer{ops, fd};
+  checkSave(ops.resize(fd, 0), FileStep::writing);
   writeAll(ops, fd, content);
   checkSave(ops.sync(fd), FileStep::writing);
-  closer.fd = -1;
+  closer.fd = kNoFile;
   checkSave(ops.close(fd), FileStep::writing);
 }
 
 }  // namespace
 
 bool settingsFileExists() {
-  struct stat entry {};
-  return ::stat(settingsFileName, &entry) == 0 && S_ISREG(entry.st_mode);
+  FileInfo info;
+  return hostFileOps().inspect(settingsFileName, info) == 0 && info.exists && info.regular;
 }
 
-void readSettingsFile(WeightSheet& sheet) {
-  ReadDescriptor file(settingsFileName);
+void readSettingsFile(WeightSheet& sheet) { readSettingsFile(sheet, hostFileOps()); }
+
+void readSettingsFile(WeightSheet& sheet, FileOps& ops) {
+  ReadFile file(ops, settingsFileName);
   std::array<char, 4096> chunk{};
   // Read as the fields need it: bytes after the 17th field are never read.
-  FieldReader reader([&file, &chunk]() -> std::string_view {
-    for (;;) {
-      const ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
-      if (count >= 0) return {chunk.data(), static_cast<std::size_t>(count)};
-      if (errno != EINTR) failLoad(errno, FileStep::reading);
-    }
-  });
+  FieldReader reader([&file, &chunk] { return file.read(chunk.data(), chunk.size()); });
   readSettings(reader, sheet);
 }
 
-void saveSettings(const WeightSheet& sheet) {
-  PosixFileOps ops;
-  saveSettings(sheet, ops);
-}
+void saveSettings(const WeightSheet& sheet) { saveSettings(sheet, hostFileOps()); }
 
 void saveSettings(const WeightSheet& sheet, FileOps& ops) {
   const std::string content = settingsText(sheet);
@@ -190,7 +196,7 @@ void saveSettings(const WeightSheet& sheet, FileOps& ops) {
   checkReplaceable(ops, target, old);
 
   std::string path;
-  int fd = -1;
+  FileHandle fd = kNoFile;
   const int created = createTemporary(ops, target, path, fd);
   if (old.exists && (created == EACCES || created == EPERM)) {
     saveInPlace(ops, target, content);
@@ -201,8 +207,8 @@ void saveSettings(const WeightSheet& sheet, FileOps& ops) {
   if (old.exists) {
     // Giving the file to another owner needs privileges; without them it
     // belongs to this process's user but still has the old permission bits.
-    ops.setOwner(temporary.fd(), old.owner, old.group);
-    checkSave(ops.setMode(temporary.fd(), old.mode), FileStep::other);
+    ops.setOwner(temporary.fd(), old.access);
+    checkSave(ops.setPermissions(temporary.fd(), old.access), FileStep::other);
   }
   writeAll(ops, temporary.fd(), content);
   checkSave(ops.sync(temporary.fd()), FileStep::writing);

@@ -19,7 +19,7 @@ bool settingsFileExists();
 // never changed), reading only as far as the 17th field. Throws FatalError
 // with the message of the failure.
 void readSettingsFile(WeightSheet& sheet);
-
+void readSettingsFile(WeightSheet& sheet, FileOps& ops);
 
 // Replaces the file with the sheet's content in one step: the content goes to
 // a new file beside it, which is flushed to disk and renamed over the old one.

@@ -35,15 +35,23 @@ double sum(float a, float b) { return double{a} + double{b}; }
 
 }  // namespace
 
+float cornerSum(const WeightSheet& s) {
+  return storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
+}
+
+float storedSum(float a, float b) { return storeSingle(sum(a, b)); }
+
+float complementShare(float share) { return storeSingle(100.0 - share); }
+
 void recomputeFromCorners(WeightSheet& s) {
   if (s.totalTyped == 1) return;
-  s.totalWeight = storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
+  s.totalWeight = cornerSum(s);
   if (s.totalWeight > 0) {
     recomputeCornerShares(s);
     s.rightPercent = roundToTenth(sum(s.rightFront, s.rightRear), s.totalWeight);
-    if (s.rightPercent > 0) s.leftPercent = storeSingle(100.0 - s.rightPercent);
+    if (s.rightPercent > 0) s.leftPercent = complementShare(s.rightPercent);
     s.frontPercent = roundToTenth(sum(s.rightFront, s.leftFront), s.totalWeight);
-    if (s.frontPercent > 0) s.rearPercent = storeSingle(100.0 - s.frontPercent);
+    if (s.frontPercent > 0) s.rearPercent = complementShare(s.frontPercent);
     s.crossPercent = roundToTenth(sum(s.rightFront, s.leftRear), s.totalWeight);
   }
   s.totalTyped = 0;

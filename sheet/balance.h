@@ -14,6 +14,17 @@ float storeSingle(double value);
 // floor(part / whole * 1000 + 0.5) / 10, stored as float32.
 float roundToTenth(double part, double whole);
 
+// The total of the four corner weights, added in corner order ((right
+// front + right rear) + left rear) + left front, stored.
+float cornerSum(const WeightSheet& sheet);
+
+// The weight of a side, an end or the cross weight: two stored weights added,
+// stored.
+float storedSum(float a, float b);
+
+// The share of the other end or side: 100 minus `share`, stored.
+float complementShare(float share);
+
 // Total and every percentage from the four corner weights; does nothing at
 // all while the total was typed directly (totalTyped == 1).
 void recomputeFromCorners(WeightSheet& sheet);

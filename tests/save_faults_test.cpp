@@ -27,7 +27,7 @@
 #include <tuple>
 #include <vector>
 
-#include "settings/file_ops.h"
+#include "settings/posix_file_ops.h"
 #include "settings/settings_file.h"
 #include "support/settings_fixtures.h"
 
@@ -158,12 +158,12 @@ class KillingOps : public PosixFileOps {
   KillingOps(KillPoint point, std::size_t bytesBeforeKill)
       : point_(point), budget_(bytesBeforeKill) {}
 
-  int createExclusive(const std::string& path, int& fd) override {
+  int createExclusive(const std::string& path, FileHandle& fd) override {
     if (point_ == KillPoint::beforeCreate) killSelf();
     return PosixFileOps::createExclusive(path, fd);
   }
   // Only the first bytes of the buffer go out before the process dies.
-  int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+  int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     if (point_ != KillPoint::duringWrite) return PosixFileOps::write(fd, data, size, written);
     const std::size_t part = std::min(size, budget_);
     std::size_t sent = 0;
@@ -174,7 +174,7 @@ class KillingOps : public PosixFileOps {
     }
     killSelf();
   }
-  int sync(int fd) override {
+  int sync(FileHandle fd) override {
     const int result = PosixFileOps::sync(fd);
     if (point_ == KillPoint::afterSync) killSelf();
     return result;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/posix_file_ops.h"
 #include "settings/settings_text.h"
 #include "support/settings_fixtures.h"
 
@@ -89,6 +90,80 @@ TEST_F(SettingsFileTest, FileRemovedBeforeLoadingIsNotFound) {
               readSettingsFile(sheet);
             }),
             "File not found");
+}
+
+// The host's reading operations, with one of them made to fail after
+// `chunksBeforeFailure` good reads.
+class FaultyReadOps : public PosixFileOps {
+ public:
+  FaultyReadOps(bool atOpening, int error, int chunksBeforeFailure = 0)
+      : atOpening_(atOpening), error_(error), chunks_(chunksBeforeFailure) {}
+
+  int openForReading(const std::string& path, FileHandle& file) override {
+    return atOpening_ ? error_ : PosixFileOps::openForReading(path, file);
+  }
+  int read(FileHandle file, char* data, std::size_t size, std::size_t& count) override {
+    count = 0;
+    if (chunks_-- <= 0) return error_;
+    return PosixFileOps::read(file, data, std::min<std::size_t>(size, 8), count);
+  }
+
+ private:
+  bool atOpening_;
+  int error_;
+  int chunks_;
+};
+
+struct LoadFaultCase {
+  const char* name;
+  bool atOpening;
+  int error;
+  int chunksBeforeFailure;
+  const char* message;
+};
+
+const LoadFaultCase loadFaultCases[] = {
+    {"NoFreeDescriptor", true, EMFILE, 0, "Too many files"},
+    {"SystemTableFull", true, ENFILE, 0, "Too many files"},
+    {"LockedAtOpening", true, EAGAIN, 0, "Permission denied"},
+    {"RefusedAtOpening", true, EACCES, 0, "Path/File access error"},
+    {"IoErrorAtFirstRead", false, EIO, 0, "Path/File access error"},
+    {"IoErrorMidFile", false, EIO, 3, "Path/File access error"},
+    {"LockedWhileReading", false, EAGAIN, 2, "Permission denied"},
+};
+
+class LoadFault : public SettingsFileTest, public ::testing::WithParamInterface<LoadFaultCase> {};
+
+TEST_P(LoadFault, StopsWithTheMessageOfTheStepAndLeavesTheFile) {
+  const LoadFaultCase& c = GetParam();
+  writeFile("balanzo.ini", exampleFile);
+  FaultyReadOps ops(c.atOpening, c.error, c.chunksBeforeFailure);
+  EXPECT_EQ(failureOf([&] {
+              WeightSheet sheet;
+              readSettingsFile(sheet, ops);
+            }),
+            c.message);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LoadFault, ::testing::ValuesIn(loadFaultCases),
+                         caseName<LoadFaultCase>);
+
+TEST_F(SettingsFileTest, InterruptedReadsAreTakenUpAgain) {
+  writeFile("balanzo.ini", exampleFile);
+  class Interrupted : public PosixFileOps {
+   public:
+    int read(FileHandle file, char* data, std::size_t size, std::size_t& count) override {
+      count = 0;
+      if (++calls_ % 2 == 1) return EINTR;
+      return PosixFileOps::read(file, data, std::min<std::size_t>(size, 5), count);
+    }
+    int calls_ = 0;
+  } interrupted;
+  WeightSheet sheet;
+  readSettingsFile(sheet, interrupted);
+  EXPECT_EQ(sheet, exampleSheet());
+  EXPECT_GT(interrupted.calls_, 20);
 }
 
 TEST_F(SettingsFileTest, SaveWritesExactlyTheTwoLines) {
@@ -180,11 +255,11 @@ class FaultyOps : public PosixFileOps {
   int checkWritable(const std::string& path) override {
     return step_ == Step::access ? error_ : PosixFileOps::checkWritable(path);
   }
-  int createExclusive(const std::string& path, int& fd) override {
+  int createExclusive(const std::string& path, FileHandle& fd) override {
     if (step_ == Step::create) return error_;
     return PosixFileOps::createExclusive(path, fd);
   }
-  int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+  int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     if (step_ != Step::write) return PosixFileOps::write(fd, data, size, written);
     written = 0;
     if (budget_ == 0) return error_;
@@ -192,11 +267,11 @@ class FaultyOps : public PosixFileOps {
     budget_ -= written;
     return result;
   }
-  int setMode(int fd, mode_t mode) override {
-    return step_ == Step::setMode ? error_ : PosixFileOps::setMode(fd, mode);
+  int setPermissions(FileHandle fd, const FileAccess& access) override {
+    return step_ == Step::setMode ? error_ : PosixFileOps::setPermissions(fd, access);
   }
-  int sync(int fd) override { return step_ == Step::sync ? error_ : PosixFileOps::sync(fd); }
-  int close(int fd) override {
+  int sync(FileHandle fd) override { return step_ == Step::sync ? error_ : PosixFileOps::sync(fd); }
+  int close(FileHandle fd) override {
     const int result = PosixFileOps::close(fd);
     return step_ == Step::close ? error_ : result;
   }
@@ -299,12 +374,12 @@ TEST_F(SettingsFileTest, DirectoryThatTakesNoNewFileGetsTheFileRewrittenInPlace)
 // only after a few of them were found taken.
 class SlowOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string& path, int& fd) override {
+  int createExclusive(const std::string& path, FileHandle& fd) override {
     names_.insert(path);
     if (names_.size() <= 3) return EEXIST;
     return PosixFileOps::createExclusive(path, fd);
   }
-  int write(int fd, const char* data, std::size_t size, std::size_t& written) override {
+  int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     written = 0;
     if (++calls_ % 2 == 0) return EINTR;
     return PosixFileOps::write(fd, data, std::min<std::size_t>(size, 5), written);
