@@ -20,12 +20,14 @@
 //   ESC P $ q SP q ESC \  DECRQSS at start (input and output a terminal):
 //                             which cursor style is shown
 //   ESC [ c             DA1   right after it: every terminal answers, so its
-//                             answer ends the waiting for the first
+//                             answer ends the looking for the first (nothing
+//                             waits for either: keys go on meanwhile)
 //   BEL                       the bell
 // Never sent: the alternate screen, scrolling regions, line feeds (nothing the
 // program draws can scroll the terminal).
 //
-// Answers understood at start (terminal_replies.cpp), read apart from keys:
+// Answers understood in the first second (terminal_replies.cpp), read apart
+// from keys:
 //   ESC P 1 $ r Ps SP q ESC \   the cursor style Ps (0-6)
 //   ESC P 0 $ r ESC \           the terminal does not know the request
 //   ESC [ ? Ps ; ... c          the device attributes

@@ -13,7 +13,6 @@
 
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
-#include "terminal/terminal_replies.h"
 #include "core/program_errors.h"
 
 namespace balanzo {
@@ -24,9 +23,10 @@ namespace {
 // terminal was still settling to its new size must not leave the notice up.
 constexpr int kSmallSizeRecheckMs = 250;
 
-// How long start-up waits for the terminal's answers at most: a terminal
-// that answers nothing at all costs no more than this.
-constexpr int kAnswerWaitMs = 200;
+// How long after start the terminal's answers are looked for in the input
+// (nothing waits for them: keys typed meanwhile go on at once). An answer
+// later than this is taken for keys.
+constexpr int kAnswerWaitMs = 1000;
 
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -70,27 +70,39 @@ void PosixTerminal::askCursorStyle() {
   std::string query(esc::kRequestCursorStyle);
   query += esc::kRequestDeviceAttributes;
   if (!writeFully(outputFd_, query, kRestoreStallMs)) return;
-  ReplyScanner replies;
-  const std::int64_t deadline = nowMs() + kAnswerWaitMs;
-  for (std::int64_t left; !replies.answered() && (left = deadline - nowMs()) > 0;) {
+  awaitingAnswers_ = true;
+  answersDeadlineMs_ = nowMs() + kAnswerWaitMs;
+}
+
+void PosixTerminal::takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys) {
+  replies_.feed(bytes);
+  if (!bytes.empty()) lastAnswerByteMs_ = now;
+  const bool over = replies_.answered() || now >= answersDeadlineMs_;
+  // A piece held for the Escape pause without going on was typed.
+  if (over || (replies_.holdingWhatMayBeTyped() && now - lastAnswerByteMs_ >= kEscapeTimeoutMs)) {
+    replies_.finish();
+  }
+  if (over) {
+    awaitingAnswers_ = false;
+    if (replies_.cursorStyle()) guard_.setStartupCursorStyle(*replies_.cursorStyle());
+  }
+  decoder_.feed(replies_.takeOthers(), lastAnswerByteMs_, keys);
+}
+
+void PosixTerminal::drainAnswers() {
+  for (std::int64_t left; awaitingAnswers_ && !replies_.answered() && (left = answersDeadlineMs_ - nowMs()) > 0;) {
     pollfd input = {inputFd_, POLLIN, 0};
     const int ready = poll(&input, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
     char buffer[256];
-    const ssize_t n = read(inputFd_, buffer, sizeof buffer);
-    if (n > 0) {
-      replies.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      break;  // the next wait for keys finds the input's end
-    }
+    const ssize_t n = ready > 0 ? read(inputFd_, buffer, sizeof buffer) : -1;
+    if (n <= 0) break;
+    replies_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  replies.finish();
-  if (replies.cursorStyle()) guard_.setStartupCursorStyle(*replies.cursorStyle());
-  decoder_.feed(replies.takeOthers(), nowMs(), earlyKeys_);
 }
 
 PosixTerminal::~PosixTerminal() {
+  drainAnswers();
   if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
     renderer_.placeLastCursor(bytes);
@@ -106,11 +118,6 @@ std::int64_t PosixTerminal::nowMs() {
 }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
-  if (!earlyKeys_.empty()) {
-    keys.insert(keys.end(), earlyKeys_.begin(), earlyKeys_.end());
-    earlyKeys_.clear();
-    return true;
-  }
   const std::size_t before = keys.size();
   const std::int64_t start = nowMs();
   for (;;) {
@@ -123,12 +130,19 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     }
     if (inputEnded_) return keys.size() > before;
     const std::int64_t now = nowMs();
+    if (awaitingAnswers_) takeAnswers({}, now, keys);
     decoder_.expire(now, keys);
     if (keys.size() > before) return true;
 
     int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
     const int held = decoder_.msUntilExpiry(now);
     if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+    if (awaitingAnswers_) {
+      const std::int64_t next =
+          replies_.holdingWhatMayBeTyped() ? lastAnswerByteMs_ + kEscapeTimeoutMs : answersDeadlineMs_;
+      const int untilNext = static_cast<int>(std::max<std::int64_t>(0, next - now));
+      if (wait < 0 || untilNext < wait) wait = untilNext;
+    }
     if (renderer_.tooSmall()) {
       followSize(false);
       if (wait < 0 || wait > kSmallSizeRecheckMs) wait = kSmallSizeRecheckMs;
@@ -155,7 +169,12 @@ void PosixTerminal::readInput(std::vector<Key>& keys) {
   char buffer[256];
   const ssize_t n = read(inputFd_, buffer, sizeof buffer);
   if (n > 0) {
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), keys);
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (awaitingAnswers_) {
+      takeAnswers(bytes, nowMs(), keys);
+    } else {
+      decoder_.feed(bytes, nowMs(), keys);
+    }
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of a file or pipe, or a terminal that hung up: never read again.
     decoder_.finish(keys);

@@ -19,6 +19,7 @@
 #include "console/terminal.h"
 #include "core/program_errors.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/terminal_replies.h"
 
 namespace balanzo {
 
@@ -52,8 +53,14 @@ class PosixTerminal final : public Terminal {
   // repaints after a resize.
   void handleSignals();
   // Asks the terminal which cursor style it shows, so that the end can
-  // bring it back; keys typed meanwhile are kept.
+  // bring it back. Nothing waits for the answers: they are taken out of the
+  // input as they come, while keys typed meanwhile go on to the decoder.
   void askCursorStyle();
+  // Input while the answers may still come; `bytes` may be empty (time has
+  // passed).
+  void takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys);
+  // At the end: answers still on their way are read, not left to the shell.
+  void drainAnswers();
   // Takes the terminal's size as it is now and repaints: after a resize
   // signal always, otherwise only when the size changed.
   void followSize(bool evenIfUnchanged);
@@ -72,7 +79,10 @@ class PosixTerminal final : public Terminal {
   TerminalGuard guard_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;
-  std::vector<Key> earlyKeys_;  // typed while the start-up answers were read
+  ReplyScanner replies_;
+  bool awaitingAnswers_ = false;
+  std::int64_t answersDeadlineMs_ = 0;
+  std::int64_t lastAnswerByteMs_ = 0;
 };
 
 }  // namespace balanzo

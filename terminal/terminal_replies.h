@@ -16,7 +16,13 @@ class ReplyScanner {
   // Takes bytes as they arrived. A piece that may still become an answer is
   // held until the next bytes show what it is.
   void feed(std::string_view bytes);
-  // The answers are over: whatever is held was no answer.
+  bool holding() const { return !held_.empty(); }
+  // Whether the held piece is short enough to have been typed (Escape, or
+  // Escape and one character): after the Escape pause it is keys. A longer
+  // one is an answer on its way.
+  bool holdingWhatMayBeTyped() const { return holding() && held_.size() <= 2; }
+  // No more of the held piece is coming (the answers are over, or a pause
+  // shows it was typed): it was no answer.
   void finish();
 
   // The DECSCUSR style the terminal reported (0 to 6), if it did.

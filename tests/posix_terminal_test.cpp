@@ -40,7 +40,10 @@ class Pty {
   }
   bool ok() const { return slave_ >= 0; }
   int slave() const { return slave_; }
-  void answer(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void answer(const std::string& bytes) {
+    if (bytes.empty()) return;
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
   std::string output() {
     std::string out;
     char buffer[4096];
@@ -56,16 +59,18 @@ class Pty {
 struct Case {
   const char* name;
   std::string answer;   // what the terminal has sent when the program starts
+  std::string later;    // what it sends once the program has taken a key
   std::string restore;  // the cursor shape sent at the end
 };
 
 TEST(PosixTerminalTest, CursorStyleFoundAtStartComesBackAtTheEnd) {
   setenv("LANG", "C.UTF-8", 1);
   const Case cases[] = {
-      {"blinking block reported", "a\x1bP1$r1 q\x1b\\b\x1b[?62;22c", "\x1b[1 q"},
-      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "\x1b[0 q"},
-      {"only the attributes", "a\x1b[?6cb", "\x1b[0 q"},
-      {"no answer at all", "ab", "\x1b[0 q"},
+      {"blinking block reported", "a\x1bP1$r1 q\x1b\\b\x1b[?62;22c", "", "\x1b[1 q"},
+      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "", "\x1b[0 q"},
+      {"only the attributes", "a\x1b[?6cb", "", "\x1b[0 q"},
+      {"no answer at all", "ab", "", "\x1b[0 q"},
+      {"answers after a key, split", "a\x1bP1$r", "3 q\x1b\\\x1b[?6cb", "\x1b[3 q"},
   };
   for (const Case& c : cases) {
     Pty pty;
@@ -76,6 +81,8 @@ TEST(PosixTerminalTest, CursorStyleFoundAtStartComesBackAtTheEnd) {
     {
       PosixTerminal terminal(pty.slave(), pty.slave());
       start = pty.output();
+      for (int i = 0; i < 5 && keys.empty(); ++i) terminal.waitForKeys(keys, 200);
+      pty.answer(c.later);
       for (int i = 0; i < 5 && keys.size() < 2; ++i) terminal.waitForKeys(keys, 200);
       Grid grid;
       for (auto& row : grid) row.fill(Cell{' ', 15});
@@ -88,6 +95,18 @@ TEST(PosixTerminalTest, CursorStyleFoundAtStartComesBackAtTheEnd) {
     ASSERT_NE(shown, std::string::npos) << c.name;
     EXPECT_NE(out.find(c.restore, out.rfind("\x1b[2 q")), std::string::npos) << c.name << ": shape at the end";
   }
+}
+
+// An Escape typed before the answers came is a key after its pause, not held
+// for as long as answers are looked for.
+TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  pty.answer("\x1b");
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  std::vector<Key> keys;
+  for (int i = 0; i < 3 && keys.empty(); ++i) terminal.waitForKeys(keys, 100);
+  EXPECT_EQ(keys, std::vector<Key>{charKey(27)});
 }
 
 }  // namespace

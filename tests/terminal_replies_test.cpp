@@ -50,9 +50,24 @@ TEST(ReplyScannerTest, HoldsOnlyWhatMayStillBecomeAnAnswer) {
   ReplyScanner scanner;
   scanner.feed("k\x1b[?6");
   EXPECT_EQ(scanner.takeOthers(), "k");
+  EXPECT_TRUE(scanner.holding());
+  EXPECT_FALSE(scanner.holdingWhatMayBeTyped()) << "an answer on its way";
   scanner.feed("2c\x1b");  // answered: the Escape after it is typed
   EXPECT_TRUE(scanner.answered());
   EXPECT_EQ(scanner.takeOthers(), "\x1b");
+  EXPECT_EQ(scanner.takeOthers(), "");
+  EXPECT_FALSE(scanner.holding());
+}
+
+TEST(ReplyScannerTest, ALoneEscapeGivenBackGoesOnScanning) {
+  ReplyScanner scanner;
+  scanner.feed("\x1b");
+  EXPECT_TRUE(scanner.holdingWhatMayBeTyped());
+  scanner.finish();  // a pause: it was the Escape key
+  EXPECT_EQ(scanner.takeOthers(), "\x1b");
+  scanner.feed("\x1bP1$r4 q\x1b\\\x1b[?6c");
+  EXPECT_EQ(scanner.cursorStyle(), 4);
+  EXPECT_TRUE(scanner.answered());
   EXPECT_EQ(scanner.takeOthers(), "");
 }
 
