@@ -193,12 +193,14 @@ void PosixTerminal::handleSignals() {
   }
   if (events.resumed) {
     // The shell may have changed the terminal meanwhile: take it again as
-    // it is now, and draw everything.
+    // it is now.
     guard_.restore();
     guard_.enter();
-    repaint();
   }
-  if (events.resized) followSize(true);
+  // Draw everything once, at the size the terminal has now: a window resized
+  // while the program was stopped brings both signals, and a second repaint
+  // would blank the screen it has just drawn.
+  if (events.resumed || events.resized) followSize(true);
 }
 
 // Smaller than 80x24, the renderer shows only the size needed; the program

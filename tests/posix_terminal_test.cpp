@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -107,6 +108,28 @@ TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
   std::vector<Key> keys;
   for (int i = 0; i < 3 && keys.empty(); ++i) terminal.waitForKeys(keys, 100);
   EXPECT_EQ(keys, std::vector<Key>{charKey(27)});
+}
+
+// A window resized while the program was stopped brings SIGWINCH and SIGCONT
+// together: the screen is drawn again once, not blanked a second time right
+// after it was drawn.
+TEST(PosixTerminalTest, ResizeWhileStoppedRepaintsOnce) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  PosixTerminal terminal(pty.slave(), pty.slave());
+  Grid grid;
+  for (auto& row : grid) row.fill(Cell{'x', 15});
+  terminal.show(ScreenView{grid, 1, 1, false, CursorShape::Underline});
+  pty.output();
+  raise(SIGWINCH);
+  raise(SIGCONT);
+  std::vector<Key> keys;
+  terminal.waitForKeys(keys, 0);
+  const std::string out = pty.output();
+  const std::string clear = "\x1b[2J";
+  const std::size_t first = out.find(clear);
+  ASSERT_NE(first, std::string::npos) << "the screen was drawn again";
+  EXPECT_EQ(out.find(clear, first + 1), std::string::npos) << "and only once";
 }
 
 }  // namespace
