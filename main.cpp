@@ -1,15 +1,24 @@
-// BALANZO: corner weights for the track. main owns the terminal, the console
-// and the weight sheet for the whole run and hands them to the main loop.
+// BALANZO: corner weights for the track. main answers --help and --version;
+// otherwise it owns the terminal, the console and the weight sheet for the
+// whole run and hands them to the main loop.
 #include <cstdio>
 #include <exception>
+#include <span>
 
+#include "command_line.h"
 #include "console/console.h"
 #include "terminal/host_terminal.h"
 #include "core/program_errors.h"
 #include "screens/main_loop.h"
 #include "sheet/weight_sheet.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  if (const auto answer = balanzo::answerCommandLine(arguments)) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return answer->status;
+  }
   try {
     const auto terminal = balanzo::openHostTerminal();
     balanzo::Console console(*terminal);

@@ -10,16 +10,26 @@
 //            cursor's visibility and shape changes, and one move for a
 //            visible cursor that stands elsewhere than where drawing left it;
 //   full     every visible cell's glyph and one move per row.
-// Reported as counters; the target is emitted / least of 1.5 or below. The
-// time is that of the whole session, renderer included.
+// And for each wait of the program (for a key, for the pause, at the end),
+// against the screen at the wait before:
+//   waitLeast    the least as above, from the screen the user saw at the
+//                last wait to the one at this wait: what the key changed;
+//   erasures     clears of the whole screen or of a row after the first
+//                screen, and screens shown in between that blank a cell
+//                which holds the same character at both waits;
+//   erasedCells  how many such cells were blanked.
+// Reported as counters; the targets are emitted / waitLeast of 1 or below
+// and no erasure. The time is that of the whole session, renderer included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,12 +51,18 @@ struct ByteTally {
   std::size_t least = 0;
   std::size_t full = 0;
   std::size_t shows = 0;
+  std::size_t waitLeast = 0;
+  std::size_t erasures = 0;
+  std::size_t erasedCells = 0;
 
   ByteTally& operator+=(const ByteTally& other) {
     emitted += other.emitted;
     least += other.least;
     full += other.full;
     shows += other.shows;
+    waitLeast += other.waitLeast;
+    erasures += other.erasures;
+    erasedCells += other.erasedCells;
     return *this;
   }
 };
@@ -118,12 +134,94 @@ std::size_t fullRepaintBytes(const Grid& grid) {
   return bytes;
 }
 
+// A copy of a screen view, for comparing screens after they were shown.
+struct ShownScreen {
+  Grid grid{};
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  bool cursorVisible = false;
+  CursorShape cursorShape = CursorShape::Underline;
+
+  explicit ShownScreen(const ScreenView& view)
+      : grid(view.grid),
+        cursorRow(view.cursorRow),
+        cursorColumn(view.cursorColumn),
+        cursorVisible(view.cursorVisible),
+        cursorShape(view.cursorShape) {}
+  ScreenView view() const { return ScreenView{grid, cursorRow, cursorColumn, cursorVisible, cursorShape}; }
+};
+
+std::size_t clearsIn(const std::string& bytes) {
+  std::size_t count = 0;
+  for (const std::string_view clear : {std::string_view("\x1b[2J"), std::string_view("\x1b[K")}) {
+    for (std::size_t at = bytes.find(clear); at != std::string::npos; at = bytes.find(clear, at + 1)) ++count;
+  }
+  return count;
+}
+
+// Compares the screen at each wait of the program with the one at the wait
+// before: the least bytes for the change, and what was blanked in between
+// that both waits show.
+class WaitTally {
+ public:
+  void shown(const ScreenView& view, const std::string& bytes) {
+    if (last_) {
+      erasures_ += clearsIn(bytes);
+      CellSet blanked;
+      for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+          const Cell& cell = view.grid[row][column];
+          if (cell.ch == ' ' && cell != last_->grid[row][column]) blanked.set(row * kColumns + column);
+        }
+      }
+      if (blanked.any()) blankedByShow_.push_back(blanked);
+    }
+    last_.emplace(view);
+  }
+
+  // The program waits: the screen it shows now is what the user reads.
+  ByteTally waiting() {
+    ByteTally tally;
+    if (!last_) return tally;
+    tally.waitLeast = least_.forView(last_->view());
+    tally.erasures = erasures_;
+    if (atLastWait_) {
+      CellSet kept;  // non-blank cells the same at both waits
+      for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+          const Cell& now = last_->grid[row][column];
+          if (now.ch != ' ' && now == atLastWait_->grid[row][column]) kept.set(row * kColumns + column);
+        }
+      }
+      CellSet erased;
+      for (const CellSet& blanked : blankedByShow_) {
+        if ((blanked & kept).any()) ++tally.erasures;
+        erased |= blanked & kept;
+      }
+      tally.erasedCells = erased.count();
+    }
+    atLastWait_ = last_;
+    blankedByShow_.clear();
+    erasures_ = 0;
+    return tally;
+  }
+
+ private:
+  using CellSet = std::bitset<kRows * kColumns>;
+  LeastBytes least_;
+  std::optional<ShownScreen> last_;
+  std::optional<ShownScreen> atLastWait_;
+  std::vector<CellSet> blankedByShow_;
+  std::size_t erasures_ = 0;
+};
+
 // A scripted terminal whose screen goes through the renderer. The tallies are
 // kept per step: step 0 is start-up, step n what followed the n-th arrival of
 // keys.
 class MeasuringTerminal : public testing::ScriptedTerminal {
  public:
   bool waitForKeys(std::vector<Key>& out, int timeoutMs) override {
+    finishWait();
     const std::size_t before = out.size();
     const bool more = ScriptedTerminal::waitForKeys(out, timeoutMs);
     if (out.size() > before) {
@@ -136,8 +234,17 @@ class MeasuringTerminal : public testing::ScriptedTerminal {
   void show(const ScreenView& view) override {
     ScriptedTerminal::show(view);
     bytes_.clear();
-    renderer_.render(view, bytes_);
+    renderer_.present(view, bytes_);
     ByteTally tally{bytes_.size(), least_.forView(view), fullRepaintBytes(view.grid), 1};
+    total_ += tally;
+    steps_.back() += tally;
+    waits_.shown(view, bytes_);
+  }
+
+  // The program waits, or has ended: what it shows now is measured against
+  // what it showed at the wait before.
+  void finishWait() {
+    const ByteTally tally = waits_.waiting();
     total_ += tally;
     steps_.back() += tally;
   }
@@ -149,6 +256,7 @@ class MeasuringTerminal : public testing::ScriptedTerminal {
  private:
   ScreenRenderer renderer_{GlyphEncoding::Utf8};
   LeastBytes least_;
+  WaitTally waits_;
   std::string bytes_;
   ByteTally total_;
   std::vector<ByteTally> steps_{1};
@@ -200,6 +308,7 @@ SessionResult runSession() {
   Console console(terminal);
   WeightSheet sheet;
   const int status = runProgram(console, sheet);
+  terminal.finishWait();
 
   SessionResult result;
   result.total = terminal.total();
@@ -222,6 +331,10 @@ void report(benchmark::State& state, const ByteTally& tally) {
   state.counters["shows"] = static_cast<double>(tally.shows);
   state.counters["emitted/least"] = ratio(tally.emitted, tally.least);
   state.counters["emitted/full"] = ratio(tally.emitted, tally.full);
+  state.counters["waitLeast"] = static_cast<double>(tally.waitLeast);
+  state.counters["emitted/waitLeast"] = ratio(tally.emitted, tally.waitLeast);
+  state.counters["erasures"] = static_cast<double>(tally.erasures);
+  state.counters["erasedCells"] = static_cast<double>(tally.erasedCells);
 }
 
 template <ByteTally SessionResult::*Figure>

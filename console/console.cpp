@@ -8,11 +8,6 @@ namespace balanzo {
 
 namespace {
 
-// Control codes of character output; every other code is shown as a glyph.
-constexpr std::uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kHome = 11, kFormFeed = 12,
-                       kCarriageReturn = 13, kCursorRight = 28, kCursorLeft = 29, kCursorUp = 30,
-                       kCursorDown = 31;
-
 constexpr int kTabWidth = 8;
 constexpr int kPendingWrap = kColumns + 1;
 
@@ -43,25 +38,25 @@ void Console::putGlyph(std::uint8_t code) {
 
 void Console::writeChar(std::uint8_t code) {
   switch (code) {
-    case kBell:
-      terminal_.bell();
+    case code::Bell:
+      beep();
       return;
-    case kTab:
+    case code::Tab:
       do {
         putGlyph(' ');
       } while ((column_ - 1) % kTabWidth != 0);
       return;
-    case kLineFeed:
-    case kCarriageReturn:
+    case code::LineFeed:
+    case code::CarriageReturn:
       lineEnd();
       return;
-    case kHome:
+    case code::CursorHome:
       row_ = column_ = 1;
       return;
-    case kFormFeed:
+    case code::FormFeed:
       clearScreen();
       return;
-    case kCursorRight:
+    case code::CursorRight:
       if (column_ < kColumns) {
         ++column_;
       } else if (row_ < kScrollRows) {
@@ -69,7 +64,7 @@ void Console::writeChar(std::uint8_t code) {
         column_ = 1;
       }
       return;
-    case kCursorLeft:
+    case code::CursorLeft:
       if (column_ > 1) {
         column_ = std::min(column_, kColumns) - 1;
       } else if (row_ > 1) {
@@ -77,10 +72,10 @@ void Console::writeChar(std::uint8_t code) {
         column_ = kColumns;
       }
       return;
-    case kCursorUp:
+    case code::CursorUp:
       if (row_ > 1) --row_;
       return;
-    case kCursorDown:
+    case code::CursorDown:
       if (row_ < kScrollRows) ++row_;
       return;
     default:
@@ -120,7 +115,6 @@ void Console::clearScreen() {
     fillRow(kRows);
   }
   row_ = column_ = 1;
-  present();
 }
 
 void Console::setColors(int foreground, int background) {
@@ -128,11 +122,6 @@ void Console::setColors(int foreground, int background) {
 }
 
 void Console::moveCursor(int row, int column) {
-  placeCursor(row, column);
-  present();
-}
-
-void Console::placeCursor(int row, int column) {
   const int lastRow = keyLabels_ ? kScrollRows : kRows;
   if (row < 1 || row > lastRow || column < 1 || column > kColumns) return;
   row_ = row;
@@ -143,10 +132,13 @@ void Console::printLine(std::string_view text) {
   if (column_ != 1 && static_cast<int>(text.size()) > kPendingWrap - column_) lineEnd();
   writeText(text);
   lineEnd();
-  present();
 }
 
-void Console::beep() { terminal_.bell(); }
+// What the bell sounds over is on the screen first.
+void Console::beep() {
+  present();
+  terminal_.bell();
+}
 
 void Console::present() { terminal_.show(view()); }
 
@@ -193,6 +185,8 @@ void Console::drawKeyLabels() {
 
 bool Console::collectKeys(int timeoutMs) {
   if (inputEnded_) return false;
+  // The program is about to wait: the screen the user waits in is shown.
+  if (timeoutMs != 0) present();
   std::vector<Key> keys;
   if (!terminal_.waitForKeys(keys, timeoutMs)) inputEnded_ = true;
   pending_.insert(pending_.end(), keys.begin(), keys.end());
@@ -222,11 +216,14 @@ void Console::discardPendingKeys() {
   pending_.clear();
 }
 
+std::optional<Key> Console::pollKeyPress() {
+  if (!keyWaiting()) return std::nullopt;
+  return takeKey();
+}
+
 std::string Console::pollKey() {
-  if (!keyWaiting()) return {};
-  const Key key = takeKey();
-  if (!key.extended) return std::string(1, static_cast<char>(key.code));
-  return std::string{'\0', static_cast<char>(key.code)};
+  const std::optional<Key> key = pollKeyPress();
+  return key ? keyText(*key) : std::string();
 }
 
 void Console::waitAnyKey() { takeKey(); }

@@ -1,10 +1,13 @@
 // The program's screen and keyboard: an 80x25 grid of characters with a
-// cursor, and a queue of pending keys. Every operation brings the terminal
-// up to date before it returns.
+// cursor, and a queue of pending keys. The operations change the grid; the
+// terminal is brought up to date with it when the program is about to wait
+// (for a key, for the pause), before the bell, and at the end: the user sees
+// every screen the program waits in, never one half built on the way there.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +24,12 @@ class Console {
   void clearScreen();
   void setColors(int foreground, int background);
   void moveCursor(int row, int column);
-  // moveCursor without bringing the terminal up to date, for output that
-  // presents itself when it is complete (line input).
-  void placeCursor(int row, int column);
   void printLine(std::string_view text);
   // Never waits: "" when no key is pending, one character for a key with a
   // character, two (0 and the scan code) for a key without one.
   std::string pollKey();
+  // pollKey's key itself: nothing when no key is pending.
+  std::optional<Key> pollKeyPress();
   void waitAnyKey();
   void beep();
   void pauseSeconds(std::int32_t seconds);
@@ -39,7 +41,8 @@ class Console {
   void writeChar(std::uint8_t code);
   void writeText(std::string_view text);
   void lineEnd();
-  // Brings the terminal up to date; the operations above do this themselves.
+  // Brings the terminal up to date: the waits and the bell do this
+  // themselves, and the program once more at its end.
   void present();
 
   // The closing prompt of a program that ends early (when both keyboard and

@@ -6,10 +6,7 @@ namespace balanzo {
 
 namespace {
 
-constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
-
-constexpr std::uint8_t kEnter = 13, kEscape = 27, kBackspace = 8, kTab = 9, kLineFeed = 10;
-constexpr std::uint8_t kCursorRight = 28, kCursorLeft = 29;
+using code::ctrl;
 
 bool isWordCharacter(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -54,14 +51,14 @@ LineEditor::Outcome LineEditor::apply(Key key) {
 
 LineEditor::Outcome LineEditor::applyCharacterKey(std::uint8_t code) {
   switch (code) {
-    case kEnter:
+    case code::Enter:
       insert_ = false;
       return Outcome::Finished;
     case ctrl('C'):
       return Outcome::Break;
-    case kBackspace:
+    case code::Backspace:
       return backspace();
-    case kTab:
+    case code::Tab:
       return tab();
     case ctrl('R'):
       insert_ = !insert_;
@@ -73,10 +70,10 @@ LineEditor::Outcome LineEditor::applyCharacterKey(std::uint8_t code) {
   }
   // The keys below all switch insert mode off.
   switch (code) {
-    case kCursorLeft:
+    case code::CursorLeft:
       insert_ = false;
       return moveTo(cursor_ > 0 ? cursor_ - 1 : 0);
-    case kCursorRight:
+    case code::CursorRight:
       return right();
     case ctrl('K'):
       insert_ = false;
@@ -93,12 +90,12 @@ LineEditor::Outcome LineEditor::applyCharacterKey(std::uint8_t code) {
     case ctrl('E'):
       insert_ = false;
       return eraseFrom(cursor_, text_.size() - cursor_);
-    case kEscape:
+    case code::Escape:
     case ctrl('U'):
       insert_ = false;
       eraseFrom(0, text_.size());
       return moveTo(0);
-    case kLineFeed:
+    case code::LineFeed:
       insert_ = false;
       return Outcome::Edited;
     default:
@@ -111,9 +108,9 @@ LineEditor::Outcome LineEditor::applyExtendedKey(std::uint8_t code) {
     case scan::Break:
       return Outcome::Break;
     case scan::Left:
-      return applyCharacterKey(kCursorLeft);
+      return applyCharacterKey(code::CursorLeft);
     case scan::Right:
-      return applyCharacterKey(kCursorRight);
+      return applyCharacterKey(code::CursorRight);
     case scan::Home:
       return applyCharacterKey(ctrl('K'));
     case scan::End:

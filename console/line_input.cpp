@@ -44,11 +44,11 @@ class LineView {
 
   void place(std::size_t index) {
     while (rowOf(index) > kScrollRows) {
-      console_.placeCursor(kScrollRows, 1);
+      console_.moveCursor(kScrollRows, 1);
       console_.lineEnd();
       --row_;
     }
-    console_.placeCursor(std::max(rowOf(index), 1), columnOf(index));
+    console_.moveCursor(std::max(rowOf(index), 1), columnOf(index));
   }
 
   void write(std::uint8_t code) {
@@ -73,6 +73,7 @@ std::string gatherTypeahead(Console& console, Key first) {
 
 [[noreturn]] void breakLine(Console& console, LineView& view, const LineEditor& editor) {
   view.redraw(editor.text(), editor.text().size(), editor.text().size(), editor.text().size());
+  console.hideCursor();
   console.discardPendingKeys();
   console.writeText("*Break*");
   console.present();
@@ -83,7 +84,6 @@ std::string gatherTypeahead(Console& console, Key first) {
 void ask(Console& console, std::string_view prompt) {
   console.writeText(prompt);
   console.writeText("? ");
-  console.present();
 }
 
 void refuse(Console& console, NumberError error) {
@@ -130,19 +130,14 @@ std::string readLine(Console& console) {
   for (;;) {
     // The changes of the keys applied so far are shown together with the
     // cursor, once no further key is waiting.
-    if (!console.keyWaiting()) {
-      console.showCursor(editor.insertMode() ? CursorShape::Block : CursorShape::Underline);
-      console.present();
-      console.waitForKey();
-    }
-    console.hideCursor();
+    console.showCursor(editor.insertMode() ? CursorShape::Block : CursorShape::Underline);
     const Key key = console.takeKey();
     const std::size_t oldLength = editor.text().size();
     const LineEditor::Outcome outcome =
         isTypedCharacter(key) ? editor.type(gatherTypeahead(console, key)) : editor.apply(key);
     switch (outcome) {
       case LineEditor::Outcome::Finished:
-        console.present();
+        console.hideCursor();
         return editor.text();
       case LineEditor::Outcome::Break:
         breakLine(console, view, editor);
@@ -166,7 +161,6 @@ float inputNumber(Console& console, std::string_view prompt) {
     console.lineEnd();
     const ParsedNumber number = textToNumber(text, NumberKind::float32);
     if (number.error == NumberError::none && number.next == text.size()) {
-      console.present();
       return static_cast<float>(number.value);
     }
     refuse(console, number.error);
@@ -178,10 +172,7 @@ std::string inputWord(Console& console, std::string_view prompt) {
     ask(console, prompt);
     const std::string text = readLine(console);
     console.lineEnd();
-    if (auto word = parseWord(text)) {
-      console.present();
-      return *word;
-    }
+    if (auto word = parseWord(text)) return *word;
     refuse(console, NumberError::none);
   }
 }

@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a
+# Builds the libFuzzer targets with clang in build-fuzz/ (the fuzz workflow:
+# configure, build, replay each seed corpus once) and runs each target for a
 # bounded time, starting from its seed corpus (copied, so the checked-in
 # seeds stay as they are). Usage: fuzz/run_all.sh [seconds per target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-40}
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DBUILD_TESTING=OFF >/dev/null
+cmake --workflow --preset fuzz
 targets=$(cd fuzz && ls fuzz_*.cpp | sed 's/\.cpp$//')
-# shellcheck disable=SC2086
-cmake --build build-fuzz -j2 --target $targets
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

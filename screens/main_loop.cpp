@@ -1,5 +1,8 @@
 #include "screens/main_loop.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "core/program_errors.h"
 #include "screens/info_pages.h"
 #include "screens/menu.h"
@@ -11,8 +14,6 @@
 namespace balanzo {
 
 namespace {
-
-constexpr char kEscape = 27;
 
 void drawMainScreen(Console& console, const WeightSheet& sheet) {
   console.clearScreen();
@@ -30,7 +31,7 @@ void startUp(Console& console, WeightSheet& sheet) {
 }
 
 // Runs what a one-character key selects; keys that select nothing do nothing.
-void runKey(Console& console, WeightSheet& sheet, char key) {
+void runKey(Console& console, WeightSheet& sheet, std::uint8_t key) {
   if (key >= '0' && key <= '9') {
     runValuePrompt(console, sheet, key - '0');
     return;
@@ -55,20 +56,22 @@ void runKey(Console& console, WeightSheet& sheet, char key) {
 void runMainLoop(Console& console, WeightSheet& sheet) {
   startUp(console, sheet);
   for (;;) {
-    const std::string key = console.pollKey();
-    if (key.empty()) {
+    const std::optional<Key> key = console.pollKeyPress();
+    if (!key) {
       console.waitForKey();  // sleeps on the terminal until a key arrives
       continue;
     }
-    if (key.size() != 1) continue;
-    runKey(console, sheet, key[0]);
+    if (key->extended) continue;
+    runKey(console, sheet, key->code);
     drawWeightTable(console, sheet);
     drawMenu(console);
-    if (key[0] == kEscape) return;
+    if (key->code == code::Escape) return;
   }
 }
 
-int runProgram(Console& console, WeightSheet& sheet) {
+namespace {
+
+int runToTheEnd(Console& console, WeightSheet& sheet) {
   try {
     try {
       runMainLoop(console, sheet);
@@ -79,6 +82,14 @@ int runProgram(Console& console, WeightSheet& sheet) {
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
+}
+
+}  // namespace
+
+int runProgram(Console& console, WeightSheet& sheet) {
+  const int status = runToTheEnd(console, sheet);
+  console.present();  // the screen as the program leaves it
+  return status;
 }
 
 }  // namespace balanzo

@@ -2,8 +2,10 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "numbers/masked_format.h"
+#include "screens/row_fit.h"
 #include "sheet/balance.h"
 
 namespace balanzo {
@@ -31,8 +33,13 @@ constexpr TableMasks kKilogramMasks{
     "   LEFT SIDE               TOTAL WEIGHT = ### kg               RIGHT SIDE",
     " ###.#% - ### kg       CROSS WEIGHT =###.#% - ### kg         ### kg -###.#%"};
 
+// A row of values: fitted to the screen's width when overflowed fields made
+// it longer, and written over the whole width, so that nothing of a longer
+// row drawn there before stays on screen.
 void printRow(Console& console, const char* mask, std::initializer_list<float> values) {
-  console.printLine(formatMasked(mask, std::span<const float>(values.begin(), values.size())));
+  std::string row = fitRow(formatMasked(mask, std::span<const float>(values.begin(), values.size())), kColumns);
+  if (row.size() < static_cast<std::size_t>(kColumns)) row.resize(kColumns, ' ');
+  console.printLine(row);
 }
 
 void drawTable(Console& console, const WeightSheet& s, const TableMasks& masks) {

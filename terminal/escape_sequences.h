@@ -6,18 +6,31 @@
 //   ESC [ row ; col H   CUP   cursor to row and column (defaults 1)
 //   ESC [ n C           CUF   cursor n columns right
 //   CR                        cursor to column 1 of the same row
-//   ESC [ 2 J           ED    erase the whole display (only before a repaint)
+//   ESC [ 2 J           ED    erase the whole display (only before a repaint,
+//                             and before the notice of a terminal too small)
 //   ESC [ 0 ; f ; b m   SGR   colours: 30-37 foreground (bright: 1 ; 30-37 ;
 //                             90-97), 40-47 background, 5 blink; ESC [ 0 m
 //                             resets
 //   ESC [ ? 7 l / h     DECAWM automatic wrapping off / on
 //   ESC [ ? 25 l / h    DECTCEM cursor hidden / shown
 //   ESC [ n SP q        DECSCUSR cursor shape: 4 steady underline (overwrite
-//                             mode), 2 steady block (insert mode), 0 the
-//                             terminal's own shape
+//                             mode), 2 steady block (insert mode); at the end
+//                             the style the terminal reported at start, or 0,
+//                             the terminal's own shape
+//   ESC P $ q SP q ESC \  DECRQSS at start (input and output a terminal):
+//                             which cursor style is shown
+//   ESC [ c             DA1   right after it: every terminal answers, so its
+//                             answer ends the looking for the first (nothing
+//                             waits for either: keys go on meanwhile)
 //   BEL                       the bell
 // Never sent: the alternate screen, scrolling regions, line feeds (nothing the
 // program draws can scroll the terminal).
+//
+// Answers understood in the first second (terminal_replies.cpp), read apart
+// from keys:
+//   ESC P 1 $ r Ps SP q ESC \   the cursor style Ps (0-6)
+//   ESC P 0 $ r ESC \           the terminal does not know the request
+//   ESC [ ? Ps ; ... c          the device attributes
 //
 // Understood (see key_decoder.cpp for the table):
 //   ESC [ params final  CSI keys: A B C D H F arrows, Home, End (xterm, with
@@ -35,7 +48,6 @@
 
 namespace balanzo::esc {
 
-inline constexpr char kEscape = '\x1b';
 inline constexpr std::string_view kBell = "\a";
 inline constexpr std::string_view kCarriageReturn = "\r";
 inline constexpr std::string_view kCsi = "\x1b[";
@@ -47,6 +59,14 @@ inline constexpr std::string_view kCursorShow = "\x1b[?25h";
 inline constexpr std::string_view kCursorUnderline = "\x1b[4 q";
 inline constexpr std::string_view kCursorBlock = "\x1b[2 q";
 inline constexpr std::string_view kCursorDefaultShape = "\x1b[0 q";
+
+// The start-up queries and the parts of their answers.
+inline constexpr std::string_view kRequestCursorStyle = "\x1bP$q q\x1b\\";  // DECRQSS for DECSCUSR
+inline constexpr std::string_view kRequestDeviceAttributes = "\x1b[c";       // DA1
+inline constexpr std::string_view kCursorStyleReply = "\x1bP1$r";            // ... Ps SP q ST
+inline constexpr std::string_view kUnknownRequestReply = "\x1bP0$r";         // ... ST
+inline constexpr std::string_view kStringTerminator = "\x1b\\";
+inline constexpr std::string_view kDeviceAttributesReply = "\x1b[?";         // ... Ps ; ... c
 inline constexpr std::string_view kAttributesReset = "\x1b[0m";
 inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[2J";
 
@@ -68,6 +88,13 @@ inline void appendNumber(std::string& out, int value) {
     value /= 10;
   } while (value > 0 && n < sizeof digits);
   while (n > 0) out += digits[--n];
+}
+
+// DECSCUSR with a style the terminal reported: "ESC[2 q".
+inline void appendCursorStyle(std::string& out, int style) {
+  out += kCsi;
+  appendNumber(out, style);
+  out += " q";
 }
 
 // CUP, in its shortest form: "ESC[H" for 1,1, "ESC[rH" for column 1.

@@ -1,14 +1,13 @@
 #include "terminal/key_decoder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "terminal/pc_charset.h"
 
 namespace balanzo {
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 bool isParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
@@ -18,62 +17,107 @@ bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 constexpr int kNoModifier = 1;
 constexpr int kCtrl = 5;
 
-// Keys reached by a letter: ESC [ x, ESC O x and their modifier forms.
-std::optional<std::uint8_t> keyOfLetter(char final) {
-  switch (final) {
-    case 'A': return scan::Up;
-    case 'B': return scan::Down;
-    case 'C': return scan::Right;
-    case 'D': return scan::Left;
-    case 'H': return scan::Home;
-    case 'F': return scan::End;
-    case 'P': return scan::F1;
-    case 'Q': return static_cast<std::uint8_t>(scan::F1 + 1);
-    case 'R': return static_cast<std::uint8_t>(scan::F1 + 2);
-    case 'S': return static_cast<std::uint8_t>(scan::F1 + 3);
-    default: return std::nullopt;
-  }
-}
-
-// Keys reached by a number: ESC [ n ~ (xterm, VT220, Linux console, rxvt,
-// screen/tmux all agree on these numbers; 1/7 and 4/8 are the Home and End
-// of the different families).
-std::optional<std::uint8_t> keyOfNumber(int number) {
-  switch (number) {
-    case 1: case 7: return scan::Home;
-    case 2: return scan::Insert;
-    case 3: return scan::Delete;
-    case 4: case 8: return scan::End;
-    case 5: return scan::PageUp;
-    case 6: return scan::PageDown;
-    case 23: return scan::F11;
-    case 24: return scan::F12;
-    default: break;
-  }
-  if (number >= 11 && number <= 15) return static_cast<std::uint8_t>(scan::F1 + (number - 11));
-  if (number >= 17 && number <= 21) return static_cast<std::uint8_t>(scan::F1 + 5 + (number - 17));
-  return std::nullopt;
-}
-
-// The Ctrl forms that have a PC scan code; any other modified key has none.
-struct CtrlForm {
-  std::uint8_t plain;
-  std::uint8_t withCtrl;
-};
-constexpr CtrlForm kCtrlForms[] = {
-    {scan::Left, scan::CtrlLeft},   {scan::Right, scan::CtrlRight},
-    {scan::Home, scan::CtrlHome},   {scan::End, scan::CtrlEnd},
-    {scan::PageDown, scan::CtrlPageDown},
+// The ways a key sequence is built.
+enum class Form {
+  // ESC [ x and ESC O x, with xterm's modifiers: ESC [ 1 ; m x and the older
+  // ESC [ m x and ESC O m x.
+  Letter,
+  // ESC [ n ~, with xterm's modifiers ESC [ n ; m ~, and rxvt's Ctrl form
+  // ESC [ n ^. xterm, VT220, the Linux console, rxvt and screen/tmux agree
+  // on the numbers; 1/7 and 4/8 are the Home and End of different families.
+  Numbered,
+  // ESC O x without parameters: the keypad in application mode, rxvt's
+  // Ctrl-arrows. Looked up before the letters.
+  Keypad,
+  // ESC [ [ x: the Linux console's F1 to F5.
+  LinuxFunction,
 };
 
-Key fold(std::optional<std::uint8_t> plain, int modifier) {
-  if (!plain) return kUnknownKey;
-  if (modifier == kNoModifier) return scanKey(*plain);
-  if (modifier == kCtrl) {
-    for (const CtrlForm& form : kCtrlForms) {
-      if (form.plain == *plain) return scanKey(form.withCtrl);
-    }
-  }
+constexpr std::uint8_t kNoCtrlForm = 0;
+
+// Every key sequence the program knows: its form, its final letter or its
+// number, the key, and the scan code of its Ctrl form where the PC keyboard
+// has one (any other modified key has none).
+struct KeySequence {
+  Form form;
+  int id;
+  Key key;
+  std::uint8_t withCtrl = kNoCtrlForm;
+};
+
+constexpr KeySequence kSequences[] = {
+    {Form::Letter, 'A', scanKey(scan::Up)},
+    {Form::Letter, 'B', scanKey(scan::Down)},
+    {Form::Letter, 'C', scanKey(scan::Right), scan::CtrlRight},
+    {Form::Letter, 'D', scanKey(scan::Left), scan::CtrlLeft},
+    {Form::Letter, 'H', scanKey(scan::Home), scan::CtrlHome},
+    {Form::Letter, 'F', scanKey(scan::End), scan::CtrlEnd},
+    {Form::Letter, 'P', scanKey(scan::F1)},
+    {Form::Letter, 'Q', scanKey(scan::F2)},
+    {Form::Letter, 'R', scanKey(scan::F3)},
+    {Form::Letter, 'S', scanKey(scan::F4)},
+
+    {Form::Numbered, 1, scanKey(scan::Home), scan::CtrlHome},
+    {Form::Numbered, 7, scanKey(scan::Home), scan::CtrlHome},
+    {Form::Numbered, 2, scanKey(scan::Insert)},
+    {Form::Numbered, 3, scanKey(scan::Delete)},
+    {Form::Numbered, 4, scanKey(scan::End), scan::CtrlEnd},
+    {Form::Numbered, 8, scanKey(scan::End), scan::CtrlEnd},
+    {Form::Numbered, 5, scanKey(scan::PageUp)},
+    {Form::Numbered, 6, scanKey(scan::PageDown), scan::CtrlPageDown},
+    {Form::Numbered, 11, scanKey(scan::F1)},
+    {Form::Numbered, 12, scanKey(scan::F2)},
+    {Form::Numbered, 13, scanKey(scan::F3)},
+    {Form::Numbered, 14, scanKey(scan::F4)},
+    {Form::Numbered, 15, scanKey(scan::F5)},
+    {Form::Numbered, 17, scanKey(scan::F6)},
+    {Form::Numbered, 18, scanKey(scan::F7)},
+    {Form::Numbered, 19, scanKey(scan::F8)},
+    {Form::Numbered, 20, scanKey(scan::F9)},
+    {Form::Numbered, 21, scanKey(scan::F10)},
+    {Form::Numbered, 23, scanKey(scan::F11)},
+    {Form::Numbered, 24, scanKey(scan::F12)},
+
+    {Form::Keypad, 'M', charKey(code::Enter)},
+    {Form::Keypad, 'X', charKey('=')},
+    {Form::Keypad, 'j', charKey('*')},
+    {Form::Keypad, 'k', charKey('+')},
+    {Form::Keypad, 'l', charKey(',')},
+    {Form::Keypad, 'm', charKey('-')},
+    {Form::Keypad, 'n', charKey('.')},
+    {Form::Keypad, 'o', charKey('/')},
+    {Form::Keypad, 'p', charKey('0')},
+    {Form::Keypad, 'q', charKey('1')},
+    {Form::Keypad, 'r', charKey('2')},
+    {Form::Keypad, 's', charKey('3')},
+    {Form::Keypad, 't', charKey('4')},
+    {Form::Keypad, 'u', charKey('5')},
+    {Form::Keypad, 'v', charKey('6')},
+    {Form::Keypad, 'w', charKey('7')},
+    {Form::Keypad, 'x', charKey('8')},
+    {Form::Keypad, 'y', charKey('9')},
+    {Form::Keypad, 'c', scanKey(scan::CtrlRight)},
+    {Form::Keypad, 'd', scanKey(scan::CtrlLeft)},
+
+    {Form::LinuxFunction, 'A', scanKey(scan::F1)},
+    {Form::LinuxFunction, 'B', scanKey(scan::F2)},
+    {Form::LinuxFunction, 'C', scanKey(scan::F3)},
+    {Form::LinuxFunction, 'D', scanKey(scan::F4)},
+    {Form::LinuxFunction, 'E', scanKey(scan::F5)},
+};
+
+const KeySequence* findSequence(Form form, int id) {
+  const auto* found = std::find_if(std::begin(kSequences), std::end(kSequences),
+                                   [&](const KeySequence& s) { return s.form == form && s.id == id; });
+  return found == std::end(kSequences) ? nullptr : found;
+}
+
+// The key of a sequence with its modifier: the plain key, its Ctrl form, or
+// the unknown key.
+Key withModifier(const KeySequence* sequence, int modifier) {
+  if (sequence == nullptr) return kUnknownKey;
+  if (modifier == kNoModifier) return sequence->key;
+  if (modifier == kCtrl && sequence->withCtrl != kNoCtrlForm) return scanKey(sequence->withCtrl);
   return kUnknownKey;
 }
 
@@ -108,39 +152,28 @@ int letterModifier(const std::vector<int>& numbers) {
   return kNoModifier;
 }
 
-// SS3 keys of the keypad in application mode, and rxvt's Ctrl-arrows.
-std::optional<Key> ss3Special(char final) {
-  if (final == 'M') return charKey(13);
-  if (final == 'X') return charKey('=');
-  if (final >= 'j' && final <= 'o') return charKey(static_cast<std::uint8_t>("*+,-./"[final - 'j']));
-  if (final >= 'p' && final <= 'y') return charKey(static_cast<std::uint8_t>('0' + (final - 'p')));
-  if (final == 'c') return scanKey(scan::CtrlRight);
-  if (final == 'd') return scanKey(scan::CtrlLeft);
-  return std::nullopt;
-}
-
 }  // namespace
 
 Key keyOfSequence(char introducer, std::string_view body, char final) {
+  if (introducer == '[' && body == kLinuxFunctionBody) {
+    return withModifier(findSequence(Form::LinuxFunction, final), kNoModifier);
+  }
   const auto numbers = parseParameters(body);
   if (!numbers) return kUnknownKey;
-  if (introducer == 'O') {
-    if (numbers->empty()) {
-      if (auto special = ss3Special(final)) return *special;
-    }
-    return fold(keyOfLetter(final), letterModifier(*numbers));
+  if (introducer == 'O' && numbers->empty()) {
+    if (const KeySequence* keypad = findSequence(Form::Keypad, final)) return keypad->key;
   }
-  switch (final) {
+  switch (introducer == '[' ? final : '\0') {
     case '~': {
       if (numbers->empty()) return kUnknownKey;
       const int modifier = numbers->size() >= 2 ? (*numbers)[1] : kNoModifier;
-      return fold(keyOfNumber((*numbers)[0]), modifier);
+      return withModifier(findSequence(Form::Numbered, (*numbers)[0]), modifier);
     }
     case '^':  // rxvt: Ctrl with an editing key
       if (numbers->size() != 1) return kUnknownKey;
-      return fold(keyOfNumber((*numbers)[0]), kCtrl);
+      return withModifier(findSequence(Form::Numbered, (*numbers)[0]), kCtrl);
     default:
-      return fold(keyOfLetter(final), letterModifier(*numbers));
+      return withModifier(findSequence(Form::Letter, final), letterModifier(*numbers));
   }
 }
 
@@ -167,7 +200,7 @@ int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
 
 void KeyDecoder::resolveHeld(std::vector<Key>& keys) {
   switch (state_) {
-    case State::Escape: keys.push_back(charKey(27)); break;
+    case State::Escape: keys.push_back(charKey(code::Escape)); break;
     case State::Swallow: break;  // its unknown key went out already
     default: keys.push_back(kUnknownKey); break;
   }
@@ -187,11 +220,11 @@ void KeyDecoder::step(std::uint8_t byte, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& keys) {
-  if (byte == kEsc) {
+  if (byte == code::Escape) {
     enter(State::Escape);
     length_ = 1;
-  } else if (byte == 0x7F || byte == 0x08) {
-    keys.push_back(charKey(8));  // Backspace, whichever the terminal sends
+  } else if (byte == 0x7F || byte == code::Backspace) {
+    keys.push_back(charKey(code::Backspace));  // Backspace, whichever the terminal sends
   } else if (byte == 0x00) {
     keys.push_back(kUnknownKey);  // Ctrl-Space: code 0 would read as a scan-code marker
   } else if (byte < 0x80) {
@@ -209,11 +242,11 @@ void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<Key>& keys) {
     enter(byte == '[' ? State::Csi : State::Ss3);
     body_.clear();
     length_ = 2;
-  } else if (byte == kEsc) {
-    keys.push_back(charKey(27));  // the first of two Escapes
+  } else if (byte == code::Escape) {
+    keys.push_back(charKey(code::Escape));  // the first of two Escapes
     length_ = 1;
   } else if (byte >= 0x80) {
-    keys.push_back(charKey(27));
+    keys.push_back(charKey(code::Escape));
     enter(State::Ground);
     ground(byte, keys);
   } else {
@@ -252,11 +285,7 @@ void KeyDecoder::inLinuxFunction(std::uint8_t byte, std::vector<Key>& keys) {
     abandon(byte, keys);
     return;
   }
-  if (byte >= 'A' && byte <= 'E') {
-    keys.push_back(scanKey(static_cast<std::uint8_t>(scan::F1 + (byte - 'A'))));
-  } else {
-    keys.push_back(kUnknownKey);
-  }
+  keys.push_back(keyOfSequence('[', kLinuxFunctionBody, static_cast<char>(byte)));
   enter(State::Ground);
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/key.h"
 
 namespace balanzo {
 
@@ -76,7 +76,9 @@ class KeyDecoder {
 };
 
 // The key of a complete sequence: `introducer` is '[' (CSI) or 'O' (SS3),
-// `body` the parameter and intermediate bytes, `final` the last byte.
+// `body` the parameter and intermediate bytes, `final` the last byte. The
+// Linux console's ESC [ [ x is the CSI with the body "[".
+inline constexpr std::string_view kLinuxFunctionBody = "[";
 Key keyOfSequence(char introducer, std::string_view body, char final);
 
 }  // namespace balanzo

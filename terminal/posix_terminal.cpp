@@ -18,6 +18,16 @@
 namespace balanzo {
 namespace {
 
+// While only the notice of the size needed stands, the size is looked at
+// this often besides at each resize signal: a signal that came while the
+// terminal was still settling to its new size must not leave the notice up.
+constexpr int kSmallSizeRecheckMs = 250;
+
+// How long after start the terminal's answers are looked for in the input
+// (nothing waits for them: keys typed meanwhile go on at once). An answer
+// later than this is taken for keys.
+constexpr int kAnswerWaitMs = 1000;
+
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
@@ -36,7 +46,7 @@ TerminalSize terminalSize(int fd) {
 
 int PosixTerminal::usableRows(int outputFd) {
   const TerminalSize size = terminalSize(outputFd);
-  if (size.columns < kColumns || size.rows < kMinimumRows) {
+  if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     throw TerminalTooSmall(size.columns, size.rows);
   }
   return std::min(size.rows, kRows);
@@ -50,13 +60,52 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
       renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       guard_(inputFd, outputFd) {
+  const TerminalSize size = terminalSize(outputFd);
+  renderer_.setTerminalSize(size.columns, size.rows);
   guard_.enter();
+  if (interactive_) askCursorStyle();
+}
+
+void PosixTerminal::askCursorStyle() {
+  std::string query(esc::kRequestCursorStyle);
+  query += esc::kRequestDeviceAttributes;
+  if (!writeFully(outputFd_, query, kRestoreStallMs)) return;
+  awaitingAnswers_ = true;
+  answersDeadlineMs_ = nowMs() + kAnswerWaitMs;
+}
+
+void PosixTerminal::takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys) {
+  replies_.feed(bytes);
+  if (!bytes.empty()) lastAnswerByteMs_ = now;
+  const bool over = replies_.answered() || now >= answersDeadlineMs_;
+  // A piece held for the Escape pause without going on was typed.
+  if (over || (replies_.holdingWhatMayBeTyped() && now - lastAnswerByteMs_ >= kEscapeTimeoutMs)) {
+    replies_.finish();
+  }
+  if (over) {
+    awaitingAnswers_ = false;
+    if (replies_.cursorStyle()) guard_.setStartupCursorStyle(*replies_.cursorStyle());
+  }
+  decoder_.feed(replies_.takeOthers(), lastAnswerByteMs_, keys);
+}
+
+void PosixTerminal::drainAnswers() {
+  for (std::int64_t left; awaitingAnswers_ && !replies_.answered() && (left = answersDeadlineMs_ - nowMs()) > 0;) {
+    pollfd input = {inputFd_, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    char buffer[256];
+    const ssize_t n = ready > 0 ? read(inputFd_, buffer, sizeof buffer) : -1;
+    if (n <= 0) break;
+    replies_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
 }
 
 PosixTerminal::~PosixTerminal() {
-  if (shownOnce_ && !outputBroken_) {
+  drainAnswers();
+  if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
-    renderer_.placeCursor(lastRow_, lastColumn_, bytes);
+    renderer_.placeLastCursor(bytes);
     writeFully(outputFd_, bytes, kRestoreStallMs);
   }
   guard_.restore();
@@ -81,12 +130,23 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     }
     if (inputEnded_) return keys.size() > before;
     const std::int64_t now = nowMs();
+    if (awaitingAnswers_) takeAnswers({}, now, keys);
     decoder_.expire(now, keys);
     if (keys.size() > before) return true;
 
     int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
     const int held = decoder_.msUntilExpiry(now);
     if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+    if (awaitingAnswers_) {
+      const std::int64_t next =
+          replies_.holdingWhatMayBeTyped() ? lastAnswerByteMs_ + kEscapeTimeoutMs : answersDeadlineMs_;
+      const int untilNext = static_cast<int>(std::max<std::int64_t>(0, next - now));
+      if (wait < 0 || untilNext < wait) wait = untilNext;
+    }
+    if (renderer_.tooSmall()) {
+      followSize(false);
+      if (wait < 0 || wait > kSmallSizeRecheckMs) wait = kSmallSizeRecheckMs;
+    }
 
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
     if (poll(fds, 2, wait) < 0) {
@@ -109,7 +169,12 @@ void PosixTerminal::readInput(std::vector<Key>& keys) {
   char buffer[256];
   const ssize_t n = read(inputFd_, buffer, sizeof buffer);
   if (n > 0) {
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), keys);
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (awaitingAnswers_) {
+      takeAnswers(bytes, nowMs(), keys);
+    } else {
+      decoder_.feed(bytes, nowMs(), keys);
+    }
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of a file or pipe, or a terminal that hung up: never read again.
     decoder_.finish(keys);
@@ -128,37 +193,44 @@ void PosixTerminal::handleSignals() {
   }
   if (events.resumed) {
     // The shell may have changed the terminal meanwhile: take it again as
-    // it is now, and draw everything.
+    // it is now.
     guard_.restore();
     guard_.enter();
-    renderer_.invalidate();
-    if (shownOnce_) showLastView();
   }
-  if (events.resized) {
-    const TerminalSize size = terminalSize(outputFd_);
-    rows_ = std::clamp(size.rows, 1, kRows);
-    renderer_.setVisibleRows(rows_);  // forgets what the terminal shows
-    if (shownOnce_) showLastView();
-  }
+  // Draw everything once, at the size the terminal has now: a window resized
+  // while the program was stopped brings both signals, and a second repaint
+  // would blank the screen it has just drawn.
+  if (events.resumed || events.resized) followSize(true);
+}
+
+// Smaller than 80x24, the renderer shows only the size needed; the program
+// goes on, and the screen comes back whole when there is room.
+void PosixTerminal::followSize(bool evenIfUnchanged) {
+  const TerminalSize size = terminalSize(outputFd_);
+  const bool unchanged = size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows();
+  if (unchanged && !evenIfUnchanged) return;
+  rows_ = std::clamp(size.rows, 1, kRows);
+  renderer_.setTerminalSize(size.columns, size.rows);
+  repaint();
 }
 
 void PosixTerminal::show(const ScreenView& view) {
-  lastGrid_ = view.grid;
-  lastRow_ = view.cursorRow;
-  lastColumn_ = view.cursorColumn;
-  lastVisible_ = view.cursorVisible;
-  lastShape_ = view.cursorShape;
-  shownOnce_ = true;
-  showLastView();
+  std::string bytes;
+  renderer_.present(view, bytes);
+  noteChanges();
+  writeOut(bytes);
 }
 
-void PosixTerminal::showLastView() {
-  const ScreenView view{lastGrid_, lastRow_, lastColumn_, lastVisible_, lastShape_};
+void PosixTerminal::repaint() {
   std::string bytes;
-  renderer_.render(view, bytes);
+  renderer_.repaint(bytes);
+  noteChanges();
+  writeOut(bytes);
+}
+
+void PosixTerminal::noteChanges() {
   if (renderer_.sentAttributes()) guard_.note(TerminalChange::Colours);
   if (renderer_.sentCursorShape()) guard_.note(TerminalChange::CursorShape);
-  writeOut(bytes);
 }
 
 void PosixTerminal::bell() { writeOut(esc::kBell); }

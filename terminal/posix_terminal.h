@@ -6,7 +6,9 @@
 // -Q, -V and -Z arriving as their codes), automatic wrapping is off and the
 // cursor is hidden unless the screen view shows it. The alternate screen is
 // never used: at the end the screen stays as drawn, the cursor is put where
-// the program's cursor stands and shown in the terminal's own shape.
+// the program's cursor stands and shown in the shape found at start (asked of
+// the terminal at start when input and output are a terminal; the
+// terminal's own shape when it does not tell).
 #pragma once
 
 #include <string_view>
@@ -17,10 +19,9 @@
 #include "console/terminal.h"
 #include "core/program_errors.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/terminal_replies.h"
 
 namespace balanzo {
-
-inline constexpr int kMinimumRows = kScrollRows;  // 24: row 25 is then not shown
 
 struct TerminalSize {
   int columns = kColumns;
@@ -51,9 +52,22 @@ class PosixTerminal final : public Terminal {
   // Acts on signals that arrived: throws ProgramExit for a request to end,
   // repaints after a resize.
   void handleSignals();
+  // Asks the terminal which cursor style it shows, so that the end can
+  // bring it back. Nothing waits for the answers: they are taken out of the
+  // input as they come, while keys typed meanwhile go on to the decoder.
+  void askCursorStyle();
+  // Input while the answers may still come; `bytes` may be empty (time has
+  // passed).
+  void takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys);
+  // At the end: answers still on their way are read, not left to the shell.
+  void drainAnswers();
+  // Takes the terminal's size as it is now and repaints: after a resize
+  // signal always, otherwise only when the size changed.
+  void followSize(bool evenIfUnchanged);
   void readInput(std::vector<Key>& keys);
   void writeOut(std::string_view bytes);
-  void showLastView();
+  void repaint();
+  void noteChanges();
 
   int inputFd_;
   int outputFd_;
@@ -65,14 +79,10 @@ class PosixTerminal final : public Terminal {
   TerminalGuard guard_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;
-  // The last view shown, for repainting after a resize and for the cursor's
-  // place at the end.
-  bool shownOnce_ = false;
-  Grid lastGrid_{};
-  int lastRow_ = 1;
-  int lastColumn_ = 1;
-  bool lastVisible_ = false;
-  CursorShape lastShape_ = CursorShape::Underline;
+  ReplyScanner replies_;
+  bool awaitingAnswers_ = false;
+  std::int64_t answersDeadlineMs_ = 0;
+  std::int64_t lastAnswerByteMs_ = 0;
 };
 
 }  // namespace balanzo

@@ -1,6 +1,7 @@
 #include "terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "terminal/escape_sequences.h"
 
@@ -8,6 +9,24 @@ namespace balanzo {
 namespace {
 
 bool isPlain(std::uint8_t code) { return code >= 32 && code < 127; }
+
+// The words of `text` in lines of at most `width` characters (a longer word
+// has a line of its own).
+std::vector<std::string_view> wrapWords(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.size();
+    if (end - start > width) {
+      const std::size_t blank = text.rfind(' ', start + width);
+      end = blank != std::string_view::npos && blank > start ? blank : text.find(' ', start);
+      if (end == std::string_view::npos) end = text.size();
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end < text.size() ? end + 1 : end;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -17,6 +36,13 @@ ScreenRenderer::ScreenRenderer(GlyphEncoding encoding, int visibleRows)
 void ScreenRenderer::setVisibleRows(int rows) {
   visibleRows_ = std::clamp(rows, 1, kRows);
   invalidate();
+}
+
+void ScreenRenderer::setTerminalSize(int columns, int rows) {
+  terminalColumns_ = std::max(columns, 1);
+  terminalRows_ = std::max(rows, 1);
+  tooSmall_ = columns < kMinimumColumns || rows < kMinimumRows;
+  setVisibleRows(rows);
 }
 
 void ScreenRenderer::invalidate() {
@@ -33,7 +59,21 @@ std::string ScreenRenderer::render(const ScreenView& view) {
   return out;
 }
 
+void ScreenRenderer::keepCursor(const ScreenView& view) {
+  shownCursorRow_ = view.cursorRow;
+  shownCursorColumn_ = view.cursorColumn;
+  shownCursorVisible_ = view.cursorVisible;
+  shownCursorShape_ = view.cursorShape;
+  hasShown_ = true;
+}
+
 void ScreenRenderer::render(const ScreenView& view, std::string& out) {
+  keepCursor(view);
+  if (tooSmall_) {
+    if (&view.grid != &shown_) shown_ = view.grid;
+    if (repaint_) drawNotice(out);
+    return;
+  }
   std::string cells;
   bool moved = false;
   if (repaint_) {
@@ -57,7 +97,34 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
   if (wantVisible) finishCursor(view, out);
 }
 
+void ScreenRenderer::present(const ScreenView& view, std::string& out) {
+  render(view, out);
+  if (!view.cursorVisible && !tooSmall_) placeCursor(view.cursorRow, view.cursorColumn, out);
+}
+
+// The notice, centred, in the terminal's own colours, without a cursor.
+void ScreenRenderer::drawNotice(std::string& out) {
+  out += esc::kCursorHide;
+  out += esc::kAttributesReset;
+  out += esc::kHomeAndClear;
+  const auto lines = wrapWords(kTooSmallNotice, static_cast<std::size_t>(terminalColumns_));
+  const int top = std::max(1, (terminalRows_ - static_cast<int>(lines.size())) / 2 + 1);
+  for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) <= terminalRows_; ++i) {
+    const int width = static_cast<int>(lines[i].size());
+    const int column = std::max(1, (terminalColumns_ - width) / 2 + 1);
+    esc::appendCursorPosition(out, top + static_cast<int>(i), column);
+    out += lines[i].substr(0, static_cast<std::size_t>(terminalColumns_));
+  }
+  repaint_ = false;
+  positionKnown_ = false;
+  attribute_.reset();
+  cursorVisible_ = false;
+  cursorShape_.reset();
+}
+
 void ScreenRenderer::drawCells(const Grid& grid, std::string& out, bool& moved) {
+  // Rows the terminal cannot show are kept, for when it can.
+  std::copy(grid.begin() + visibleRows_, grid.end(), shown_.begin() + visibleRows_);
   for (int row = 1; row <= visibleRows_; ++row) {
     const GridRow& wanted = grid[row - 1];
     GridRow& shown = shown_[row - 1];
@@ -142,6 +209,21 @@ void ScreenRenderer::finishCursor(const ScreenView& view, std::string& out) {
 
 void ScreenRenderer::placeCursor(int row, int column, std::string& out) {
   moveTo(std::clamp(row, 1, visibleRows_), std::clamp(column, 1, kColumns), shown_, out);
+}
+
+void ScreenRenderer::placeLastCursor(std::string& out) {
+  if (tooSmall_) {
+    // Below the notice, where the shell's prompt overwrites nothing of it.
+    esc::appendCursorPosition(out, terminalRows_, 1);
+    return;
+  }
+  placeCursor(shownCursorRow_, shownCursorColumn_, out);
+}
+
+void ScreenRenderer::repaint(std::string& out) {
+  if (!hasShown_) return;
+  invalidate();
+  render(ScreenView{shown_, shownCursorRow_, shownCursorColumn_, shownCursorVisible_, shownCursorShape_}, out);
 }
 
 }  // namespace balanzo

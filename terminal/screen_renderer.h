@@ -1,6 +1,6 @@
 // Works out the bytes that bring a terminal from what it shows to a new
-// screen view. Pure: it keeps a copy of what the terminal shows and returns
-// bytes; writing them is the caller's business.
+// screen view. Pure: it keeps the one copy of the screen last shown and
+// returns bytes; writing them is the caller's business.
 //
 // Only changed cells are sent, each run of them after at most one cursor
 // move (the cheapest of an absolute position, a move right, a carriage
@@ -8,15 +8,27 @@
 // change, and the cursor's place, visibility and shape last. The first
 // render, and the first after invalidate(), clears the terminal and paints
 // every cell.
+//
+// On a terminal smaller than 80x24 only a short centred notice of the size
+// needed is shown; the views rendered meanwhile are kept, and the last of
+// them is painted whole once the terminal is large enough again.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal/pc_charset.h"
 #include "console/screen_grid.h"
 
 namespace balanzo {
+
+// The least terminal the screen is shown on: row 25 may be missing.
+inline constexpr int kMinimumColumns = kColumns;
+inline constexpr int kMinimumRows = kScrollRows;
+
+// Shown alone while the terminal is smaller than that.
+inline constexpr std::string_view kTooSmallNotice = "BALANZO needs a terminal of at least 80 columns and 24 rows";
 
 class ScreenRenderer {
  public:
@@ -26,6 +38,12 @@ class ScreenRenderer {
   // 24 rows (row 25 is then never written). Forces a full repaint.
   void setVisibleRows(int rows);
   int visibleRows() const { return visibleRows_; }
+  // The terminal's size, after a resize: below 80x24 the notice stands
+  // instead of the screen. Forces a full repaint.
+  void setTerminalSize(int columns, int rows);
+  bool tooSmall() const { return tooSmall_; }
+  int terminalColumns() const { return terminalColumns_; }
+  int terminalRows() const { return terminalRows_; }
 
   // Forgets what the terminal shows (after a resize): the next render
   // repaints everything.
@@ -34,10 +52,23 @@ class ScreenRenderer {
   // Appends the bytes that bring the terminal up to date with `view`.
   void render(const ScreenView& view, std::string& out);
   std::string render(const ScreenView& view);
+  // render, and a hidden cursor then put where the view's cursor stands, so
+  // that whatever the terminal writes after a sudden end (a crash) comes
+  // where the program would have written next.
+  void present(const ScreenView& view, std::string& out);
+
+  // Whether anything has been rendered yet.
+  bool hasShown() const { return hasShown_; }
+  // Appends the bytes that draw the last view rendered again, all of it, for
+  // a terminal that may have lost it (after a resize or a stop).
+  void repaint(std::string& out);
 
   // Appends the bytes that put the cursor at row, column without changing
-  // anything else (where the cursor is left at the end).
+  // anything else.
   void placeCursor(int row, int column, std::string& out);
+  // The same for the cursor of the last view rendered (where the cursor is
+  // left at the end).
+  void placeLastCursor(std::string& out);
 
   // Whether any render so far set colours or a cursor shape, which the
   // terminal must have undone at the end.
@@ -51,11 +82,23 @@ class ScreenRenderer {
   void drawCell(int row, int column, const Cell& cell, std::string& out);
   void drawCells(const Grid& grid, std::string& out, bool& moved);
   void finishCursor(const ScreenView& view, std::string& out);
+  void keepCursor(const ScreenView& view);
+  void drawNotice(std::string& out);
 
   GlyphEncoding encoding_;
   int visibleRows_;
+  // The last view rendered: all 25 rows, of which the terminal shows the
+  // visible ones, and its cursor.
   Grid shown_{};
+  int shownCursorRow_ = 1;
+  int shownCursorColumn_ = 1;
+  bool shownCursorVisible_ = false;
+  CursorShape shownCursorShape_ = CursorShape::Underline;
+  bool hasShown_ = false;
   bool repaint_ = true;
+  bool tooSmall_ = false;
+  int terminalColumns_ = kColumns;
+  int terminalRows_ = kRows;
   // The terminal's state as far as it is known.
   bool positionKnown_ = false;
   int row_ = 1;

@@ -49,11 +49,11 @@ termios rawFrom(termios raw) {
   return raw;
 }
 
-std::string_view undoOf(TerminalChange change) {
+std::string_view undoOf(TerminalChange change, std::string_view shapeUndo) {
   switch (change) {
     case TerminalChange::AutowrapOff: return esc::kAutowrapOn;
     case TerminalChange::CursorHidden: return esc::kCursorShow;
-    case TerminalChange::CursorShape: return esc::kCursorDefaultShape;
+    case TerminalChange::CursorShape: return shapeUndo;
     case TerminalChange::Colours: return esc::kAttributesReset;
     case TerminalChange::RawInput: break;
   }
@@ -80,9 +80,9 @@ bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   return true;
 }
 
-std::string undoBytes(const std::vector<TerminalChange>& changes) {
+std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo) {
   std::string bytes;
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it) bytes += undoOf(*it);
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) bytes += undoOf(*it, shapeUndo);
   return bytes;
 }
 
@@ -93,7 +93,8 @@ void emergencyRestoreTerminal() noexcept {
   if (gEmergency.hasTermios) setTermios(gEmergency.inputFd, gEmergency.saved, TCSANOW);
 }
 
-TerminalGuard::TerminalGuard(int inputFd, int outputFd) : inputFd_(inputFd), outputFd_(outputFd) {
+TerminalGuard::TerminalGuard(int inputFd, int outputFd)
+    : inputFd_(inputFd), outputFd_(outputFd), shapeUndo_(esc::kCursorDefaultShape) {
   registerBackstop();
 }
 
@@ -116,6 +117,12 @@ void TerminalGuard::note(TerminalChange change) {
   if (std::find(changes_.begin(), changes_.end(), change) == changes_.end()) record(change);
 }
 
+void TerminalGuard::setStartupCursorStyle(int style) {
+  shapeUndo_.clear();
+  esc::appendCursorStyle(shapeUndo_, style);
+  publish();
+}
+
 void TerminalGuard::record(TerminalChange change) {
   changes_.push_back(change);
   restored_ = false;
@@ -124,7 +131,7 @@ void TerminalGuard::record(TerminalChange change) {
 
 void TerminalGuard::publish() {
   gEmergency.armed.store(false);
-  const std::string bytes = undoBytes(changes_);
+  const std::string bytes = undoBytes(changes_, shapeUndo_);
   const std::size_t length = std::min(bytes.size(), sizeof gEmergency.bytes);
   std::memcpy(gEmergency.bytes, bytes.data(), length);
   gEmergency.length = length;
@@ -150,7 +157,7 @@ void TerminalGuard::restore() noexcept {
       setTermios(inputFd_, saved_);
       continue;
     }
-    const std::string_view undo = undoOf(*it);
+    const std::string_view undo = undoOf(*it, shapeUndo_);
     if (length + undo.size() > sizeof bytes) {
       writeFully(outputFd_, std::string_view(bytes, length), kRestoreStallMs);
       length = 0;

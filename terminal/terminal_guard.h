@@ -17,7 +17,7 @@ enum class TerminalChange {
   RawInput,      // termios: keys one at a time, unechoed, no signals
   AutowrapOff,   // DECAWM off
   CursorHidden,  // DECTCEM off
-  CursorShape,   // DECSCUSR: back to the terminal's own shape
+  CursorShape,   // DECSCUSR: back to the style found at start, or the terminal's own shape
   Colours,       // SGR: back to the terminal's own colours
 };
 
@@ -33,6 +33,9 @@ class TerminalGuard {
   void enter();
   // Records a change that drawing has made; recording one twice is harmless.
   void note(TerminalChange change);
+  // The cursor style the terminal reported at start (DECSCUSR 0 to 6): a
+  // changed cursor shape goes back to it rather than to the terminal's own.
+  void setStartupCursorStyle(int style);
   // Undoes every recorded change, newest first. A second call does nothing.
   void restore() noexcept;
 
@@ -45,13 +48,15 @@ class TerminalGuard {
 
   int inputFd_;
   int outputFd_;
+  std::string shapeUndo_;
   termios saved_{};
   std::vector<TerminalChange> changes_;
   bool restored_ = false;
 };
 
-// The bytes that undo `changes` (termios aside), newest change first.
-std::string undoBytes(const std::vector<TerminalChange>& changes);
+// The bytes that undo `changes` (termios aside), newest change first; a
+// changed cursor shape is undone by `shapeUndo`.
+std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo);
 
 // Writes all of `bytes`, through partial writes, EINTR and a non-blocking
 // descriptor that is momentarily full (waiting for it up to stallLimitMs;

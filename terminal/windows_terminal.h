@@ -26,7 +26,6 @@
 
 namespace balanzo {
 
-inline constexpr int kMinimumRows = kScrollRows;  // 24: row 25 is then not shown
 
 class WindowsTerminal final : public Terminal {
  public:

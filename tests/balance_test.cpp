@@ -19,6 +19,10 @@ TEST(RoundToTenth, RoundsHalvesUpwardsOnBothSidesOfZero) {
       {1, 16, 6.3f},   {-1, 16, -6.2f}, {3, 8, 37.5f},    {-0.00025, 1, 0.0f},
       {82, 355, 23.1f}, {1, 3, 33.3f},  {2, 3, 66.7f},     {511, 2000, 25.6f},
       {100, 100, 100.0f}, {0, 100, 0.0f}, {-1, 1, -100.0f},
+      // -0.0005 * 1000 rounds to -0.5, and -0.5 + 0.5 is 0; a fused
+      // multiply-add (aarch64's default) keeps the product's tiny excess
+      // and gives -0.1.
+      {-0.5, 1000, 0.0f},
   };
   for (const Case& c : cases) EXPECT_EQ(roundToTenth(c.part, c.whole), c.expected) << c.part << "/" << c.whole;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/program_errors.h"
 #include "support/console_fixture.h"
@@ -160,6 +161,39 @@ TEST_F(ConsoleTest, ClosingPromptWaitsForOneKeyOnATerminal) {
   EXPECT_EQ(console.row(), 5);
   EXPECT_FALSE(terminal.exhausted()) << "only one key was waited for";
   EXPECT_FALSE(console.keyPending());
+}
+
+// The terminal sees the screen when the program waits and before the bell,
+// never on the way there.
+TEST(ConsolePresentTest, ScreenReachesTheTerminalOnlyWhenTheProgramWaits) {
+  struct Probe : ScriptedTerminal {
+    std::vector<std::string> events;
+    void show(const ScreenView& view) override {
+      ScriptedTerminal::show(view);
+      std::string text;
+      for (const Cell& cell : view.grid[0]) text.push_back(static_cast<char>(cell.ch));
+      events.push_back("show " + text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    void bell() override { events.push_back("bell"); }
+  } probe;
+  Console c{probe};
+  probe.pause(2000).keys("k");
+  c.clearScreen();
+  c.printLine("first");
+  c.moveCursor(1, 1);
+  c.printLine("second");
+  EXPECT_TRUE(probe.events.empty()) << "drawing alone shows nothing";
+  c.beep();
+  c.writeChar(7);
+  c.pauseSeconds(1);  // over before the key comes
+  c.clearScreen();
+  c.printLine("flash");
+  c.clearScreen();
+  c.printLine("third");
+  c.waitAnyKey();
+  EXPECT_EQ(probe.events, (std::vector<std::string>{"show second", "bell", "show second", "bell", "show second",
+                                                    "show third"}));
+  EXPECT_EQ(probe.screens().size(), 2u) << "the screen between the waits never reached the terminal";
 }
 
 TEST_F(ConsoleTest, EndOfInputEndsTheWaitWithStatusZero) {

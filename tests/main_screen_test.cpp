@@ -2,6 +2,7 @@
 // loop, the prompts, the pages and the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -145,6 +146,73 @@ TEST_F(MainScreenTest, TotalAndSharesSolveTheCorners) {
   expectMainScreen();
 }
 
+// A full-size car overflows the sums' fields: each row still ends by column
+// 80 on its own row, and the shorter rows after W leave nothing behind.
+TEST_F(MainScreenTest, FullSizeCarKeepsEveryRowOnItsOwnRow) {
+  struct Case {
+    const char* file;
+    const char* rows[6];
+  };
+  const Case cases[] = {
+      {kEmptyPoundsFile,
+       {"   LEFT FRONT                    FRONT END                     RIGHT FRONT",
+        "  25.2% - 710 lbs              50.0% - %1410 lbs               700 lbs - 24.8%",
+        "   LEFT SIDE               TOTAL WEIGHT = %2820 lbs              RIGHT SIDE",
+        "  50.7% - %1430 lbs      CROSS WEIGHT = 50.4% - %1420 lbs      %1390 lbs - 49.3%",
+        "   LEFT REAR                     REAR END                      RIGHT REAR",
+        "  25.5% - 720 lbs              50.0% - %1410 lbs               690 lbs - 24.5%"}},
+      {"1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n",
+       {"   LEFT FRONT                    FRONT END                     RIGHT FRONT",
+        "  25.2% - 710 kg               50.0% - %1410 kg                700 kg - 24.8%",
+        "   LEFT SIDE               TOTAL WEIGHT = %2820 kg               RIGHT SIDE",
+        "  50.7% - %1430 kg       CROSS WEIGHT = 50.4% - %1420 kg        %1390 kg - 49.3%",
+        "   LEFT REAR                     REAR END                      RIGHT REAR",
+        "  25.5% - 720 kg               50.0% - %1410 kg                690 kg - 24.5%"}},
+  };
+  for (const Case& c : cases) {
+    TempDirectory::write("balanzo.ini", c.file);
+    ScriptedTerminal t;
+    Console con{t};
+    WeightSheet s;
+    for (const char* value : {"1700", "2690", "3720", "4710"}) {
+      t.pause(5).keys(std::string(1, value[0])).pause(5).keys(value + 1).pause(5).keys("\r");
+    }
+    t.pause(5).keys("\x1b");
+    EXPECT_EQ(runProgram(con, s), 0);
+    for (int r = 4; r <= 9; ++r) EXPECT_EQ(testing::trimmedRow(con, r), c.rows[r - 4]) << c.file << " row " << r;
+    EXPECT_EQ(testing::trimmedRow(con, 10), "");
+    EXPECT_EQ(testing::trimmedRow(con, 13), "  PRESS KEY TO SELECT");
+  }
+  // W then clears the weights (the shares stay): the rows are short again,
+  // and nothing of the long ones stays to their right.
+  TempDirectory::write("balanzo.ini", kEmptyPoundsFile);
+  enter('1', "700");
+  enter('2', "690");
+  enter('3', "720");
+  enter('4', "710");
+  press("w\x1b");
+  run();
+  EXPECT_EQ(row(5), "   0.0% -   0 lbs              50.0% -   0 lbs                 0 lbs -  0.0%");
+  EXPECT_EQ(row(6), "   LEFT SIDE               TOTAL WEIGHT = %2820 lbs              RIGHT SIDE");
+  EXPECT_EQ(row(7), "  50.7% -   0 lbs      CROSS WEIGHT = 50.4% -   0 lbs          0 lbs - 49.3%");
+  EXPECT_EQ(row(9), "   0.0% -   0 lbs              50.0% -   0 lbs                 0 lbs -  0.0%");
+}
+
+// Every field of the corner and side rows overflowed (a settings file of
+// inconsistent values): the rows still fit, each on its own row.
+TEST_F(MainScreenTest, RowOfOverflowedFieldsFitsTheScreen) {
+  TempDirectory::write("balanzo.ini",
+                       "-1,5000,5000,5000,5000,20000,-150,-150,-150,-150\r\n0,-150,-150,-150,-150,0,-150\r\n");
+  press("\x1b");
+  run();
+  EXPECT_EQ(row(5), " %-150.0% - %5000 lbs         %-150.0% - %10000 lbs          %5000 lbs -%-150.0%");
+  EXPECT_EQ(row(6), "   LEFT SIDE               TOTAL WEIGHT = %20000 lbs              RIGHT SIDE");
+  EXPECT_EQ(row(7), " %-150.0% - %10000 lbs CROSS WEIGHT =%-150.0% - %10000 lbs  %10000 lbs -%-150.0%");
+  EXPECT_EQ(row(8), "   LEFT REAR                     REAR END                      RIGHT REAR");
+  EXPECT_EQ(row(9), row(5));
+  expectMainScreen();
+}
+
 TEST_F(MainScreenTest, ExampleFileLoadsAndSavesBackByteForByte) {
   TempDirectory::write("balanzo.ini", kExampleFile);
   press("s\x1b");
@@ -227,6 +295,30 @@ TEST_F(MainScreenTest, PagesReturnToACompleteMainScreen) {
   EXPECT_EQ(row(23), "");
 }
 
+// A solve redraws the whole screen; what the user sees goes from the table
+// before to the table after, never through a blank screen.
+TEST_F(MainScreenTest, SolveNeverShowsTheScreenHalfDrawn) {
+  TempDirectory::write("balanzo.ini", kExampleFile);
+  enter('7', "48");
+  enter('8', "52");
+  enter('9', "51");
+  press("\x1b");
+  run();
+  EXPECT_EQ(status, 0);
+  expectMainScreen();
+  const std::string label = "   LEFT FRONT";
+  const auto startsWith = [](const GridRow& row, const std::string& text) {
+    return std::equal(text.begin(), text.end(), row.begin(), [](char c, const Cell& cell) { return cell.ch == c; });
+  };
+  const auto& screens = terminal.screens();
+  const auto first = std::find_if(screens.begin(), screens.end(), [&](const Grid& g) { return startsWith(g[3], label); });
+  ASSERT_NE(first, screens.end());
+  for (auto it = first; it != screens.end(); ++it) {
+    EXPECT_TRUE(startsWith((*it)[3], label)) << "screen " << (it - screens.begin()) << " lost the table";
+    EXPECT_TRUE(startsWith((*it)[12], "  PRESS KEY TO SELECT")) << "screen " << (it - screens.begin());
+  }
+}
+
 TEST_F(MainScreenTest, ExtendedKeysRedrawNothing) {
   TempDirectory::write("balanzo.ini", kExampleFile);
   ScriptedTerminal plain;
@@ -238,7 +330,7 @@ TEST_F(MainScreenTest, ExtendedKeysRedrawNothing) {
   terminal.pause(5).key(scanKey(scan::F1)).key(scanKey(scan::Up)).pause(5).keys("\x1b");
   run();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(terminal.shows(), plain.shows());
+  EXPECT_EQ(terminal.screens(), plain.screens());
 }
 
 TEST_F(MainScreenTest, UnassignedKeysOnlyRedraw) {

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sched.h>
 #include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +292,7 @@ const DiskFullCase diskFullCases[] = {
 
 void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.name; }
 
+#ifdef __linux__
 // Uses up the chosen resource of the file system in the current directory;
 // returns an empty text or what went wrong.
 std::string fillUp(Shortage shortage) {
@@ -330,12 +333,18 @@ bool enterOwnMountNamespace() {
          writeProcFile("/proc/self/uid_map", "0 " + uid + " 1") &&
          writeProcFile("/proc/self/gid_map", "0 " + gid + " 1");
 }
+#endif
 
 // In a mount namespace of its own (so nothing reaches the host), a tiny tmpfs
 // over `directory`, filled up, then a save. The report is the message, the
 // content of balanzo.ini and the temporaries left, separated by NUL bytes.
 std::string saveOnFullDisk(const fs::path& directory, const DiskFullCase& c) {
   const std::string reason = " (the injected ENOSPC cases of settings_file_test cover this)";
+#ifndef __linux__
+  (void)directory;
+  (void)c;
+  return std::string(skipMark) + "a tmpfs in a mount namespace of our own needs Linux" + reason;
+#else
   if (!enterOwnMountNamespace()) {
     return std::string(skipMark) + errorText("no mount namespace of our own") + reason;
   }
@@ -357,6 +366,7 @@ std::string saveOnFullDisk(const fs::path& directory, const DiskFullCase& c) {
   report += '\0';
   for (const std::string& name : temporaryFiles()) report += name + " ";
   return report;
+#endif
 }
 
 std::vector<std::string> splitAtNul(const std::string& text) {

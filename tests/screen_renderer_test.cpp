@@ -47,6 +47,13 @@ class FakeTerminal {
     }
   }
 
+  // The characters of a row, trailing blanks dropped.
+  std::string text(int row) const {
+    std::string line;
+    for (const Shown& cell : cells_[row - 1]) line.push_back(cell.ch == '\0' ? ' ' : cell.ch);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+
   bool cursorVisible() const { return cursorVisible_; }
   int row() const { return row_; }
   int column() const { return column_; }
@@ -234,6 +241,17 @@ TEST_F(ScreenRendererTest, CursorIsPlacedShapedAndShownLast) {
   EXPECT_TRUE(renderer.sentAttributes());
 }
 
+TEST_F(ScreenRendererTest, PresentLeavesAHiddenCursorWhereTheProgramsStands) {
+  render();
+  write(grid, 2, 1, "Overflow");
+  std::string bytes;
+  renderer.present(ScreenView{grid, 3, 1, false, CursorShape::Underline}, bytes);
+  EXPECT_EQ(bytes, "\x1b[2HOverflow\x1b[3H");
+  bytes.clear();
+  renderer.present(ScreenView{grid, 3, 1, false, CursorShape::Underline}, bytes);
+  EXPECT_EQ(bytes, "") << "nothing changed, nothing moved";
+}
+
 TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
   write(grid, 2, 2, "before");
   render(2, 8, true);
@@ -276,6 +294,88 @@ TEST(ScreenRenderer24RowsTest, NeverWritesRow25) {
   FakeTerminal taller(25);
   taller.apply(renderer.render(ScreenView{grid, 1, 1, false, CursorShape::Underline}));
   for (int row = 1; row <= 25; ++row) taller.expectRowShows(grid, row);
+}
+
+TEST(ScreenRendererRepaintTest, DrawsTheLastViewAgainWholly) {
+  ScreenRenderer renderer(GlyphEncoding::Ascii, 24);
+  FakeTerminal terminal(24);
+  std::string nothing;
+  renderer.repaint(nothing);
+  EXPECT_EQ(nothing, "");  // nothing shown yet, nothing to draw again
+  Grid grid = blankGrid();
+  write(grid, 3, 5, "kept");
+  write(grid, 25, 1, "row 25 while unseen");
+  terminal.apply(renderer.render(ScreenView{grid, 3, 9, true, CursorShape::Block}));
+  write(grid, 3, 5, "gone");  // the caller's grid changes; the renderer's copy does not
+  renderer.setVisibleRows(25);
+  FakeTerminal taller(25);
+  std::string bytes;
+  renderer.repaint(bytes);
+  taller.apply(bytes);
+  Grid expected = blankGrid();
+  write(expected, 3, 5, "kept");
+  write(expected, 25, 1, "row 25 while unseen");
+  for (int row = 1; row <= 25; ++row) taller.expectRowShows(expected, row);
+  EXPECT_EQ(taller.clears(), 1);
+  EXPECT_TRUE(taller.cursorVisible());
+  EXPECT_EQ(taller.cursorShape(), "\x1b[2 q");
+  EXPECT_EQ(taller.row(), 3);
+  EXPECT_EQ(taller.column(), 9);
+  std::string end;
+  renderer.placeLastCursor(end);
+  EXPECT_EQ(end, "");  // the cursor stands there already
+}
+
+TEST(ScreenRendererSmallTest, BelowEightyByTwentyFourOnlyTheNoticeStands) {
+  ScreenRenderer renderer(GlyphEncoding::Ascii);
+  Grid grid = blankGrid();
+  write(grid, 11, 1, "  RIGHT FRONT WEIGHT? 4");
+  const ScreenView view{grid, 11, 24, true, CursorShape::Underline};
+  FakeTerminal full(25);
+  full.apply(renderer.render(view));
+
+  struct Size {
+    int columns, rows;
+    std::vector<std::pair<int, std::string>> notice;  // row, text from column 1
+  };
+  const Size sizes[] = {
+      {60, 20, {{10, "BALANZO needs a terminal of at least 80 columns and 24 rows"}}},
+      {79, 25, {{13, "          BALANZO needs a terminal of at least 80 columns and 24 rows"}}},
+      {30, 10, {{5, "BALANZO needs a terminal of at"}, {6, " least 80 columns and 24 rows"}}},
+  };
+  for (const Size& size : sizes) {
+    renderer.setTerminalSize(size.columns, size.rows);
+    EXPECT_TRUE(renderer.tooSmall());
+    FakeTerminal small(size.rows);
+    small.apply(renderer.render(view));
+    for (int row = 1; row <= size.rows; ++row) {
+      std::string want;
+      for (const auto& [r, text] : size.notice) {
+        if (r == row) want = text;
+      }
+      EXPECT_EQ(small.text(row), want) << size.columns << "x" << size.rows << " row " << row;
+    }
+    EXPECT_FALSE(small.cursorVisible());
+  }
+  // The program goes on meanwhile: nothing of it is drawn, all of it kept.
+  write(grid, 11, 24, "2");
+  std::string bytes;
+  renderer.present(ScreenView{grid, 11, 25, true, CursorShape::Block}, bytes);
+  EXPECT_EQ(bytes, "");
+  renderer.placeLastCursor(bytes);
+  EXPECT_EQ(bytes, "\x1b[10H") << "the cursor left below the notice at the end";
+  // Large enough again: the exact screen, cursor and shape included.
+  renderer.setTerminalSize(80, 24);
+  EXPECT_FALSE(renderer.tooSmall());
+  FakeTerminal regrown(24);
+  bytes.clear();
+  renderer.repaint(bytes);
+  regrown.apply(bytes);
+  for (int row = 1; row <= 24; ++row) regrown.expectRowShows(grid, row);
+  EXPECT_TRUE(regrown.cursorVisible());
+  EXPECT_EQ(regrown.cursorShape(), "\x1b[2 q");
+  EXPECT_EQ(regrown.row(), 11);
+  EXPECT_EQ(regrown.column(), 25);
 }
 
 TEST(ScreenRendererGlyphTest, PcGlyphsByLocale) {

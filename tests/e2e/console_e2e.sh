@@ -11,6 +11,7 @@ set -u
 
 demo="$(dirname "$1")/tests/console_demo"
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed: skipped"; exit 77; }
+command -v timeout >/dev/null 2>&1 || { echo "timeout (GNU coreutils) not installed: skipped"; exit 77; }
 [ -x "$demo" ] || { echo "$demo not built: skipped"; exit 77; }
 
 work="$(mktemp -d)"

@@ -10,6 +10,7 @@
 set -u
 program="$1"
 [ -x "$program" ] || { echo "usage: $0 /abs/path/to/build/balanzo" >&2; exit 2; }
+command -v timeout >/dev/null 2>&1 || { echo "timeout (GNU coreutils) not installed: skipped"; exit 77; }
 root="$(mktemp -d "${TMPDIR:-/tmp}/balanzo-pipe.XXXXXX")"
 trap 'rm -rf "$root"' EXIT
 failures=0

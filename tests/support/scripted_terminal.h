@@ -53,7 +53,10 @@ class ScriptedTerminal : public Terminal {
     return true;
   }
 
-  void show(const ScreenView&) override { ++shows_; }
+  void show(const ScreenView& view) override {
+    ++shows_;
+    if (screens_.empty() || screens_.back() != view.grid) screens_.push_back(view.grid);
+  }
   void bell() override { ++bells_; }
   bool interactive() const override { return interactive_; }
   std::int64_t nowMs() override { return now_; }
@@ -61,6 +64,9 @@ class ScriptedTerminal : public Terminal {
   void setInteractive(bool value) { interactive_ = value; }
   int bells() const { return bells_; }
   int shows() const { return shows_; }
+  // Every picture the screen showed, each once it differs from the one
+  // before.
+  const std::vector<Grid>& screens() const { return screens_; }
   std::int64_t now() const { return now_; }
   bool exhausted() const { return script_.empty(); }
 
@@ -72,6 +78,7 @@ class ScriptedTerminal : public Terminal {
   std::int64_t now_ = 0;
   int bells_ = 0;
   int shows_ = 0;
+  std::vector<Grid> screens_;
   int waits_ = 0;
   bool interactive_ = false;
 };

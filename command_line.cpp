@@ -1,0 +1,45 @@
+#include "command_line.h"
+
+#include <string_view>
+
+#include "balanzo_version.h"
+
+namespace balanzo {
+
+namespace {
+
+constexpr std::string_view kUsage = "Usage: balanzo [--help | --version]\n";
+
+constexpr std::string_view kHelp =
+    "Corner weights for the track: type the four corner weights, or a total and\n"
+    "the wanted front, right and cross-weight shares, on one 80x25 screen.\n"
+    "The settings are kept in balanzo.ini in the current directory.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Run it without arguments in a terminal of at least 80 columns and 24 rows;\n"
+    "see balanzo(1) for the keys.\n";
+
+constexpr int kBadArguments = 2;
+
+CommandLineAnswer refuse(std::string_view argument) {
+  std::string err = "balanzo: unrecognised argument '";
+  err.append(argument);
+  err.append("'\n");
+  err.append(kUsage);
+  return {kBadArguments, {}, err};
+}
+
+}  // namespace
+
+std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> arguments) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string_view option = arguments[0];
+  if (arguments.size() > 1) return refuse(option == "--help" || option == "--version" ? arguments[1] : option);
+  if (option == "--help") return CommandLineAnswer{0, std::string(kUsage).append(kHelp), {}};
+  if (option == "--version") return CommandLineAnswer{0, "balanzo " + std::string(kVersion) + "\n", {}};
+  return refuse(option);
+}
+
+}  // namespace balanzo

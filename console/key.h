@@ -1,0 +1,51 @@
+// Keys as the program sees them: a PC character code or a PC scan code, and
+// the names of the codes the program acts on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace balanzo {
+
+// One key press. A key with a character carries its PC code (Enter 13,
+// Escape 27, Ctrl-C 3, ...); a key without one carries its PC scan code
+// (F1 59, Up 72, Delete 83, ...) with `extended` set.
+struct Key {
+  std::uint8_t code = 0;
+  bool extended = false;
+  bool operator==(const Key&) const = default;
+};
+
+inline constexpr Key charKey(std::uint8_t code) { return {code, false}; }
+inline constexpr Key scanKey(std::uint8_t code) { return {code, true}; }
+
+// Control codes: keys with a character below 32, and the codes character
+// output treats as controls.
+namespace code {
+inline constexpr std::uint8_t Bell = 7, Backspace = 8, Tab = 9, LineFeed = 10, CursorHome = 11;
+inline constexpr std::uint8_t FormFeed = 12, Enter = 13, CarriageReturn = 13, Escape = 27;
+inline constexpr std::uint8_t CursorRight = 28, CursorLeft = 29, CursorUp = 30, CursorDown = 31;
+// Ctrl with a letter: Ctrl-A 1 to Ctrl-Z 26.
+inline constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
+}  // namespace code
+
+// Scan codes of the keys without a character.
+namespace scan {
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66;
+inline constexpr std::uint8_t F9 = 67, F10 = 68, F11 = 133, F12 = 134;
+inline constexpr std::uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77;
+inline constexpr std::uint8_t End = 79, Down = 80, PageDown = 81, Insert = 82, Delete = 83;
+inline constexpr std::uint8_t CtrlLeft = 115, CtrlRight = 116, CtrlEnd = 117;
+inline constexpr std::uint8_t CtrlPageDown = 118, CtrlHome = 119;
+// Ctrl-Break: code 0 after the 0 that marks a key without a character.
+inline constexpr std::uint8_t Break = 0;
+}  // namespace scan
+
+// The key as a text: one character for a key with a character, two (0 and
+// the scan code) for a key without one.
+inline std::string keyText(Key key) {
+  if (!key.extended) return std::string(1, static_cast<char>(key.code));
+  return std::string{'\0', static_cast<char>(key.code)};
+}
+
+}  // namespace balanzo
