@@ -20,8 +20,8 @@ struct ConsoleWindow {
   int rows = kRows;
 };
 
-// The console's visible window; nullopt-like {columns 0} when the handle is
-// not a console.
+// The console's visible window; 0 columns and rows when the handle is not
+// a console.
 ConsoleWindow consoleWindow(HANDLE output);
 
 class ConsoleScreen {
