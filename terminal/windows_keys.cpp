@@ -116,6 +116,11 @@ std::optional<Key> keyOfDown(const ConsoleKeyRecord& record) {
     if (character >= 32) return keyOfCharacter(character);
     return kUnknownKey;
   }
+  // Shift-Tab is the back-tab key, without a character on the PC as on
+  // POSIX terminals; Ctrl-Backspace (127) is Backspace, as the POSIX
+  // terminals that send it mean it.
+  if (vk == kVkTab && shift) return kUnknownKey;
+  if (character == 0x7F) return charKey(8);
   if (character != 0) return keyOfCharacter(character);
   const auto plain = plainScan(vk);
   if (!plain) return kUnknownKey;

@@ -13,6 +13,8 @@
 //   Escape, Enter, Tab,
 //   Backspace without a character
 //                              27, 13, 9, 8 (some consoles send Escape so)
+//   Ctrl-Backspace (127)       Backspace, 8
+//   Shift-Tab                  the unknown key (back-tab has no character)
 //   cursor, editing and function keys
 //                              their PC scan codes, with the Ctrl forms the
 //                              PC has (Ctrl-Left 115 ... Ctrl-Home 119)
