@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
+#include "terminal/standard_descriptors.h"
 #include "core/program_errors.h"
 
 namespace balanzo {
@@ -42,18 +44,29 @@ int PosixTerminal::usableRows(int outputFd) {
   return std::min(size.rows, kRows);
 }
 
+int PosixTerminal::coveredFirst(int fd) {
+  coverClosedStandardDescriptors();
+  return fd;
+}
+
 PosixTerminal::PosixTerminal(int inputFd, int outputFd)
-    : inputFd_(inputFd),
+    : inputFd_(coveredFirst(inputFd)),
       outputFd_(outputFd),
       interactive_(isatty(inputFd) && isatty(outputFd)),
       rows_(usableRows(outputFd)),
       renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       guard_(inputFd, outputFd) {
-  guard_.enter();
+  writeOut(guard_.enter());
 }
 
 PosixTerminal::~PosixTerminal() {
+  if (outputStalled_) {
+    // Asked to end while the screen takes nothing: what it still takes in a
+    // moment, and the settings put back.
+    guard_.restore(kStalledRestoreMs);
+    return;
+  }
   if (shownOnce_ && !outputBroken_) {
     std::string bytes;
     renderer_.placeCursor(lastRow_, lastColumn_, bytes);
@@ -74,6 +87,7 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   for (;;) {
     handleSignals();
     if (outputBroken_ && !inputEnded_) {
+      endForLostOutput();
       // Nothing can be shown any more: the program ends as at the end of its
       // input, saving nothing.
       decoder_.finish(keys);
@@ -130,7 +144,7 @@ void PosixTerminal::handleSignals() {
     // The shell may have changed the terminal meanwhile: take it again as
     // it is now, and draw everything.
     guard_.restore();
-    guard_.enter();
+    writeOut(guard_.enter());
     renderer_.invalidate();
     if (shownOnce_) showLastView();
   }
@@ -164,9 +178,27 @@ void PosixTerminal::showLastView() {
 void PosixTerminal::bell() { writeOut(esc::kBell); }
 
 void PosixTerminal::writeOut(std::string_view bytes) {
-  // A screen that refuses output (hung up, closed) is not written again, and
-  // the next wait for keys reports the end of the input.
-  if (!outputBroken_ && !writeFully(outputFd_, bytes)) outputBroken_ = true;
+  // A screen that refuses output is not written again, and the next wait for
+  // keys ends the program; so does a request to end that came while the
+  // screen took nothing.
+  if (outputBroken_ || outputStalled_) return;
+  switch (signals_.writeAll(outputFd_, bytes, outputError_)) {
+    case WriteEnd::done: break;
+    case WriteEnd::refused: outputBroken_ = true; break;
+    case WriteEnd::terminated: outputStalled_ = true; break;
+  }
+}
+
+void PosixTerminal::endForLostOutput() {
+  // A screen that went away (a pipe without reader, a terminal hung up) ends
+  // the program as the end of its input does.
+  if (outputError_ == EPIPE || outputError_ == EIO) return;
+  // One that takes nothing (closed, a full device) is a failure to show
+  // anything at all.
+  const std::string message =
+      std::string("balanzo: cannot write to the screen: ") + std::strerror(outputError_) + "\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+  throw ProgramExit{kScreenUnusableStatus};
 }
 
 }  // namespace balanzo
