@@ -47,11 +47,12 @@ class FuzzTerminal : public Terminal {
   std::int64_t now_ = 0;
 };
 
-// A line holds at most 255 characters: 512 bytes (480 keys and their timing)
-// fill it and leave over 200 keys to edit it full. A longer input only
-// repeats what a shorter one reaches, at a cost that grows with its length,
-// so only its first 512 bytes are used: the fuzzer's inputs grow towards
-// 4096 bytes, and at that length each run took a millisecond.
+// A line holds at most 255 characters: 320 bytes (300 keys and their timing)
+// fill it and leave 45 keys to edit it full. A longer input only repeats
+// what a shorter one reaches, at a cost that grows with its length (each key
+// goes through the decoder, the editor and line input with its redraw), so
+// only its first 320 bytes are used: the fuzzer's inputs grow towards 4096
+// bytes, and at that length each run took about a millisecond.
 constexpr std::size_t kLongestInput = 320;
 
 // The first byte of each chunk of up to 16 is the time in ms since the last.
