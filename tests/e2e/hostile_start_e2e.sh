@@ -34,6 +34,9 @@ bounded() {
   fi
 }
 
+# Descriptors that the test runner left open would count against a limit.
+ONLY_STANDARD='for fd in $(ls /proc/$$/fd); do [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null; done;'
+
 bounded closed-input 0 "" '"$1" <&- >/dev/null'
 SETTINGS=$POUNDS bounded closed-input-with-file 0 "" '"$1" <&- >/dev/null'
 bounded full-screen 1 "balanzo: cannot write to the screen: No space left on device" \
@@ -41,9 +44,9 @@ bounded full-screen 1 "balanzo: cannot write to the screen: No space left on dev
 bounded closed-screen 1 "balanzo: cannot write to the screen: Bad file descriptor" \
   '"$1" </dev/null >&-'
 bounded no-descriptor-for-setup 255 "balanzo: Too many files" \
-  'exec </dev/null >/dev/null && ulimit -n 4 && exec "$1"'
+  "$ONLY_STANDARD"' exec </dev/null >/dev/null && ulimit -n 4 && exec "$1"'
 SETTINGS=$POUNDS bounded no-descriptor-for-loading 255 "" \
-  'ulimit -n 5 && exec "$1" </dev/null'
+  "$ONLY_STANDARD"' exec </dev/null && ulimit -n 5 && exec "$1"'
 grep -q "Too many files in loadSettings" "$H_ROOT/no-descriptor-for-loading.out" ||
   h_fail "the screen does not show 'Too many files'"
 
