@@ -43,15 +43,24 @@ bounded full-screen 1 "balanzo: cannot write to the screen: No space left on dev
   '"$1" </dev/null >/dev/full'
 bounded closed-screen 1 "balanzo: cannot write to the screen: Bad file descriptor" \
   '"$1" </dev/null >&-'
-bounded no-descriptor-for-setup 255 "balanzo: Too many files" \
-  "$ONLY_STANDARD"' exec </dev/null >/dev/null && ulimit -n 4 && exec "$1"'
-SETTINGS=$POUNDS bounded no-descriptor-for-loading 255 "" \
-  "$ONLY_STANDARD"' exec </dev/null && ulimit -n 5 && exec "$1"'
-grep -q "Too many files in loadSettings" "$H_ROOT/no-descriptor-for-loading.out" ||
-  h_fail "the screen does not show 'Too many files'"
+# The sanitizers' own checks need descriptors (a pipe to probe memory) and
+# more address space than the limits below leave.
+sanitized=false
+grep -q __asan_init "$H_PROGRAM" && sanitized=true
+
+if $sanitized; then
+  echo "skip [no-descriptor]: the sanitizers need descriptors of their own"
+else
+  bounded no-descriptor-for-setup 255 "balanzo: Too many files" \
+    "$ONLY_STANDARD"' exec </dev/null >/dev/null && ulimit -n 4 && exec "$1"'
+  SETTINGS=$POUNDS bounded no-descriptor-for-loading 255 "" \
+    "$ONLY_STANDARD"' exec </dev/null && ulimit -n 5 && exec "$1"'
+  grep -q "Too many files in loadSettings" "$H_ROOT/no-descriptor-for-loading.out" ||
+    h_fail "the screen does not show 'Too many files'"
+fi
 
 # --- a 200 MiB field under a memory limit ------------------------------------------
-if grep -q __asan_init "$H_PROGRAM"; then
+if $sanitized; then
   echo "skip [huge-field]: the address sanitizer needs more address space than the limit"
 else
   big="$H_ROOT/big.ini"
