@@ -440,6 +440,43 @@ TEST_F(SettingsFileTest, RefusedNewFileOrRenameGetsTheFileRewrittenInPlace) {
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
 }
 
+// The whole old file is kept in memory while it is rewritten in place: one
+// larger than any settings file is left as it is.
+TEST_F(SettingsFileTest, HugeOldFileIsNotRewrittenInPlace) {
+  const std::string huge = exampleFile + std::string(1 << 20, '9');
+  writeFile("balanzo.ini", huge);
+  FaultyOps ops(Step::rename, EACCES);
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), "Path/File access error");
+  EXPECT_EQ(contentOf("balanzo.ini"), huge);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// Another save found the new temporary file before it was locked, took it
+// for a leftover and removed it: the save goes on under another name.
+TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
+  class LosingOps : public PosixFileOps {
+   public:
+    int createExclusive(const std::string& path, FileHandle& fd) override {
+      created_.insert(path);
+      return PosixFileOps::createExclusive(path, fd);
+    }
+    int isFileAt(FileHandle fd, const std::string& path, bool& same) override {
+      const int result = PosixFileOps::isFileAt(fd, path, same);
+      if (created_.size() == 1) {
+        PosixFileOps::remove(path);  // as the other save did
+        same = false;
+      }
+      return result;
+    }
+    std::set<std::string> created_;
+  } ops;
+  writeFile("balanzo.ini", exampleFile);
+  saveSettings(metricSheet(), ops);
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(ops.created_.size(), 2u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // Writes a few bytes at a time and is interrupted now and then; takes names
 // only after a few of them were found taken.
 class SlowOps : public PosixFileOps {
