@@ -2,6 +2,7 @@
 // editor and into line input on a console: the line never grows past 255
 // characters, its cursor stays inside it, and the console's cursor stays on
 // the screen.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,10 +47,19 @@ class FuzzTerminal : public Terminal {
   std::int64_t now_ = 0;
 };
 
+// A line holds at most 255 characters: 320 bytes (300 keys and their timing)
+// fill it and leave 45 keys to edit it full. A longer input only repeats
+// what a shorter one reaches, at a cost that grows with its length (each key
+// goes through the decoder, the editor and line input with its redraw), so
+// only its first 320 bytes are used: the fuzzer's inputs grow towards 4096
+// bytes, and at that length each run took about a millisecond.
+constexpr std::size_t kLongestInput = 320;
+
 // The first byte of each chunk of up to 16 is the time in ms since the last.
 std::vector<Key> decode(const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder;
   std::vector<Key> keys;
+  keys.reserve(size);
   std::int64_t now = 0;
   for (std::size_t i = 0; i < size;) {
     now += data[i++];
@@ -65,6 +75,7 @@ std::vector<Key> decode(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  size = std::min(size, kLongestInput);
   const std::vector<Key> keys = decode(data, size);
 
   LineEditor editor;

@@ -59,6 +59,7 @@ char* writeExponentForm(char* out, const DigitExpansion& d) {
 
 // Characters after the radix prefix that can belong to a number.
 constexpr std::size_t kWindow = 255;
+static_assert(kNumberTextReach == 2 + kWindow, "the radix prefix has at most two characters");
 // Significant mantissa digits that take part in the value.
 constexpr int kMantissaDigits = 19;
 // Exponent digits beyond this magnitude cannot change the outcome (the
@@ -487,6 +488,8 @@ NumberError convert(const ReadNumber& number, NumberKind kind, double& value) {
 }
 
 }  // namespace
+
+bool isLeadingBlank(char c) { return isBlank(static_cast<unsigned char>(c)); }
 
 ParsedNumber textToNumber(std::string_view text, NumberKind kind) {
   Cursor in{reinterpret_cast<const unsigned char*>(text.data()), 0, text.size()};

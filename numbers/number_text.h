@@ -32,4 +32,13 @@ std::string numberToText(std::int16_t value);
 
 ParsedNumber textToNumber(std::string_view text, NumberKind kind);
 
+// The blanks textToNumber skips before a number: space, tab, line feed.
+bool isLeadingBlank(char c);
+
+// The most characters after the leading blanks that textToNumber looks at: a
+// radix prefix of up to two and the window of 255 after it. A text cut there,
+// its leading blanks dropped or not, gives the same value and error (only
+// `next` differs), however long it was.
+inline constexpr std::size_t kNumberTextReach = 2 + 255;
+
 }  // namespace balanzo

@@ -48,11 +48,18 @@ void FieldReader::finishAfterSpace() {
   }
 }
 
-std::string FieldReader::readField() {
+std::string FieldReader::readField() { return readField(std::string::npos, nullptr); }
+
+std::string FieldReader::readField(std::size_t longest, bool (*leading)(char)) {
   skipSpaces();
   if (atEnd()) throw FatalError("Input past end of file", "loadSettings");
 
   std::string text;
+  // Keeps a byte of the field's text, as far as the caller wants it.
+  const auto keep = [&text, longest, leading](char byte) {
+    if (text.empty() && leading != nullptr && leading(byte)) return;
+    if (text.size() < longest) text += byte;
+  };
   while (!atEnd()) {
     const char byte = take();
     switch (byte) {
@@ -65,13 +72,13 @@ std::string FieldReader::readField() {
         if (!atEnd() && peek() == '\n') take();
         return text;
       case '\n':
-        text += byte;
+        keep(byte);
         if (!atEnd() && peek() == '\r') take();
         break;
       case '\0':
         break;
       default:
-        text += byte;
+        keep(byte);
         break;
     }
   }

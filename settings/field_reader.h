@@ -32,6 +32,11 @@ class FieldReader {
   // begins; once that happened, every further call throws the same.
   std::string readField();
 
+  // The same field, but only what may matter of it: without its leading
+  // bytes for which `leading` is true, and cut after `longest` bytes. The rest of the field is still read (and dropped), so memory stays
+  // bounded however long the field is.
+  std::string readField(std::size_t longest, bool (*leading)(char));
+
  private:
   // Fetches the next chunk when the current one is used up.
   bool atEnd();

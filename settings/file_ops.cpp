@@ -20,6 +20,9 @@ const char* fileErrorMessage(int error, FileStep step) {
     case ETXTBSY:
     case ENOLCK:
       return "Permission denied";
+    case EFBIG:  // beyond the file-size limit of the process
+      if (step == FileStep::writing) return "Disk full";
+      break;
     case ENOSPC:
 #ifdef EDQUOT  // not on Windows
     case EDQUOT:

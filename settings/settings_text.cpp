@@ -28,7 +28,9 @@ constexpr std::array<FloatField, 16> floatFields{
 constexpr std::size_t floatsOnFirstLine = 9;
 
 double readNumber(FieldReader& reader, NumberKind kind) {
-  const std::string text = reader.readField();
+  // Only what the number form looks at is kept: a field of any length takes
+  // a few hundred bytes.
+  const std::string text = reader.readField(kNumberTextReach, isLeadingBlank);
   const ParsedNumber parsed = textToNumber(text, kind);
   if (parsed.error != NumberError::none) {
     throw FatalError(std::string(errorMessage(parsed.error)), "loadSettings");

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
+#include "terminal/standard_descriptors.h"
 #include "core/program_errors.h"
 
 namespace balanzo {
@@ -52,8 +54,13 @@ int PosixTerminal::usableRows(int outputFd) {
   return std::min(size.rows, kRows);
 }
 
+int PosixTerminal::coveredFirst(int fd) {
+  coverClosedStandardDescriptors();
+  return fd;
+}
+
 PosixTerminal::PosixTerminal(int inputFd, int outputFd)
-    : inputFd_(inputFd),
+    : inputFd_(coveredFirst(inputFd)),
       outputFd_(outputFd),
       interactive_(isatty(inputFd) && isatty(outputFd)),
       rows_(usableRows(outputFd)),
@@ -62,7 +69,7 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
       guard_(inputFd, outputFd) {
   const TerminalSize size = terminalSize(outputFd);
   renderer_.setTerminalSize(size.columns, size.rows);
-  guard_.enter();
+  writeOut(guard_.enter());
   if (interactive_) askCursorStyle();
 }
 
@@ -102,6 +109,12 @@ void PosixTerminal::drainAnswers() {
 }
 
 PosixTerminal::~PosixTerminal() {
+  if (outputStalled_) {
+    // Asked to end while the screen takes nothing: what it still takes in a
+    // moment, and the settings put back.
+    guard_.restore(kStalledRestoreMs);
+    return;
+  }
   drainAnswers();
   if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
@@ -123,6 +136,7 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   for (;;) {
     handleSignals();
     if (outputBroken_ && !inputEnded_) {
+      endForLostOutput();
       // Nothing can be shown any more: the program ends as at the end of its
       // input, saving nothing.
       decoder_.finish(keys);
@@ -195,7 +209,7 @@ void PosixTerminal::handleSignals() {
     // The shell may have changed the terminal meanwhile: take it again as
     // it is now.
     guard_.restore();
-    guard_.enter();
+    writeOut(guard_.enter());
   }
   // Draw everything once, at the size the terminal has now: a window resized
   // while the program was stopped brings both signals, and a second repaint
@@ -236,9 +250,27 @@ void PosixTerminal::noteChanges() {
 void PosixTerminal::bell() { writeOut(esc::kBell); }
 
 void PosixTerminal::writeOut(std::string_view bytes) {
-  // A screen that refuses output (hung up, closed) is not written again, and
-  // the next wait for keys reports the end of the input.
-  if (!outputBroken_ && !writeFully(outputFd_, bytes)) outputBroken_ = true;
+  // A screen that refuses output is not written again, and the next wait for
+  // keys ends the program; so does a request to end that came while the
+  // screen took nothing.
+  if (outputBroken_ || outputStalled_) return;
+  switch (signals_.writeAll(outputFd_, bytes, outputError_)) {
+    case WriteEnd::done: break;
+    case WriteEnd::refused: outputBroken_ = true; break;
+    case WriteEnd::terminated: outputStalled_ = true; break;
+  }
+}
+
+void PosixTerminal::endForLostOutput() {
+  // A screen that went away (a pipe without reader, a terminal hung up) ends
+  // the program as the end of its input does.
+  if (outputError_ == EPIPE || outputError_ == EIO) return;
+  // One that takes nothing (closed, a full device) is a failure to show
+  // anything at all.
+  const std::string message =
+      std::string("balanzo: cannot write to the screen: ") + std::strerror(outputError_) + "\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+  throw ProgramExit{kScreenUnusableStatus};
 }
 
 }  // namespace balanzo

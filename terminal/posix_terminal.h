@@ -23,6 +23,10 @@
 
 namespace balanzo {
 
+// The exit status when the screen takes no output at all (closed, a full
+// device): as for a terminal too small, nothing could be shown.
+inline constexpr int kScreenUnusableStatus = 1;
+
 struct TerminalSize {
   int columns = kColumns;
   int rows = kRows;
@@ -49,6 +53,8 @@ class PosixTerminal final : public Terminal {
 
  private:
   static int usableRows(int outputFd);
+  // Descriptors 0 to 2 covered before anything is opened.
+  static int coveredFirst(int fd);
   // Acts on signals that arrived: throws ProgramExit for a request to end,
   // repaints after a resize.
   void handleSignals();
@@ -68,6 +74,10 @@ class PosixTerminal final : public Terminal {
   void writeOut(std::string_view bytes);
   void repaint();
   void noteChanges();
+  // After the screen refused output: ends the program (ProgramExit) with a
+  // line on stderr when the screen never takes anything; returns for one
+  // that went away, which ends the program as the end of the input does.
+  void endForLostOutput();
 
   int inputFd_;
   int outputFd_;
@@ -78,7 +88,9 @@ class PosixTerminal final : public Terminal {
   SignalWatch signals_;
   TerminalGuard guard_;
   bool inputEnded_ = false;
-  bool outputBroken_ = false;
+  bool outputBroken_ = false;    // the screen refused output
+  int outputError_ = 0;          // and why (errno)
+  bool outputStalled_ = false;   // a request to end came while it took nothing
   ReplyScanner replies_;
   bool awaitingAnswers_ = false;
   std::int64_t answersDeadlineMs_ = 0;

@@ -13,8 +13,17 @@
 
 namespace balanzo {
 
+// How long the way out waits for a screen that takes nothing: the program
+// must end even then.
+inline constexpr int kRestoreStallMs = 1000;
+// The same after a request to end that came while the screen took nothing:
+// the program must end within a second of the signal.
+inline constexpr int kStalledRestoreMs = 200;
+
 enum class TerminalChange {
   RawInput,      // termios: keys one at a time, unechoed, no signals
+  OutputNonBlocking,  // O_NONBLOCK on the output, so that a write never
+                      // blocks past a signal
   AutowrapOff,   // DECAWM off
   CursorHidden,  // DECTCEM off
   CursorShape,   // DECSCUSR: back to the style found at start, or the terminal's own shape
@@ -28,16 +37,20 @@ class TerminalGuard {
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // Raw input (when the input is a terminal), automatic wrapping off and the
-  // cursor hidden: what every run needs.
-  void enter();
+  // Raw input (when the input is a terminal), a non-blocking output,
+  // automatic wrapping off and the cursor hidden: what every run needs.
+  // Returns the bytes that make the screen's part of it, for the caller to
+  // send.
+  std::string enter();
   // Records a change that drawing has made; recording one twice is harmless.
   void note(TerminalChange change);
   // The cursor style the terminal reported at start (DECSCUSR 0 to 6): a
   // changed cursor shape goes back to it rather than to the terminal's own.
   void setStartupCursorStyle(int style);
-  // Undoes every recorded change, newest first. A second call does nothing.
-  void restore() noexcept;
+  // Undoes every recorded change, newest first, waiting at most
+  // `stallLimitMs` in all for a screen that takes nothing. A second call
+  // does nothing.
+  void restore(int stallLimitMs = kRestoreStallMs) noexcept;
 
   const std::vector<TerminalChange>& changes() const { return changes_; }
 
@@ -50,6 +63,7 @@ class TerminalGuard {
   int outputFd_;
   std::string shapeUndo_;
   termios saved_{};
+  int savedOutputFlags_ = 0;
   std::vector<TerminalChange> changes_;
   bool restored_ = false;
 };
@@ -59,14 +73,11 @@ class TerminalGuard {
 std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo);
 
 // Writes all of `bytes`, through partial writes, EINTR and a non-blocking
-// descriptor that is momentarily full (waiting for it up to stallLimitMs;
-// negative: as long as it takes). Async-signal-safe. False when the
+// descriptor that is momentarily full (waiting for it up to stallLimitMs in
+// all; negative: as long as it takes). Async-signal-safe. False when the
 // descriptor refuses, or stays full past the limit.
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 
-// How long the way out waits for a screen that takes nothing: the program
-// must end even then.
-inline constexpr int kRestoreStallMs = 1000;
 
 // Puts the guarded terminal back from what was prepared beforehand; safe in
 // a signal handler; does nothing once the terminal has been restored.

@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,18 +151,94 @@ class SaveFaultsTest : public ::testing::Test {
   TempDirectory directory_;
 };
 
+// --- Locks held by another process -----------------------------------------
+
+enum class LockKind { record, wholeFile };
+
+bool takeLock(int fd, LockKind kind) {
+  if (kind == LockKind::wholeFile) return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Whether some other process holds a lock of that kind on balanzo.ini.
+bool lockedByOther(LockKind kind) {
+  const int fd = ::open("balanzo.ini", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool locked = false;
+  if (kind == LockKind::wholeFile) {
+    locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  } else {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+  }
+  ::close(fd);
+  return locked;
+}
+
+// A child process that holds a write lock on a file (balanzo.ini unless
+// named) as long as this object lives.
+class LockHolder {
+ public:
+  explicit LockHolder(LockKind kind) : LockHolder("balanzo.ini", kind) {}
+  LockHolder(const char* path, LockKind kind) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+      const char answer = fd >= 0 && takeLock(fd, kind) ? 'y' : 'n';
+      sendAll(ready[1], std::string_view(&answer, 1));
+      ::close(ready[1]);
+      receiveAll(release[0]);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    held_ = pid_ > 0 && receiveAll(ready[0]) == "y";
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) ::close(release_);
+    int status = 0;
+    if (pid_ > 0) waitFor(pid_, status);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 // --- The process killed part-way through a save ---------------------------
 
-enum class KillPoint { beforeCreate, duringWrite, afterSync, afterRename };
+// The two ways of saving: a temporary file renamed over the old one, or the
+// old file rewritten where it stands (a directory that takes no new file).
+enum class SavePath { temporaryFile, inPlace };
+
+enum class KillPoint { beforeCreate, duringWrite, afterResize, afterSync, afterRename };
 
 // The host's operations, with the process killed at one point.
 class KillingOps : public PosixFileOps {
  public:
-  KillingOps(KillPoint point, std::size_t bytesBeforeKill)
-      : point_(point), budget_(bytesBeforeKill) {}
+  KillingOps(SavePath path, KillPoint point, std::size_t bytesBeforeKill)
+      : path_(path), point_(point), budget_(bytesBeforeKill) {}
 
   int createExclusive(const std::string& path, FileHandle& fd) override {
     if (point_ == KillPoint::beforeCreate) killSelf();
+    if (path_ == SavePath::inPlace) return EACCES;
     return PosixFileOps::createExclusive(path, fd);
   }
   // Only the first bytes of the buffer go out before the process dies.
@@ -175,6 +252,11 @@ class KillingOps : public PosixFileOps {
       sent += count;
     }
     killSelf();
+  }
+  int resize(FileHandle fd, std::uint64_t length) override {
+    const int result = PosixFileOps::resize(fd, length);
+    if (point_ == KillPoint::afterResize) killSelf();
+    return result;
   }
   int sync(FileHandle fd) override {
     const int result = PosixFileOps::sync(fd);
@@ -194,23 +276,36 @@ class KillingOps : public PosixFileOps {
     ::_exit(99);
   }
 
+  SavePath path_;
   KillPoint point_;
   std::size_t budget_;
 };
 
+// What balanzo.ini holds after the kill.
+enum class Left { oldFile, newFile, newTextOverOldTail };
+
 struct KillCase {
   const char* name;
+  SavePath path;
   KillPoint point;
-  std::size_t bytesWritten;  // of the new content, into the temporary file
+  std::size_t bytesWritten;  // of the new content, before the kill
+  Left left;
 };
 
+// In place the new text goes out in one write of a few dozen bytes at the
+// start of the file, which a kill cannot split; a kill before it, between it
+// and the cut, or after the cut is what can happen.
 const KillCase killCases[] = {
-    {"BeforeCreate", KillPoint::beforeCreate, 0},
-    {"BeforeFirstByte", KillPoint::duringWrite, 0},
-    {"AfterTenBytes", KillPoint::duringWrite, 10},
-    {"BeforeLastByte", KillPoint::duringWrite, 35},
-    {"AfterSync", KillPoint::afterSync, 36},
-    {"AfterRename", KillPoint::afterRename, 36},
+    {"BeforeCreate", SavePath::temporaryFile, KillPoint::beforeCreate, 0, Left::oldFile},
+    {"BeforeFirstByte", SavePath::temporaryFile, KillPoint::duringWrite, 0, Left::oldFile},
+    {"AfterTenBytes", SavePath::temporaryFile, KillPoint::duringWrite, 10, Left::oldFile},
+    {"BeforeLastByte", SavePath::temporaryFile, KillPoint::duringWrite, 35, Left::oldFile},
+    {"AfterSync", SavePath::temporaryFile, KillPoint::afterSync, 36, Left::oldFile},
+    {"AfterRename", SavePath::temporaryFile, KillPoint::afterRename, 36, Left::newFile},
+    {"InPlaceBeforeFirstByte", SavePath::inPlace, KillPoint::duringWrite, 0, Left::oldFile},
+    {"InPlaceBeforeTheCut", SavePath::inPlace, KillPoint::duringWrite, 36, Left::newTextOverOldTail},
+    {"InPlaceAfterTheCut", SavePath::inPlace, KillPoint::afterResize, 36, Left::newFile},
+    {"InPlaceAfterSync", SavePath::inPlace, KillPoint::afterSync, 36, Left::newFile},
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
@@ -224,53 +319,155 @@ std::string killName(const ::testing::TestParamInfo<KillParam>& param) {
 
 class SaveKilled : public SaveFaultsTest, public ::testing::WithParamInterface<KillParam> {};
 
-TEST_P(SaveKilled, LeavesTheOldOrTheNewFileAndTheNextSaveWorks) {
+TEST_P(SaveKilled, LeavesTheOldOrTheNewSheetAndTheNextSaveCleansUp) {
   const auto& [c, hadOldFile] = GetParam();
   if (hadOldFile) writeFile("balanzo.ini", exampleFile);
 
   const ChildOutcome outcome = inChild([&c = c] {
-    KillingOps ops(c.point, c.bytesWritten);
+    KillingOps ops(c.path, c.point, c.bytesWritten);
     saveSettings(metricSheet(), ops);
     return std::string("the save finished without reaching the kill point");
   });
   ASSERT_TRUE(outcome.killedBySigkill()) << "status " << outcome.status << ": " << outcome.report;
   ASSERT_EQ(metricFile.size(), 36u);
 
-  const bool renamed = c.point == KillPoint::afterRename;
   const std::set<std::string> leftovers = temporaryFiles();
-  if (renamed) {
-    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  } else if (hadOldFile) {
-    EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
-  } else {
-    EXPECT_FALSE(fs::exists("balanzo.ini"));
-  }
-  if (c.point == KillPoint::beforeCreate || renamed) {
-    EXPECT_TRUE(leftovers.empty());
-  } else {
-    // The temporary file that was being written, and nothing else.
-    ASSERT_EQ(leftovers.size(), 1u);
-    EXPECT_EQ(contentOf(*leftovers.begin()), metricFile.substr(0, c.bytesWritten));
+  switch (c.left) {
+    case Left::oldFile:
+      if (hadOldFile) {
+        EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+      } else {
+        EXPECT_FALSE(fs::exists("balanzo.ini"));
+      }
+      break;
+    case Left::newFile:
+      EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+      break;
+    case Left::newTextOverOldTail:
+      EXPECT_EQ(contentOf("balanzo.ini"), metricFile + exampleFile.substr(metricFile.size()));
+      break;
   }
   if (fs::exists("balanzo.ini")) {
     WeightSheet loaded;
     readSettingsFile(loaded);
-    EXPECT_EQ(loaded, renamed ? metricSheet() : exampleSheet());
+    EXPECT_EQ(loaded, c.left == Left::oldFile ? exampleSheet() : metricSheet());
+  }
+  const bool writingTemporary = c.path == SavePath::temporaryFile &&
+                                c.point != KillPoint::beforeCreate &&
+                                c.point != KillPoint::afterRename;
+  if (writingTemporary) {
+    // The temporary file that was being written, and nothing else.
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(contentOf(*leftovers.begin()), metricFile.substr(0, c.bytesWritten));
+  } else {
+    EXPECT_TRUE(leftovers.empty());
   }
 
+  // The next save removes what the killed one left.
   saveSettings(nextSheet());
   EXPECT_EQ(contentOf("balanzo.ini"), nextContent);
   WeightSheet loaded;
   readSettingsFile(loaded);
   EXPECT_EQ(loaded, nextSheet());
-  std::set<std::string> expected = leftovers;
-  expected.insert("balanzo.ini");
-  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, SaveKilled,
-                         ::testing::Combine(::testing::ValuesIn(killCases), ::testing::Bool()),
-                         killName);
+// Each case over an old file and without one; only an old file is rewritten
+// in place.
+std::vector<KillParam> killParams() {
+  std::vector<KillParam> params;
+  for (const KillCase& c : killCases) {
+    params.emplace_back(c, true);
+    if (c.path == SavePath::temporaryFile) params.emplace_back(c, false);
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SaveKilled, ::testing::ValuesIn(killParams()), killName);
+
+// --- Leftovers of other saves ---------------------------------------------
+
+// A temporary file that another running save is writing is locked; the
+// program's own leftovers are not, and nothing else has their name.
+TEST_F(SaveFaultsTest, SaveRemovesOnlyUnlockedLeftoversOfItsOwn) {
+  writeFile("balanzo.ini", exampleFile);
+  const std::set<std::string> kept = {
+      ".balanzo.ini.Busy01",   // being written by another save
+      ".balanzo.ini.bak",      // not the form of a temporary file
+      ".balanzo.ini.Abcdefg",  // one letter too many
+      ".balanzo.ini.Ab-def",   // not only letters and digits
+      "balanzo.ini.Abcdef",    // no leading dot
+      ".other.ini.Abcdef",     // another file's
+      ".balanzo.ini.Linked",   // a symbolic link
+      ".balanzo.ini.Folder",   // a directory
+      "linked-to",
+  };
+  for (const std::string& name : kept) {
+    if (name != ".balanzo.ini.Linked" && name != ".balanzo.ini.Folder") writeFile(name, name);
+  }
+  fs::create_symlink("linked-to", ".balanzo.ini.Linked");
+  fs::remove(".balanzo.ini.Folder");
+  fs::create_directory(".balanzo.ini.Folder");
+  writeFile(".balanzo.ini.Stale1", "1,0");
+  writeFile(".balanzo.ini.STALE2", "");
+  const LockHolder holder(".balanzo.ini.Busy01", LockKind::wholeFile);
+  ASSERT_TRUE(holder.held());
+
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  std::set<std::string> expected = kept;
+  expected.insert("balanzo.ini");
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(contentOf(".balanzo.ini.Busy01"), ".balanzo.ini.Busy01");
+  EXPECT_EQ(contentOf("linked-to"), "linked-to");
+}
+
+// --- A file-size limit -------------------------------------------------------
+
+struct SizeLimitCase {
+  const char* name;
+  SavePath path;
+  rlim_t limit;  // bytes a file may have
+};
+
+const SizeLimitCase sizeLimitCases[] = {
+    {"NoByte", SavePath::temporaryFile, 0},
+    {"TenBytes", SavePath::temporaryFile, 10},
+    {"InPlaceNoByte", SavePath::inPlace, 0},
+    {"InPlaceTenBytes", SavePath::inPlace, 10},
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
+
+// The host's operations in a directory that takes no new file.
+class NoNewFileOps : public PosixFileOps {
+ public:
+  int createExclusive(const std::string&, FileHandle&) override { return EACCES; }
+};
+
+class SizeLimit : public SaveFaultsTest, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// With SIGXFSZ ignored, as the program has it, a write past the limit fails
+// with EFBIG: the disk is full for this process.
+TEST_P(SizeLimit, IsADiskFullAndKeepsTheOldFile) {
+  const SizeLimitCase& c = GetParam();
+  writeFile("balanzo.ini", exampleFile);
+  const ChildOutcome outcome = inChild([&c] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{c.limit, c.limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return errorText("setrlimit");
+    if (c.path == SavePath::temporaryFile) return failureOfSave();
+    NoNewFileOps ops;
+    return failureOf([&ops] { saveSettings(metricSheet(), ops); });
+  });
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.status << ": " << outcome.report;
+  EXPECT_EQ(outcome.report, "Disk full");
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SizeLimit, ::testing::ValuesIn(sizeLimitCases),
+                         caseName<SizeLimitCase>);
 
 // --- A file system that is really full --------------------------------------
 
@@ -465,75 +662,7 @@ TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
                          caseName<AccessCase>);
 
-// --- A lock held by another process -----------------------------------------
-
-enum class LockKind { record, wholeFile };
-
-bool takeLock(int fd, LockKind kind) {
-  if (kind == LockKind::wholeFile) return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_SETLK, &lock) == 0;
-}
-
-// Whether some other process holds a lock of that kind on balanzo.ini.
-bool lockedByOther(LockKind kind) {
-  const int fd = ::open("balanzo.ini", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool locked = false;
-  if (kind == LockKind::wholeFile) {
-    locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  } else {
-    struct flock probe {};
-    probe.l_type = F_RDLCK;
-    probe.l_whence = SEEK_SET;
-    locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
-  }
-  ::close(fd);
-  return locked;
-}
-
-// A child process that holds a write lock on balanzo.ini as long as this
-// object lives.
-class LockHolder {
- public:
-  explicit LockHolder(LockKind kind) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      const int fd = ::open("balanzo.ini", O_RDWR | O_CLOEXEC);
-      const char answer = fd >= 0 && takeLock(fd, kind) ? 'y' : 'n';
-      sendAll(ready[1], std::string_view(&answer, 1));
-      ::close(ready[1]);
-      receiveAll(release[0]);  // until the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    held_ = pid_ > 0 && receiveAll(ready[0]) == "y";
-    ::close(ready[0]);
-  }
-  ~LockHolder() {
-    if (release_ >= 0) ::close(release_);
-    int status = 0;
-    if (pid_ > 0) waitFor(pid_, status);
-  }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
-  bool held() const { return held_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
+// --- A lock on the settings file -------------------------------------------
 
 class LockedFile : public SaveFaultsTest, public ::testing::WithParamInterface<LockKind> {};
 

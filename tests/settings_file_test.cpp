@@ -245,24 +245,47 @@ TEST_F(SettingsFileTest, SymbolicLinkIsFollowedAndStays) {
 }
 
 // The host's operations, with one of them made to fail.
-enum class Step { access, create, write, setMode, sync, close, rename };
+enum class Step { access, create, write, setMode, sync, close, rename, openOld, readOld, resize };
 
 class FaultyOps : public PosixFileOps {
  public:
-  FaultyOps(Step step, int error, std::size_t bytesBeforeFailure = 0)
-      : step_(step), error_(error), budget_(bytesBeforeFailure) {}
+  // `inPlace`: the directory takes no new file, so the old one is rewritten.
+  FaultyOps(Step step, int error, std::size_t bytesBeforeFailure = 0, bool inPlace = false)
+      : step_(step), error_(error), budget_(bytesBeforeFailure), inPlace_(inPlace) {}
 
   int checkWritable(const std::string& path) override {
     return step_ == Step::access ? error_ : PosixFileOps::checkWritable(path);
   }
   int createExclusive(const std::string& path, FileHandle& fd) override {
     if (step_ == Step::create) return error_;
+    if (inPlace_) return EACCES;
     return PosixFileOps::createExclusive(path, fd);
+  }
+  int openForUpdate(const std::string& path, FileHandle& fd) override {
+    return step_ == Step::openOld ? error_ : PosixFileOps::openForUpdate(path, fd);
+  }
+  int read(FileHandle fd, char* data, std::size_t size, std::size_t& count) override {
+    count = 0;
+    return step_ == Step::readOld ? error_ : PosixFileOps::read(fd, data, size, count);
+  }
+  int resize(FileHandle fd, std::uint64_t length) override {
+    // Only the cut to the new length fails; writing the old content back may
+    // lengthen the file again.
+    if (step_ == Step::resize && !failed_) {
+      failed_ = true;
+      return error_;
+    }
+    return PosixFileOps::resize(fd, length);
   }
   int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     if (step_ != Step::write) return PosixFileOps::write(fd, data, size, written);
     written = 0;
-    if (budget_ == 0) return error_;
+    // After the failure the old content may be written back.
+    if (failed_) return PosixFileOps::write(fd, data, size, written);
+    if (budget_ == 0) {
+      failed_ = true;
+      return error_;
+    }
     const int result = PosixFileOps::write(fd, data, std::min(size, budget_), written);
     budget_ -= written;
     return result;
@@ -270,10 +293,18 @@ class FaultyOps : public PosixFileOps {
   int setPermissions(FileHandle fd, const FileAccess& access) override {
     return step_ == Step::setMode ? error_ : PosixFileOps::setPermissions(fd, access);
   }
-  int sync(FileHandle fd) override { return step_ == Step::sync ? error_ : PosixFileOps::sync(fd); }
+  int sync(FileHandle fd) override {
+    if (step_ == Step::sync && !failed_) {
+      failed_ = true;
+      return error_;
+    }
+    return PosixFileOps::sync(fd);
+  }
   int close(FileHandle fd) override {
     const int result = PosixFileOps::close(fd);
-    return step_ == Step::close ? error_ : result;
+    if (step_ != Step::close || failed_) return result;
+    failed_ = true;
+    return error_;
   }
   int rename(const std::string& from, const std::string& to) override {
     return step_ == Step::rename ? error_ : PosixFileOps::rename(from, to);
@@ -283,6 +314,8 @@ class FaultyOps : public PosixFileOps {
   Step step_;
   int error_;
   std::size_t budget_;
+  bool inPlace_;
+  bool failed_ = false;
 };
 
 struct FaultCase {
@@ -312,7 +345,24 @@ const std::vector<FaultCase> faultCases{
     {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
     {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
     {"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"},
-    {"RenameRefused", Step::rename, EACCES, 0, "Path/File access error"},
+    {"RenameOnReadOnlyFileSystem", Step::rename, EROFS, 0, "Path/File access error"},
+};
+
+// Rewriting the old file where it stands: each step that can fail there.
+const std::vector<FaultCase> inPlaceFaultCases{
+    {"NoFreeDescriptor", Step::openOld, EMFILE, 0, "Too many files"},
+    {"OpenLocked", Step::openOld, EAGAIN, 0, "Permission denied"},
+    {"ReadIoError", Step::readOld, EIO, 0, "Path/File access error"},
+    {"DiskFullAtFirstByte", Step::write, ENOSPC, 0, "Disk full"},
+    {"DiskFullMidWrite", Step::write, ENOSPC, 10, "Disk full"},
+    {"QuotaAtLastByte", Step::write, EDQUOT, 35, "Disk full"},
+    {"SizeLimitMidWrite", Step::write, EFBIG, 20, "Disk full"},
+    {"WriteIoError", Step::write, EIO, 20, "Path/File access error"},
+    {"WriteLocked", Step::write, EAGAIN, 5, "Permission denied"},
+    {"CutIoError", Step::resize, EIO, 0, "Path/File access error"},
+    {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
+    {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
+    {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
 };
 
 // Only an existing file is checked for writing and given its old mode; a
@@ -342,6 +392,23 @@ TEST_P(SaveFault, LeavesTheOldFileAndNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(faultCases),
                          caseName<FaultCase>);
 
+class InPlaceSaveFault : public SaveFault {};
+
+// The old file, longer than the new text, comes back byte for byte.
+TEST_P(InPlaceSaveFault, PutsTheOldFileBack) {
+  const FaultCase& c = GetParam();
+  writeFile("balanzo.ini", exampleFile);
+  ::chmod("balanzo.ini", 0640);
+  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure, true);
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), c.message);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, InPlaceSaveFault, ::testing::ValuesIn(inPlaceFaultCases),
+                         caseName<FaultCase>);
+
 class NewFileSaveFault : public SaveFault {};
 
 TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
@@ -354,11 +421,14 @@ TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
 INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFaultCases()),
                          caseName<FaultCase>);
 
-TEST_F(SettingsFileTest, DirectoryThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
+// A directory that takes no new file, or that refuses the rename (sticky,
+// another owner's), while the file itself may be written.
+TEST_F(SettingsFileTest, RefusedNewFileOrRenameGetsTheFileRewrittenInPlace) {
   writeFile("balanzo.ini", exampleFile);
   ::chmod("balanzo.ini", 0640);
-  for (int refusal : {EACCES, EPERM}) {
-    FaultyOps ops(Step::create, refusal);
+  for (const auto& [step, refusal] : {std::pair{Step::create, EACCES}, std::pair{Step::create, EPERM},
+                                      std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM}}) {
+    FaultyOps ops(step, refusal);
     EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
     EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
     EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
@@ -368,6 +438,43 @@ TEST_F(SettingsFileTest, DirectoryThatTakesNoNewFileGetsTheFileRewrittenInPlace)
   FaultyOps full(Step::create, EACCES);
   EXPECT_EQ(failureOf([&] { saveSettings(exampleSheet(), full); }), noFailure);
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+}
+
+// The whole old file is kept in memory while it is rewritten in place: one
+// larger than any settings file is left as it is.
+TEST_F(SettingsFileTest, HugeOldFileIsNotRewrittenInPlace) {
+  const std::string huge = exampleFile + std::string(1 << 20, '9');
+  writeFile("balanzo.ini", huge);
+  FaultyOps ops(Step::rename, EACCES);
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), "Path/File access error");
+  EXPECT_EQ(contentOf("balanzo.ini"), huge);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// Another save found the new temporary file before it was locked, took it
+// for a leftover and removed it: the save goes on under another name.
+TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
+  class LosingOps : public PosixFileOps {
+   public:
+    int createExclusive(const std::string& path, FileHandle& fd) override {
+      created_.insert(path);
+      return PosixFileOps::createExclusive(path, fd);
+    }
+    int isFileAt(FileHandle fd, const std::string& path, bool& same) override {
+      const int result = PosixFileOps::isFileAt(fd, path, same);
+      if (created_.size() == 1) {
+        PosixFileOps::remove(path);  // as the other save did
+        same = false;
+      }
+      return result;
+    }
+    std::set<std::string> created_;
+  } ops;
+  writeFile("balanzo.ini", exampleFile);
+  saveSettings(metricSheet(), ops);
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(ops.created_.size(), 2u);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
 // Writes a few bytes at a time and is interrupted now and then; takes names

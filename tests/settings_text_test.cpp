@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/program_errors.h"
+#include "numbers/number_text.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {
@@ -173,6 +174,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"-1", true, -1}, FieldCase{"1.5", true, 2},
                       FieldCase{"0.5", true, 0}, FieldCase{"2", true, 2},
                       FieldCase{"-32768", true, -32768}, FieldCase{"abc", true, 0}));
+
+// Fields longer than the part of them that the number form looks at: read
+// in bounded memory, each gives exactly what the whole text gives.
+TEST(SettingsText, LongFieldsGiveWhatTheirWholeTextGives) {
+  const auto tabs = [](std::size_t n) { return std::string(n, '\t'); };
+  const auto zeros = [](std::size_t n) { return std::string(n, '0'); };
+  const std::vector<std::string> texts{
+      tabs(1000) + "12",
+      std::string(5000, '\n') + "7",
+      "\n\t\n" + tabs(300) + "-3.25",
+      "1.5" + tabs(251) + "%",  // the type mark is the 255th character
+      "1.5" + tabs(252) + "%",  // and here the 256th: outside the window
+      std::string(1000, '\n') + "1.5" + tabs(252) + "%",
+      "&H" + zeros(253) + "1F",  // the window begins after the prefix
+      "&H" + zeros(254) + "1F",
+      "&" + zeros(254) + "17",
+      "1" + zeros(300),  // overflow
+      "&H" + std::string(300, 'F'),
+      "5" + std::string(1 << 20, 'x'),
+      "." + zeros(254) + "1",
+  };
+  for (const bool isUnits : {true, false}) {
+    for (const std::string& text : texts) {
+      const std::string data = isUnits ? text + ",0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n"
+                                       : "1," + text + ",0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
+      const ParsedNumber whole =
+          textToNumber(text, isUnits ? NumberKind::int16 : NumberKind::float32);
+      WeightSheet sheet;
+      const std::string failure = failureOf([&] { readSettingsText(data, sheet); });
+      const std::string name = text.substr(0, 12) + "... (" + std::to_string(text.size()) + ")";
+      if (whole.error != NumberError::none) {
+        EXPECT_EQ(failure, errorMessage(whole.error)) << name;
+      } else if (isUnits) {
+        EXPECT_EQ(failure, noFailure) << name;
+        EXPECT_EQ(sheet.units, whole.value) << name;
+      } else {
+        EXPECT_EQ(failure, noFailure) << name;
+        EXPECT_EQ(sheet.rightFront, static_cast<float>(whole.value)) << name;
+      }
+    }
+  }
+}
 
 struct FailureCase {
   const char* name;

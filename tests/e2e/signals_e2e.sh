@@ -43,6 +43,32 @@ h_wait_row 10 "$H_QUESTION m"
 ended_by HUP 129
 h_expect_dir "$H_DIR" ""
 
+# --- the other signals that end a program by default, at the first notice ------
+signals="USR1 USR2 ALRM VTALRM PROF PWR STKFLT IO RTMIN RTMAX TRAP SYS XCPU"
+for sig in $signals; do
+  kill -l "$sig" >/dev/null 2>&1 || continue   # not on this system
+  h_start "sig$sig"
+  h_wait_row 10 "$H_NOTICE"
+  h_pid
+  kill -s "$sig" "$H_PID" || h_die "could not send $sig to $H_PID"
+  h_expect_exit $((128 + $(kill -l "$sig")))
+  h_expect_flag wrap_flag 1 "automatic wrapping on again after $sig"
+  h_expect_dir "$H_DIR" ""
+done
+
+# --- SIGXFSZ is ignored: the program goes on --------------------------------------
+h_start xfsz
+h_wait_row 10 "$H_NOTICE"
+h_pid
+kill -s XFSZ "$H_PID" || h_die "could not send XFSZ to $H_PID"
+h_wait_row 10 "$H_QUESTION "
+h_type m
+h_wait_row 10 "$H_QUESTION m"
+h_keys Enter
+h_wait_row 22 "${H_MENU[9]}"
+h_keys Escape
+h_expect_exit 0
+
 # --- control: SIGKILL cannot be caught, so raw mode stays and the comparison
 # of the settings must see it (else the checks above prove nothing) ------------
 h_start kill

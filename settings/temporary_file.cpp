@@ -1,0 +1,140 @@
+#include "settings/temporary_file.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <random>
+#include <string_view>
+#include <vector>
+
+namespace balanzo {
+
+namespace {
+
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kNameLetters = 6;
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of the directory part of `target` joined to `name`.
+std::string besideTarget(const std::string& target, const std::string& name) {
+  const std::size_t slash = target.rfind('/');
+  return slash == std::string::npos ? name : target.substr(0, slash + 1) + name;
+}
+
+// Differs between processes and between calls.
+std::uint_fast32_t nameSeed() {
+  const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+  auto seed = static_cast<std::uint_fast32_t>(clock);
+  try {
+    seed ^= std::random_device()();
+  } catch (const std::exception&) {
+    // The clock alone: a taken name is only skipped.
+  }
+  return seed;
+}
+
+// Removes one leftover when its lock can be taken and the name still names
+// the file that was locked.
+void removeIfStale(FileOps& ops, const std::string& path) {
+  FileInfo info;
+  if (ops.inspect(path, info) != 0 || !info.regular) return;
+  FileHandle file = kNoFile;
+  if (ops.openForReading(path, file) != 0) return;
+  bool same = false;
+  if (ops.lockExclusive(file) == 0 && ops.isFileAt(file, path, same) == 0 && same) {
+    ops.remove(path);
+  }
+  ops.close(file);
+}
+
+}  // namespace
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isTemporaryName(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + fileNameOf(target) + ".";
+  if (name.size() != prefix.size() + kNameLetters || name.compare(0, prefix.size(), prefix) != 0) {
+    return false;
+  }
+  return name.find_first_not_of(kLetters, prefix.size()) == std::string::npos;
+}
+
+void removeStaleTemporaries(FileOps& ops, const std::string& target) {
+  std::vector<std::string> names;
+  if (ops.listDirectory(directoryOf(target), names) != 0) return;
+  for (const std::string& name : names) {
+    if (isTemporaryName(name, target)) removeIfStale(ops, besideTarget(target, name));
+  }
+}
+
+TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, int& created) : ops_(ops) {
+  constexpr int attempts = 100;
+  const std::string prefix = besideTarget(target, "." + fileNameOf(target) + ".");
+  // Names need only be unlikely to be taken; a taken one is skipped.
+  std::minstd_rand random(nameSeed());
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  created = EEXIST;
+  for (int attempt = 0; attempt < attempts && created == EEXIST; ++attempt) {
+    path_ = prefix;
+    for (std::size_t i = 0; i < kNameLetters; ++i) path_ += kLetters[pick(random)];
+    created = createLocked();
+  }
+  if (created != 0) removed_ = true;
+}
+
+int TemporaryFile::createLocked() {
+  const int error = ops_.createExclusive(path_, file_);
+  if (error != 0) {
+    file_ = kNoFile;
+    return error;
+  }
+  // The lock is taken through a handle of its own, so that the file written
+  // to can be closed (and its errors seen) before the rename. Where no lock
+  // can be had, the save goes on without one.
+  if (ops_.openForReading(path_, lock_) != 0) {
+    lock_ = kNoFile;
+    return 0;
+  }
+  const int locked = ops_.lockExclusive(lock_);
+  if (locked != 0 && locked != EWOULDBLOCK) return 0;
+  // Between the creation and the lock, another save may have found the new
+  // file unlocked, taken it for a leftover and removed it: then another name.
+  bool same = false;
+  if (locked == 0 && ops_.isFileAt(lock_, path_, same) == 0 && same) return 0;
+  ops_.close(lock_);
+  lock_ = kNoFile;
+  ops_.close(file_);
+  file_ = kNoFile;
+  return EEXIST;
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (file_ != kNoFile) ops_.close(file_);
+  if (!removed_) ops_.remove(path_);
+  if (lock_ != kNoFile) ops_.close(lock_);  // only once nothing is left to do
+}
+
+int TemporaryFile::closeFile() {
+  const int result = ops_.close(file_);
+  file_ = kNoFile;
+  return result;
+}
+
+void TemporaryFile::discard() {
+  if (file_ != kNoFile) closeFile();
+  if (!removed_) ops_.remove(path_);
+  removed_ = true;
+}
+
+}  // namespace balanzo

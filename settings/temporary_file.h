@@ -1,0 +1,60 @@
+// The new file a save writes beside the settings file before it takes the
+// settings file's place, and the leftovers of saves that never finished.
+//
+// A temporary file is named ".<name>.XXXXXX" (six letters or digits) and is
+// locked (FileOps::lockExclusive) from just after it is created until it has
+// been renamed or removed. The lock goes with the process however it ends,
+// so a temporary file whose lock can be taken belongs to a save that will
+// never finish: the next save removes it. One that another running program
+// is writing stays locked and is left alone.
+#pragma once
+
+#include <string>
+
+#include "settings/file_ops.h"
+
+namespace balanzo {
+
+// The directory part of a path ("." for none).
+std::string directoryOf(const std::string& path);
+
+// Whether `name` (without directory) has the form of a temporary file of
+// `target`'s file name.
+bool isTemporaryName(const std::string& name, const std::string& target);
+
+// Removes the temporary files of `target` that no save is writing any more.
+// Best effort: what cannot be checked or removed stays.
+void removeStaleTemporaries(FileOps& ops, const std::string& target);
+
+class TemporaryFile {
+ public:
+  // A new, locked temporary file beside `target`. `created` is 0, or the
+  // error of the attempt that failed (no file then exists).
+  TemporaryFile(FileOps& ops, const std::string& target, int& created);
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  // Closed, and removed unless it took the target's place.
+  ~TemporaryFile();
+
+  const std::string& path() const { return path_; }
+  FileHandle file() const { return file_; }
+  // Closes the file written to (the lock stays until the end).
+  int closeFile();
+  // Removes it now.
+  void discard();
+  // It has taken the target's place: nothing to remove any more.
+  void renamed() { removed_ = true; }
+
+ private:
+  // 0 when `path_` was created and locked; EEXIST when it must be tried
+  // under another name.
+  int createLocked();
+
+  FileOps& ops_;
+  std::string path_;
+  FileHandle file_ = kNoFile;
+  FileHandle lock_ = kNoFile;  // a second handle that holds the lock
+  bool removed_ = false;
+};
+
+}  // namespace balanzo
