@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "balanzo_version.h"
@@ -22,6 +24,7 @@ constexpr std::string_view kHelp =
     "see balanzo(1) for the keys.\n";
 
 constexpr int kBadArguments = 2;
+constexpr int kAnswerNotWritten = 1;
 
 CommandLineAnswer refuse(std::string_view argument) {
   std::string err = "balanzo: unrecognised argument '";
@@ -40,6 +43,17 @@ std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> 
   if (option == "--help") return CommandLineAnswer{0, std::string(kUsage).append(kHelp), {}};
   if (option == "--version") return CommandLineAnswer{0, "balanzo " + std::string(kVersion) + "\n", {}};
   return refuse(option);
+}
+
+int printCommandLineAnswer(const CommandLineAnswer& answer, std::FILE* out, std::FILE* err) {
+  errno = 0;
+  const bool written = std::fputs(answer.out.c_str(), out) >= 0 && std::fflush(out) == 0 && !std::ferror(out);
+  const int writeError = errno;
+  std::fputs(answer.err.c_str(), err);
+  if (written) return answer.status;
+  std::fprintf(err, "balanzo: cannot write to standard output: %s\n",
+               writeError != 0 ? std::strerror(writeError) : "write failed");
+  return kAnswerNotWritten;
 }
 
 }  // namespace balanzo

@@ -2,6 +2,7 @@
 // --help and --version only answer and end, without touching the terminal.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,5 +20,10 @@ struct CommandLineAnswer {
 // `arguments` are the arguments after the program name. Nothing when there
 // are none: the program is to run.
 std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> arguments);
+
+// Prints the answer on `out` and `err` and gives the exit status: the
+// answer's own, or 1 with a one-line message on `err` when `out` did not
+// take the whole answer (a full disk, a closed descriptor).
+int printCommandLineAnswer(const CommandLineAnswer& answer, std::FILE* out, std::FILE* err);
 
 }  // namespace balanzo

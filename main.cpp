@@ -15,9 +15,7 @@
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
   if (const auto answer = balanzo::answerCommandLine(arguments)) {
-    std::fputs(answer->out.c_str(), stdout);
-    std::fputs(answer->err.c_str(), stderr);
-    return answer->status;
+    return balanzo::printCommandLineAnswer(*answer, stdout, stderr);
   }
   try {
     const auto terminal = balanzo::openHostTerminal();

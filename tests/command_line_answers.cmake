@@ -31,3 +31,17 @@ expect("--help" 0 "^${usage}.*--version" "^$")
 expect("--verbose" 2 "^$" "^balanzo: unrecognised argument '--verbose'\n${usage}$")
 expect("--help;extra" 2 "^$" "^balanzo: unrecognised argument 'extra'\n${usage}$")
 expect("-h" 2 "^$" "^balanzo: unrecognised argument '-h'\n${usage}$")
+
+# An answer that standard output does not take is a failure: status 1 and a
+# line on stderr, not the answer's own status 0.
+if(EXISTS /dev/full AND NOT EMULATOR)
+  foreach(option --help --version)
+    execute_process(COMMAND ${PROGRAM} ${option} INPUT_FILE ${CMAKE_CURRENT_LIST_FILE}
+                    OUTPUT_FILE /dev/full RESULT_VARIABLE got_status ERROR_VARIABLE err)
+    if(NOT got_status STREQUAL 1 OR NOT err MATCHES "^balanzo: cannot write to standard output: .+\n$")
+      message(SEND_ERROR "balanzo ${option} >/dev/full: status ${got_status}, stderr [${err}]")
+    else()
+      message(STATUS "balanzo ${option} >/dev/full: ok")
+    endif()
+  endforeach()
+endif()
