@@ -27,6 +27,7 @@ struct FileInfo {
   bool exists = false;    // an entry is there (symbolic links followed)
   bool regular = false;   // and it is an ordinary file
   bool readOnly = false;  // marked so that nobody may write it
+  bool linked = false;    // other names (hard links) refer to the same file
   FileAccess access;
 };
 

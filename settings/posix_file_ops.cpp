@@ -64,6 +64,7 @@ int PosixFileOps::inspect(const std::string& path, FileInfo& info) {
   // Under root, open() would write a file without any write permission bit:
   // such a file counts as read-only for everybody.
   info.readOnly = (entry.st_mode & 0222) == 0;
+  info.linked = entry.st_nlink > 1;
   info.access.permissions = entry.st_mode & 07777;
   info.access.owner = entry.st_uid;
   info.access.group = entry.st_gid;

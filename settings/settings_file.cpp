@@ -84,6 +84,10 @@ void saveSettings(const WeightSheet& sheet, FileOps& ops) {
   checkReplaceable(ops, target, old);
 
   removeStaleTemporaries(ops, target);
+  // A file with other names as well: a new file renamed over this name would
+  // leave the other names with the old sheet, so it is rewritten where it
+  // stands.
+  if (old.exists && old.linked) return saveInPlace(ops, target, content);
   int created = 0;
   TemporaryFile temporary(ops, target, created);
   // A directory that takes no new file: the file is rewritten where it

@@ -27,8 +27,9 @@ void readSettingsFile(WeightSheet& sheet, FileOps& ops);
 // permissions (and its owner where this process may set it); a new one gets
 // 0666 less the umask. A read-only file or anything other than an ordinary
 // file under that name is not replaced. Where the directory takes no new
-// file or refuses the rename (EACCES, EPERM) but the file may be written, it
-// is rewritten in place (in_place_save.h). Leftovers of saves that were
+// file or refuses the rename (EACCES, EPERM) but the file may be written, and
+// where the file has other names too (hard links), it is rewritten in place
+// (in_place_save.h). Leftovers of saves that were
 // killed are removed first (temporary_file.h). On failure the old file is
 // left as it was, no temporary file remains, and FatalError carries the
 // message; a kill at any point leaves the old sheet or the new one.

@@ -244,6 +244,15 @@ TEST_F(SettingsFileTest, SymbolicLinkIsFollowedAndStays) {
   EXPECT_EQ(fs::directory_iterator("real")->path().filename(), "target.ini");
 }
 
+TEST_F(SettingsFileTest, HardLinkedFileIsRewrittenForEveryName) {
+  writeFile("other.ini", exampleFile);
+  fs::create_hard_link("other.ini", "balanzo.ini");
+  saveSettings(metricSheet());
+  EXPECT_EQ(contentOf("other.ini"), metricFile);
+  EXPECT_TRUE(fs::equivalent("other.ini", "balanzo.ini"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "other.ini"}));
+}
+
 // The host's operations, with one of them made to fail.
 enum class Step { access, create, write, setMode, sync, close, rename, openOld, readOld, resize };
 
