@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "console/line_editor.h"
-#include "numbers/number_text.h"
 #include "core/program_errors.h"
+#include "numbers/number_text.h"
 
 namespace balanzo {
 

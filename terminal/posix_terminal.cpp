@@ -6,16 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/program_errors.h"
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
 #include "terminal/standard_descriptors.h"
-#include "core/program_errors.h"
 
 namespace balanzo {
 namespace {

@@ -13,11 +13,11 @@
 
 #include <string_view>
 
+#include "console/terminal.h"
+#include "core/program_errors.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/signal_watch.h"
-#include "console/terminal.h"
-#include "core/program_errors.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_replies.h"
 

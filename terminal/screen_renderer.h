@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/pc_charset.h"
 #include "console/screen_grid.h"
+#include "terminal/pc_charset.h"
 
 namespace balanzo {
 
