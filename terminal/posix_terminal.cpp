@@ -46,12 +46,12 @@ TerminalSize terminalSize(int fd) {
   return size;
 }
 
-int PosixTerminal::usableRows(int outputFd) {
+TerminalSize PosixTerminal::checkedSize(int outputFd) {
   const TerminalSize size = terminalSize(outputFd);
   if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     throw TerminalTooSmall(size.columns, size.rows);
   }
-  return std::min(size.rows, kRows);
+  return size;
 }
 
 int PosixTerminal::coveredFirst(int fd) {
@@ -63,12 +63,11 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
     : inputFd_(coveredFirst(inputFd)),
       outputFd_(outputFd),
       interactive_(isatty(inputFd) && isatty(outputFd)),
-      rows_(usableRows(outputFd)),
-      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
+      startSize_(checkedSize(outputFd)),
+      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       guard_(inputFd, outputFd) {
-  const TerminalSize size = terminalSize(outputFd);
-  renderer_.setTerminalSize(size.columns, size.rows);
+  renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
   writeOut(guard_.enter());
   if (interactive_) askCursorStyle();
 }
@@ -223,7 +222,6 @@ void PosixTerminal::followSize(bool evenIfUnchanged) {
   const TerminalSize size = terminalSize(outputFd_);
   const bool unchanged = size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows();
   if (unchanged && !evenIfUnchanged) return;
-  rows_ = std::clamp(size.rows, 1, kRows);
   renderer_.setTerminalSize(size.columns, size.rows);
   repaint();
 }
