@@ -24,7 +24,7 @@ void ConsoleScreen::resized() {
   cursorKnown_ = false;
   if (!hasShown_) return;
   const Grid last = shown_;
-  show(ScreenView{last, shownRow_, shownColumn_, shownVisible_, shownShape_});
+  show(ScreenView{last, shownRow_, shownColumn_, cursorVisible_, cursorShape_});
 }
 
 void ConsoleScreen::show(const ScreenView& view) {
@@ -44,8 +44,6 @@ void ConsoleScreen::show(const ScreenView& view) {
   shown_ = view.grid;  // rows the console cannot show are kept, for when it can
   shownRow_ = view.cursorRow;
   shownColumn_ = view.cursorColumn;
-  shownVisible_ = view.cursorVisible;
-  shownShape_ = view.cursorShape;
   hasShown_ = true;
   repaint_ = false;
 

@@ -43,12 +43,11 @@ class ConsoleScreen {
   ConsoleWindow window_;
   int visibleRows_;
   // The last view shown: all 25 rows, of which the console shows the
-  // visible ones, and its cursor.
+  // visible ones, and its cursor (visibility and shape as last set on the
+  // console; cursorKnown_ false when they must be set again).
   Grid shown_{};
   int shownRow_ = 1;
   int shownColumn_ = 1;
-  bool shownVisible_ = false;
-  CursorShape shownShape_ = CursorShape::Underline;
   bool hasShown_ = false;
   bool repaint_ = true;
   bool cursorKnown_ = false;
