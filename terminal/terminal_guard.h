@@ -52,8 +52,6 @@ class TerminalGuard {
   // does nothing.
   void restore(int stallLimitMs = kRestoreStallMs) noexcept;
 
-  const std::vector<TerminalChange>& changes() const { return changes_; }
-
  private:
   void record(TerminalChange change);
   // Hands the undo bytes to the emergency restore.
