@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,11 +122,7 @@ PosixTerminal::~PosixTerminal() {
   guard_.restore();
 }
 
-std::int64_t PosixTerminal::nowMs() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t PosixTerminal::nowMs() { return monotonicMs(); }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::size_t before = keys.size();
