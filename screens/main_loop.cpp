@@ -10,6 +10,7 @@
 #include "screens/page_header.h"
 #include "screens/units_question.h"
 #include "screens/weight_table.h"
+#include "settings/settings_file.h"
 
 namespace balanzo {
 
