@@ -121,7 +121,7 @@ bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
 void WindowsTerminal::handleEvents(std::vector<Key>& keys) {
   const ConsoleEvents events = events_.take();
   if (events.endStatus != 0) throw ProgramExit{events.endStatus};
-  for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(3));
+  for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(code::ctrl('C')));
   for (int i = 0; i < events.breaks; ++i) keys.push_back(scanKey(scan::Break));
 }
 
