@@ -27,8 +27,8 @@ class LineView {
   }
 
   // Writes text from index `from` on, blanks `oldLength - text.size()` cells
-  // after it, and puts the cursor at index `cursor`. The terminal is brought
-  // up to date by the caller.
+  // after it, and puts the cursor at index `cursor`. The terminal shows it
+  // when the program next waits.
   void redraw(const std::string& text, std::size_t from, std::size_t oldLength, std::size_t cursor) {
     if (from < std::max(text.size(), oldLength)) {
       place(from);
