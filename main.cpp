@@ -7,10 +7,10 @@
 
 #include "command_line.h"
 #include "console/console.h"
-#include "terminal/host_terminal.h"
 #include "core/program_errors.h"
 #include "screens/main_loop.h"
 #include "sheet/weight_sheet.h"
+#include "terminal/host_terminal.h"
 
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "screens/main_loop.h"
+#include "sheet/weight_sheet.h"
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
 #include "terminal/screen_renderer.h"
-#include "screens/main_loop.h"
-#include "sheet/weight_sheet.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/temp_directory.h"
 

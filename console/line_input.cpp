@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "console/line_editor.h"
-#include "numbers/number_text.h"
 #include "core/program_errors.h"
+#include "numbers/number_text.h"
 
 namespace balanzo {
 
@@ -27,8 +27,8 @@ class LineView {
   }
 
   // Writes text from index `from` on, blanks `oldLength - text.size()` cells
-  // after it, and puts the cursor at index `cursor`. The terminal is brought
-  // up to date by the caller.
+  // after it, and puts the cursor at index `cursor`. The terminal shows it
+  // when the program next waits.
   void redraw(const std::string& text, std::size_t from, std::size_t oldLength, std::size_t cursor) {
     if (from < std::max(text.size(), oldLength)) {
       place(from);

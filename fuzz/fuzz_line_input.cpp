@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "terminal/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
 #include "core/program_errors.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

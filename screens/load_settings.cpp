@@ -2,6 +2,7 @@
 
 #include "screens/page_header.h"
 #include "screens/units_question.h"
+#include "settings/settings_file.h"
 
 namespace balanzo {
 

@@ -1,9 +1,8 @@
-// The settings file as the main loop sees it: presence test at start-up,
-// loading (or the units question when there is no file), saving on S.
+// Start-up's part of the settings file: loading it, or the notice and the
+// units question when there is none.
 #pragma once
 
 #include "console/console.h"
-#include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -13,7 +12,5 @@ namespace balanzo {
 // seconds (a key ends the wait and stays pending), a cleared screen with the
 // page header, and the units question. Failures throw FatalError.
 void loadSettings(Console& console, WeightSheet& sheet);
-
-// settingsFileExists() and saveSettings() come with settings/settings_file.h.
 
 }  // namespace balanzo

@@ -5,11 +5,12 @@
 
 #include "core/program_errors.h"
 #include "screens/info_pages.h"
+#include "screens/load_settings.h"
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/units_question.h"
 #include "screens/weight_table.h"
-#include "screens/load_settings.h"
+#include "settings/settings_file.h"
 
 namespace balanzo {
 

@@ -33,8 +33,9 @@ class FieldReader {
   std::string readField();
 
   // The same field, but only what may matter of it: without its leading
-  // bytes for which `leading` is true, and cut after `longest` bytes. The rest of the field is still read (and dropped), so memory stays
-  // bounded however long the field is.
+  // bytes for which `leading` is true, and cut after `longest` bytes. The
+  // rest of the field is still read (and dropped), so memory stays bounded
+  // however long the field is.
   std::string readField(std::size_t longest, bool (*leading)(char));
 
  private:

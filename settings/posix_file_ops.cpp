@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace balanzo {

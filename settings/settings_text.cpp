@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "numbers/number_text.h"
 #include "core/program_errors.h"
+#include "numbers/number_text.h"
 #include "settings/field_reader.h"
 
 namespace balanzo {

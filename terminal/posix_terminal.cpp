@@ -2,20 +2,19 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/program_errors.h"
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
 #include "terminal/standard_descriptors.h"
-#include "core/program_errors.h"
 
 namespace balanzo {
 namespace {
@@ -46,12 +45,12 @@ TerminalSize terminalSize(int fd) {
   return size;
 }
 
-int PosixTerminal::usableRows(int outputFd) {
+TerminalSize PosixTerminal::checkedSize(int outputFd) {
   const TerminalSize size = terminalSize(outputFd);
   if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
     throw TerminalTooSmall(size.columns, size.rows);
   }
-  return std::min(size.rows, kRows);
+  return size;
 }
 
 int PosixTerminal::coveredFirst(int fd) {
@@ -63,12 +62,11 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
     : inputFd_(coveredFirst(inputFd)),
       outputFd_(outputFd),
       interactive_(isatty(inputFd) && isatty(outputFd)),
-      rows_(usableRows(outputFd)),
-      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii, rows_),
+      startSize_(checkedSize(outputFd)),
+      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       guard_(inputFd, outputFd) {
-  const TerminalSize size = terminalSize(outputFd);
-  renderer_.setTerminalSize(size.columns, size.rows);
+  renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
   writeOut(guard_.enter());
   if (interactive_) askCursorStyle();
 }
@@ -124,11 +122,7 @@ PosixTerminal::~PosixTerminal() {
   guard_.restore();
 }
 
-std::int64_t PosixTerminal::nowMs() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+std::int64_t PosixTerminal::nowMs() { return monotonicMs(); }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::size_t before = keys.size();
@@ -223,7 +217,6 @@ void PosixTerminal::followSize(bool evenIfUnchanged) {
   const TerminalSize size = terminalSize(outputFd_);
   const bool unchanged = size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows();
   if (unchanged && !evenIfUnchanged) return;
-  rows_ = std::clamp(size.rows, 1, kRows);
   renderer_.setTerminalSize(size.columns, size.rows);
   repaint();
 }

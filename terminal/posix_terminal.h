@@ -13,11 +13,11 @@
 
 #include <string_view>
 
+#include "console/terminal.h"
+#include "core/program_errors.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/signal_watch.h"
-#include "console/terminal.h"
-#include "core/program_errors.h"
 #include "terminal/terminal_guard.h"
 #include "terminal/terminal_replies.h"
 
@@ -52,7 +52,8 @@ class PosixTerminal final : public Terminal {
   std::int64_t nowMs() override;
 
  private:
-  static int usableRows(int outputFd);
+  // The terminal's size; throws TerminalTooSmall below 80x24.
+  static TerminalSize checkedSize(int outputFd);
   // Descriptors 0 to 2 covered before anything is opened.
   static int coveredFirst(int fd);
   // Acts on signals that arrived: throws ProgramExit for a request to end,
@@ -82,7 +83,7 @@ class PosixTerminal final : public Terminal {
   int inputFd_;
   int outputFd_;
   bool interactive_;
-  int rows_;  // checked before any of the members below exists
+  TerminalSize startSize_;  // checked before any of the members below exists
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   SignalWatch signals_;

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/pc_charset.h"
 #include "console/screen_grid.h"
+#include "terminal/pc_charset.h"
 
 namespace balanzo {
 
@@ -34,12 +34,10 @@ class ScreenRenderer {
  public:
   explicit ScreenRenderer(GlyphEncoding encoding, int visibleRows = kRows);
 
-  // The rows of the grid the terminal can show: 25, or 24 on a terminal of
-  // 24 rows (row 25 is then never written). Forces a full repaint.
-  void setVisibleRows(int rows);
-  int visibleRows() const { return visibleRows_; }
   // The terminal's size, after a resize: below 80x24 the notice stands
-  // instead of the screen. Forces a full repaint.
+  // instead of the screen; the rows of the grid it can show are 25, or 24 on
+  // a terminal of 24 rows (row 25 is then never written). Forces a full
+  // repaint.
   void setTerminalSize(int columns, int rows);
   bool tooSmall() const { return tooSmall_; }
   int terminalColumns() const { return terminalColumns_; }
@@ -84,6 +82,7 @@ class ScreenRenderer {
   void finishCursor(const ScreenView& view, std::string& out);
   void keepCursor(const ScreenView& view);
   void drawNotice(std::string& out);
+  void setVisibleRows(int rows);
 
   GlyphEncoding encoding_;
   int visibleRows_;

@@ -68,18 +68,18 @@ std::string_view undoOf(TerminalChange change, std::string_view shapeUndo) {
   return {};
 }
 
-std::int64_t monotonicMs() noexcept {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void setOutputFlags(int fd, int flags) noexcept {
   while (fcntl(fd, F_SETFL, flags) != 0 && errno == EINTR) {
   }
 }
 
 }  // namespace
+
+std::int64_t monotonicMs() noexcept {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   const std::int64_t deadline = stallLimitMs < 0 ? 0 : monotonicMs() + stallLimitMs;

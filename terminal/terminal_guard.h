@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,6 @@ class TerminalGuard {
   // does nothing.
   void restore(int stallLimitMs = kRestoreStallMs) noexcept;
 
-  const std::vector<TerminalChange>& changes() const { return changes_; }
-
  private:
   void record(TerminalChange change);
   // Hands the undo bytes to the emergency restore.
@@ -78,6 +77,8 @@ std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_vi
 // descriptor refuses, or stays full past the limit.
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 
+// The monotonic clock in milliseconds. Async-signal-safe.
+std::int64_t monotonicMs() noexcept;
 
 // Puts the guarded terminal back from what was prepared beforehand; safe in
 // a signal handler; does nothing once the terminal has been restored.

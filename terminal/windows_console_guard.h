@@ -24,9 +24,6 @@ class WindowsConsoleGuard {
   // Puts everything back as found. A second call does nothing.
   void restore() noexcept;
 
-  // The cursor's size and visibility as found, for the end.
-  const CONSOLE_CURSOR_INFO& savedCursor() const { return savedCursor_; }
-
  private:
   HANDLE input_;
   HANDLE output_;

@@ -22,6 +22,9 @@ void ConsoleScreen::resized() {
   visibleRows_ = std::clamp(window_.rows, 1, kRows);
   repaint_ = true;
   cursorKnown_ = false;
+  if (!hasShown_) return;
+  const Grid last = shown_;
+  show(ScreenView{last, shownRow_, shownColumn_, cursorVisible_, cursorShape_});
 }
 
 void ConsoleScreen::show(const ScreenView& view) {
@@ -37,9 +40,11 @@ void ConsoleScreen::show(const ScreenView& view) {
     const SHORT top = static_cast<SHORT>(window_.origin.Y + span.row - 1);
     SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1), top};
     WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &area);
-    std::copy(view.grid[span.row - 1].begin() + (span.first - 1),
-              view.grid[span.row - 1].begin() + span.last, shown_[span.row - 1].begin() + (span.first - 1));
   }
+  shown_ = view.grid;  // rows the console cannot show are kept, for when it can
+  shownRow_ = view.cursorRow;
+  shownColumn_ = view.cursorColumn;
+  hasShown_ = true;
   repaint_ = false;
 
   place(view.cursorRow, view.cursorColumn);
@@ -51,6 +56,10 @@ void ConsoleScreen::show(const ScreenView& view) {
     cursorVisible_ = view.cursorVisible;
     cursorShape_ = view.cursorShape;
   }
+}
+
+void ConsoleScreen::placeLastCursor() {
+  if (hasShown_) place(shownRow_, shownColumn_);
 }
 
 void ConsoleScreen::place(int row, int column) {

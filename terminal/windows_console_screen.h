@@ -29,18 +29,26 @@ class ConsoleScreen {
   ConsoleScreen(HANDLE output, const ConsoleWindow& window);
 
   void show(const ScreenView& view);
-  // The console changed size: the window is read again and everything is
-  // drawn anew by the next show.
+  // The console changed size: the window is read again and the last view
+  // shown is drawn anew, all of it.
   void resized();
-  // Puts the cursor at row, column (where it is left at the end).
-  void place(int row, int column);
+  // Puts the cursor where the last view shown has it (where it is left at
+  // the end); nothing before the first show.
+  void placeLastCursor();
 
  private:
+  void place(int row, int column);
 
   HANDLE output_;
   ConsoleWindow window_;
   int visibleRows_;
+  // The last view shown: all 25 rows, of which the console shows the
+  // visible ones, and its cursor (visibility and shape as last set on the
+  // console; cursorKnown_ false when they must be set again).
   Grid shown_{};
+  int shownRow_ = 1;
+  int shownColumn_ = 1;
+  bool hasShown_ = false;
   bool repaint_ = true;
   bool cursorKnown_ = false;
   bool cursorVisible_ = false;

@@ -66,10 +66,10 @@ std::optional<std::uint8_t> ctrlScan(std::uint16_t vk) {
 // The character of a key that some consoles send without one.
 char16_t characterOfKey(std::uint16_t vk) {
   switch (vk) {
-    case kVkBack: return 8;
-    case kVkTab: return 9;
-    case kVkReturn: return 13;
-    case kVkEscape: return 27;
+    case kVkBack: return code::Backspace;
+    case kVkTab: return code::Tab;
+    case kVkReturn: return code::Enter;
+    case kVkEscape: return code::Escape;
     default: return 0;
   }
 }
@@ -120,7 +120,7 @@ std::optional<Key> keyOfDown(const ConsoleKeyRecord& record) {
   // POSIX terminals; Ctrl-Backspace (127) is Backspace, as the POSIX
   // terminals that send it mean it.
   if (vk == kVkTab && shift) return kUnknownKey;
-  if (character == 0x7F) return charKey(8);
+  if (character == 0x7F) return charKey(code::Backspace);
   if (character != 0) return keyOfCharacter(character);
   const auto plain = plainScan(vk);
   if (!plain) return kUnknownKey;

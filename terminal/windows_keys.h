@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/key.h"
 
 namespace balanzo {
 

@@ -67,10 +67,10 @@ WindowsTerminal::WindowsTerminal(HANDLE input, HANDLE output)
 }
 
 WindowsTerminal::~WindowsTerminal() {
-  if (shownOnce_ && screen_) screen_->place(lastRow_, lastColumn_);
+  if (screen_) screen_->placeLastCursor();
   if (renderer_ && !outputBroken_) {
     std::string bytes;
-    if (shownOnce_) renderer_->placeCursor(lastRow_, lastColumn_, bytes);
+    if (renderer_->hasShown()) renderer_->placeLastCursor(bytes);
     if (renderer_->sentCursorShape()) bytes += esc::kCursorDefaultShape;
     if (renderer_->sentAttributes()) bytes += esc::kAttributesReset;
     bytes += esc::kCursorShow;
@@ -121,7 +121,7 @@ bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
 void WindowsTerminal::handleEvents(std::vector<Key>& keys) {
   const ConsoleEvents events = events_.take();
   if (events.endStatus != 0) throw ProgramExit{events.endStatus};
-  for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(3));
+  for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(code::ctrl('C')));
   for (int i = 0; i < events.breaks; ++i) keys.push_back(scanKey(scan::Break));
 }
 
@@ -138,7 +138,6 @@ void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
       translateKeyRecord(recordOf(record.Event.KeyEvent), keys);
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && screen_) {
       screen_->resized();
-      if (shownOnce_) show(ScreenView{lastGrid_, lastRow_, lastColumn_, lastVisible_, lastShape_});
     }
   }
 }
@@ -156,12 +155,6 @@ void WindowsTerminal::endInput(std::vector<Key>& keys) {
 }
 
 void WindowsTerminal::show(const ScreenView& view) {
-  if (&view.grid != &lastGrid_) lastGrid_ = view.grid;
-  lastRow_ = view.cursorRow;
-  lastColumn_ = view.cursorColumn;
-  lastVisible_ = view.cursorVisible;
-  lastShape_ = view.cursorShape;
-  shownOnce_ = true;
   if (screen_) {
     screen_->show(view);
     return;

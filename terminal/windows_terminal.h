@@ -26,7 +26,6 @@
 
 namespace balanzo {
 
-
 class WindowsTerminal final : public Terminal {
  public:
   // Throws TerminalTooSmall when the output is a console window of fewer
@@ -66,12 +65,6 @@ class WindowsTerminal final : public Terminal {
   KeyDecoder decoder_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;
-  bool shownOnce_ = false;
-  Grid lastGrid_{};
-  int lastRow_ = 1;
-  int lastColumn_ = 1;
-  bool lastVisible_ = false;
-  CursorShape lastShape_ = CursorShape::Underline;
 };
 
 }  // namespace balanzo

@@ -290,7 +290,7 @@ TEST(ScreenRenderer24RowsTest, NeverWritesRow25) {
   renderer.placeCursor(25, 1, park);
   EXPECT_EQ(park, "\x1b[24H");
   // A resize to 25 rows brings row 25 in.
-  renderer.setVisibleRows(25);
+  renderer.setTerminalSize(kColumns, 25);
   FakeTerminal taller(25);
   taller.apply(renderer.render(ScreenView{grid, 1, 1, false, CursorShape::Underline}));
   for (int row = 1; row <= 25; ++row) taller.expectRowShows(grid, row);
@@ -307,7 +307,7 @@ TEST(ScreenRendererRepaintTest, DrawsTheLastViewAgainWholly) {
   write(grid, 25, 1, "row 25 while unseen");
   terminal.apply(renderer.render(ScreenView{grid, 3, 9, true, CursorShape::Block}));
   write(grid, 3, 5, "gone");  // the caller's grid changes; the renderer's copy does not
-  renderer.setVisibleRows(25);
+  renderer.setTerminalSize(kColumns, 25);
   FakeTerminal taller(25);
   std::string bytes;
   renderer.repaint(bytes);

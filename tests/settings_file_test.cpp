@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/posix_file_ops.h"
+#include "settings/settings_file.h"
 #include "settings/settings_text.h"
 #include "support/settings_fixtures.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "terminal/host_terminal.h"
 #include "core/program_errors.h"
+#include "terminal/host_terminal.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "core/program_errors.h"
 #include "settings/posix_file_ops.h"
