@@ -452,22 +452,10 @@ h_type 4
 h_wait_row 11 "${PROMPT}4"
 main_screen_rows ZERO_TABLE
 MAIN_ROWS[10]="${PROMPT}4"
-# pane_size W H: the pane becomes W x H, its terminal too (tmux may set the
-# terminal's size a moment after the pane's, and a program that looks in
-# between sees the size before).
-pane_size() {
-  tm resize-window -t main -x "$1" -y "$2" || h_die "tmux could not resize to $1x$2"
-  local i=0
-  while [ "$(h_flag 'pane_width')x$(h_flag 'pane_height')" != "$1x$2" ] ||
-    [ "$(stty size <"$H_TTY" 2>/dev/null)" != "$2 $1" ]; do
-    [ $i -lt 100 ] || h_die "the pane did not become $1x$2"
-    sleep 0.05; i=$((i + 1))
-  done
-}
 # resize_to W H: the pane becomes W x H and the program repaints the rows
 # that fit (expect_repainted).
 resize_to() {
-  pane_size "$1" "$2"
+  h_resize "$1" "$2"
   expect_repainted "$1" "$2"
 }
 # expect_repainted W H: soon the W x H pane shows the first rows of
@@ -503,7 +491,7 @@ resize_to 120 40
 resize_to 80 24
 # Smaller than 80x24: only the notice of the size needed, and a key typed
 # meanwhile still goes into the answer.
-pane_size 60 20
+h_resize 60 20
 h_wait_text "BALANZO needs a terminal of at least"
 h_type 2
 MAIN_ROWS[10]="${PROMPT}42"
@@ -517,8 +505,8 @@ expect_screen "${MAIN_ROWS[@]}"
 # program goes on, it repaints.
 h_pid
 kill -s STOP "$H_PID"
-pane_size 60 20
-pane_size 80 25
+h_resize 60 20
+h_resize 80 25
 differs=0
 for r in $(seq 1 25); do
   want="${MAIN_ROWS[r - 1]}"

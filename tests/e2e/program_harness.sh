@@ -278,6 +278,18 @@ h_expect_flag() {
   fi
 }
 
+# h_resize W H: the window becomes W x H, the pane's terminal too (tmux may
+# set the terminal's size a moment after the pane's).
+h_resize() {
+  tm resize-window -t main -x "$1" -y "$2" || h_die "tmux could not resize to $1x$2"
+  local i=0
+  while [ "$(h_flag pane_width)x$(h_flag pane_height)" != "$1x$2" ] ||
+    [ "$(stty size <"$H_TTY" 2>/dev/null)" != "$2 $1" ]; do
+    [ $i -lt 100 ] || h_die "the window did not become $1x$2"
+    sleep 0.05; i=$((i + 1))
+  done
+}
+
 # h_release: lets the current run's wrapper end (after its checks).
 h_release() { [ -n "$H_RUN" ] && touch "$H_RUN/done"; return 0; }
 

@@ -12,18 +12,6 @@ PROMPT="  RIGHT FRONT WEIGHT? "
 dir="$(mktemp -d "$H_ROOT/dir.XXXXXX")"
 printf -- "$H_POUNDS_FILE" >"$dir/balanzo.ini"
 
-# window W H: the window becomes W x H, its terminal too (tmux may set the
-# terminal's size a moment after the pane's).
-window() {
-  tm resize-window -t main -x "$1" -y "$2" || h_die "tmux could not resize to $1x$2"
-  local i=0
-  while [ "$(h_flag pane_width)x$(h_flag pane_height)" != "$1x$2" ] ||
-    [ "$(stty size <"$H_TTY" 2>/dev/null)" != "$2 $1" ]; do
-    [ $i -lt 100 ] || h_die "the window did not become $1x$2"
-    sleep 0.05; i=$((i + 1))
-  done
-}
-
 # expect_notice W H: the notice alone, centred, and no cursor.
 expect_notice() {
   local top=$(( ($2 - 1) / 2 + 1 )) r
@@ -42,9 +30,9 @@ h_type 9
 h_wait_row 11 "${PROMPT}9"
 
 # Narrower than 80 columns, then fewer than 24 rows: the notice only.
-window 79 25
+h_resize 79 25
 expect_notice 79 25
-window 64 20
+h_resize 64 20
 expect_notice 64 20
 # Typing goes on behind it.
 h_type 5
@@ -52,7 +40,7 @@ sleep 0.3
 expect_notice 64 20
 
 # Large again: the exact screen, with the prompt's text and cursor.
-window 80 25
+h_resize 80 25
 h_wait_row 11 "${PROMPT}95"
 h_expect_main_screen H_POUNDS_TABLE
 h_expect_flag cursor_flag 1 "the cursor back at the prompt"
@@ -61,24 +49,24 @@ h_expect_flag cursor_y 10
 
 # Enter while small: the value is taken and the table redrawn behind the
 # notice; the regrown window shows the result.
-window 70 24
+h_resize 70 24
 expect_notice 70 24
 h_keys BSpace BSpace
 h_type 90
 h_keys Enter
 sleep 0.3
 expect_notice 70 24
-window 80 25
+h_resize 80 25
 h_wait_row 11 ""
 h_expect_main_screen H_POUNDS_TABLE
 
 # Ending while small: the status and the terminal settings as always (the
 # size, which stty shows too, once the window has its own back).
-window 60 20
+h_resize 60 20
 expect_notice 60 20
 h_keys Escape
 h_wait_exit
 [ "$H_STATUS" = 0 ] && h_pass "exit status 0" || h_fail "exit status $H_STATUS, expected 0"
-window 80 25
+h_resize 80 25
 h_stty_unchanged
 h_done
