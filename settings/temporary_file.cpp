@@ -21,6 +21,16 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// ".balanzo.ini.": what the names of the temporary files of `target` begin
+// with. Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + a
+// temporary string in optimised builds.
+std::string temporaryPrefix(const std::string& target) {
+  std::string prefix = ".";
+  prefix += fileNameOf(target);
+  prefix += '.';
+  return prefix;
+}
+
 // The path of the directory part of `target` joined to `name`.
 std::string besideTarget(const std::string& target, const std::string& name) {
   const std::size_t slash = target.rfind('/');
@@ -63,7 +73,7 @@ std::string directoryOf(const std::string& path) {
 }
 
 bool isTemporaryName(const std::string& name, const std::string& target) {
-  const std::string prefix = "." + fileNameOf(target) + ".";
+  const std::string prefix = temporaryPrefix(target);
   if (name.size() != prefix.size() + kNameLetters || name.compare(0, prefix.size(), prefix) != 0) {
     return false;
   }
@@ -80,7 +90,7 @@ void removeStaleTemporaries(FileOps& ops, const std::string& target) {
 
 TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, int& created) : ops_(ops) {
   constexpr int attempts = 100;
-  const std::string prefix = besideTarget(target, "." + fileNameOf(target) + ".");
+  const std::string prefix = besideTarget(target, temporaryPrefix(target));
   // Names need only be unlikely to be taken; a taken one is skipped.
   std::minstd_rand random(nameSeed());
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
