@@ -183,13 +183,19 @@ void Console::drawKeyLabels() {
 
 // --- keys -----------------------------------------------------------------------
 
-bool Console::collectKeys(int timeoutMs) {
+bool Console::collectKeys(int timeoutMs, bool* modifierPressed) {
   if (inputEnded_) return false;
   // The program is about to wait: the screen the user waits in is shown.
   if (timeoutMs != 0) present();
   std::vector<Key> keys;
   if (!terminal_.waitForKeys(keys, timeoutMs)) inputEnded_ = true;
-  pending_.insert(pending_.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) {
+    if (key != kModifierAloneKey) {
+      pending_.push_back(key);
+    } else if (modifierPressed != nullptr) {
+      *modifierPressed = true;
+    }
+  }
   return !inputEnded_;
 }
 
@@ -228,15 +234,24 @@ std::string Console::pollKey() {
 
 void Console::waitAnyKey() { takeKey(); }
 
+// Ends at a key, left pending, or at Shift, Ctrl or Alt pressed alone,
+// which leaves nothing.
 void Console::pauseSeconds(std::int32_t seconds) {
-  if (seconds == 0 || seconds >= 131072) {
-    waitForKey();
-    return;
-  }
-  const std::int64_t deadline = terminal_.nowMs() + pauseMilliseconds(seconds);
-  while (pending_.empty()) {
-    const std::int64_t left = deadline - terminal_.nowMs();
-    if (left <= 0 || !collectKeys(static_cast<int>(left))) return;
+  const bool untimed = seconds == 0 || seconds >= 131072;
+  const std::int64_t deadline = untimed ? 0 : terminal_.nowMs() + pauseMilliseconds(seconds);
+  bool modifierPressed = false;
+  while (pending_.empty() && !modifierPressed) {
+    int timeoutMs = -1;
+    if (!untimed) {
+      const std::int64_t left = deadline - terminal_.nowMs();
+      if (left <= 0) return;
+      timeoutMs = static_cast<int>(left);
+    }
+    if (!collectKeys(timeoutMs, &modifierPressed)) {
+      // The input has ended: a pause without a time limit would never end.
+      if (untimed && pending_.empty() && !modifierPressed) throw ProgramExit{0};
+      return;
+    }
   }
 }
 

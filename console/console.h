@@ -84,8 +84,9 @@ class Console {
   void fillRow(int row);
   void drawKeyLabels();
   // Collects keys from the terminal, waiting up to timeoutMs; false once the
-  // input has ended and nothing is pending.
-  bool collectKeys(int timeoutMs);
+  // input has ended and nothing is pending. Shift, Ctrl or Alt pressed alone
+  // is never queued; `modifierPressed`, when given, is set by such a press.
+  bool collectKeys(int timeoutMs, bool* modifierPressed = nullptr);
 
   Terminal& terminal_;
   Grid grid_{};

@@ -41,6 +41,12 @@ inline constexpr std::uint8_t CtrlPageDown = 118, CtrlHome = 119;
 inline constexpr std::uint8_t Break = 0;
 }  // namespace scan
 
+// Shift, Ctrl or Alt pressed alone, from a terminal that reports such
+// presses (the Windows console does). Not a key of the program: it ends the
+// pause, and the console never queues it, so no other wait sees it.
+inline constexpr std::uint8_t kModifierAloneScan = 254;
+inline constexpr Key kModifierAloneKey = scanKey(kModifierAloneScan);
+
 // The key as a text: one character for a key with a character, two (0 and
 // the scan code) for a key without one.
 inline std::string keyText(Key key) {

@@ -42,6 +42,21 @@ int open(const std::string& path, DWORD access, DWORD share, DWORD disposition, 
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Whether other names (hard links) refer to the file too. Opened for its
+// attributes alone and sharing everything, so that no other program's
+// handle stands in the way; a file that cannot even be opened so counts as
+// having one name.
+bool hasOtherNames(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool linked = GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks > 1;
+  CloseHandle(handle);
+  return linked;
+}
+
 // The attributes a save carries over to the new file.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -91,7 +106,8 @@ int WindowsFileOps::resolve(const std::string& path, std::string& target) {
 
 int WindowsFileOps::inspect(const std::string& path, FileInfo& info) {
   info = {};
-  const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  const std::wstring wide = widePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const int error = lastError();
     return error == ENOENT ? 0 : error;
@@ -99,6 +115,7 @@ int WindowsFileOps::inspect(const std::string& path, FileInfo& info) {
   info.exists = true;
   info.regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
   info.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  info.linked = info.regular && hasOtherNames(wide);
   info.access.permissions = attributes;
   return 0;
 }

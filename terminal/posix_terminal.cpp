@@ -47,7 +47,7 @@ TerminalSize terminalSize(int fd) {
 
 TerminalSize PosixTerminal::checkedSize(int outputFd) {
   const TerminalSize size = terminalSize(outputFd);
-  if (size.columns < kMinimumColumns || size.rows < kMinimumRows) {
+  if (tooSmallForScreen(size.columns, size.rows)) {
     throw TerminalTooSmall(size.columns, size.rows);
   }
   return size;

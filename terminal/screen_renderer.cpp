@@ -1,7 +1,6 @@
 #include "terminal/screen_renderer.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "terminal/escape_sequences.h"
 
@@ -9,24 +8,6 @@ namespace balanzo {
 namespace {
 
 bool isPlain(std::uint8_t code) { return code >= 32 && code < 127; }
-
-// The words of `text` in lines of at most `width` characters (a longer word
-// has a line of its own).
-std::vector<std::string_view> wrapWords(std::string_view text, std::size_t width) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.size();
-    if (end - start > width) {
-      const std::size_t blank = text.rfind(' ', start + width);
-      end = blank != std::string_view::npos && blank > start ? blank : text.find(' ', start);
-      if (end == std::string_view::npos) end = text.size();
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end < text.size() ? end + 1 : end;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -41,7 +22,7 @@ void ScreenRenderer::setVisibleRows(int rows) {
 void ScreenRenderer::setTerminalSize(int columns, int rows) {
   terminalColumns_ = std::max(columns, 1);
   terminalRows_ = std::max(rows, 1);
-  tooSmall_ = columns < kMinimumColumns || rows < kMinimumRows;
+  tooSmall_ = tooSmallForScreen(columns, rows);
   setVisibleRows(rows);
 }
 
@@ -107,13 +88,9 @@ void ScreenRenderer::drawNotice(std::string& out) {
   out += esc::kCursorHide;
   out += esc::kAttributesReset;
   out += esc::kHomeAndClear;
-  const auto lines = wrapWords(kTooSmallNotice, static_cast<std::size_t>(terminalColumns_));
-  const int top = std::max(1, (terminalRows_ - static_cast<int>(lines.size())) / 2 + 1);
-  for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) <= terminalRows_; ++i) {
-    const int width = static_cast<int>(lines[i].size());
-    const int column = std::max(1, (terminalColumns_ - width) / 2 + 1);
-    esc::appendCursorPosition(out, top + static_cast<int>(i), column);
-    out += lines[i].substr(0, static_cast<std::size_t>(terminalColumns_));
+  for (const NoticeLine& line : tooSmallNoticeLayout(terminalColumns_, terminalRows_)) {
+    esc::appendCursorPosition(out, line.row, line.column);
+    out += line.text;
   }
   repaint_ = false;
   positionKnown_ = false;

@@ -10,7 +10,7 @@
 // every cell.
 //
 // On a terminal smaller than 80x24 only a short centred notice of the size
-// needed is shown; the views rendered meanwhile are kept, and the last of
+// needed is shown (size_notice.h); the views rendered meanwhile are kept, and the last of
 // them is painted whole once the terminal is large enough again.
 #pragma once
 
@@ -20,15 +20,9 @@
 
 #include "console/screen_grid.h"
 #include "terminal/pc_charset.h"
+#include "terminal/size_notice.h"
 
 namespace balanzo {
-
-// The least terminal the screen is shown on: row 25 may be missing.
-inline constexpr int kMinimumColumns = kColumns;
-inline constexpr int kMinimumRows = kScrollRows;
-
-// Shown alone while the terminal is smaller than that.
-inline constexpr std::string_view kTooSmallNotice = "BALANZO needs a terminal of at least 80 columns and 24 rows";
 
 class ScreenRenderer {
  public:

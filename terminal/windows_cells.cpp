@@ -1,6 +1,10 @@
 #include "terminal/windows_cells.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "terminal/pc_charset.h"
+#include "terminal/size_notice.h"
 
 namespace balanzo {
 
@@ -26,6 +30,21 @@ std::vector<RowSpan> changedSpans(const Grid& shown, const Grid& next, int rows,
     if (first >= 0) spans.push_back({r + 1, first + 1, last + 1});
   }
   return spans;
+}
+
+std::vector<ConsoleCell> tooSmallNoticeCells(int columns, int rows, std::uint16_t attributes) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  std::vector<ConsoleCell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                                 ConsoleCell{u' ', attributes});
+  for (const NoticeLine& line : tooSmallNoticeLayout(columns, rows)) {
+    const std::size_t start = static_cast<std::size_t>(line.row - 1) * static_cast<std::size_t>(columns) +
+                              static_cast<std::size_t>(line.column - 1);
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      cells[start + i].character = static_cast<char16_t>(static_cast<unsigned char>(line.text[i]));
+    }
+  }
+  return cells;
 }
 
 int cursorSizePercent(CursorShape shape) { return shape == CursorShape::Block ? 50 : 13; }

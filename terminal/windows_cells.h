@@ -1,6 +1,8 @@
 // What the Windows console backend writes through the console API, worked
 // out from the grid: the cell records of a row, the parts of rows that
-// changed, and the cursor sizes of the two shapes. Pure, tested everywhere.
+// changed, the cursor sizes of the two shapes, and the window that shows
+// the notice of a console too small for the screen. Pure, tested
+// everywhere.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,11 @@ struct RowSpan {
 // For each of rows 1 to `rows` that differs, the span from its first to its
 // last changed cell; every row in full when `everything` is set.
 std::vector<RowSpan> changedSpans(const Grid& shown, const Grid& next, int rows, bool everything);
+
+// The cells of a console window `columns` wide and `rows` high, row by row:
+// the notice of a window too small for the screen (size_notice.h) in
+// `attributes` (the console's own colours), blanks in them everywhere else.
+std::vector<ConsoleCell> tooSmallNoticeCells(int columns, int rows, std::uint16_t attributes);
 
 // dwSize of CONSOLE_CURSOR_INFO, in percent of the cell: the underline is
 // the bottom line of eight, the insert shape the lower half.

@@ -24,10 +24,14 @@ constexpr std::uint16_t kVkLeftShift = 0xA0, kVkRightMenu = 0xA5;
 constexpr std::uint32_t kAnyAlt = control_key::LeftAlt | control_key::RightAlt;
 constexpr std::uint32_t kAnyCtrl = control_key::LeftCtrl | control_key::RightCtrl;
 
-bool modifierOnly(std::uint16_t vk) {
-  return vk == kVkShift || vk == kVkControl || vk == kVkMenu || vk == kVkCapital ||
-         vk == kVkLeftWin || vk == kVkRightWin || vk == kVkNumLock || vk == kVkScroll ||
-         (vk >= kVkLeftShift && vk <= kVkRightMenu);
+// Shift, Ctrl and Alt, either side.
+bool shiftCtrlOrAlt(std::uint16_t vk) {
+  return vk == kVkShift || vk == kVkControl || vk == kVkMenu || (vk >= kVkLeftShift && vk <= kVkRightMenu);
+}
+
+// The Windows and lock keys.
+bool otherModifier(std::uint16_t vk) {
+  return vk == kVkCapital || vk == kVkLeftWin || vk == kVkRightWin || vk == kVkNumLock || vk == kVkScroll;
 }
 
 // The scan code of a key without a character, unmodified.
@@ -99,7 +103,8 @@ Key keyOfCharacter(char16_t character) {
 // The key of a key-down record, or none.
 std::optional<Key> keyOfDown(const ConsoleKeyRecord& record) {
   const std::uint16_t vk = record.virtualKey;
-  if (vk == kVkCancel || modifierOnly(vk)) return std::nullopt;
+  if (vk == kVkCancel || otherModifier(vk)) return std::nullopt;
+  if (shiftCtrlOrAlt(vk)) return kModifierAloneKey;
   const bool alt = (record.controlKeys & kAnyAlt) != 0;
   const bool ctrl = (record.controlKeys & kAnyCtrl) != 0;
   const bool shift = (record.controlKeys & control_key::Shift) != 0;

@@ -3,8 +3,9 @@
 // in, keys come out; it needs no Windows header, so it is tested everywhere.
 //
 //   key-up records             nothing (but see Alt with the keypad)
-//   Shift, Ctrl, Alt, Windows,
-//   Caps/Num/Scroll Lock alone nothing
+//   Shift, Ctrl or Alt alone   kModifierAloneKey (it ends the pause)
+//   Windows, Caps/Num/Scroll Lock alone
+//                              nothing
 //   Ctrl-Break (VK_CANCEL)     nothing: the console also sends it as a
 //                              control event, which becomes the Break key
 //   a character 1 to 31        that code (Ctrl-C 3, Enter 13, Escape 27, ...)

@@ -36,7 +36,7 @@ ConsoleKeyRecord recordOf(const KEY_EVENT_RECORD& event) {
 ConsoleWindow WindowsTerminal::checkedWindow(HANDLE output) {
   if (!isConsole(output)) return {};
   const ConsoleWindow window = consoleWindow(output);
-  if (window.columns < kMinimumColumns || window.rows < kMinimumRows) {
+  if (tooSmallForScreen(window.columns, window.rows)) {
     throw TerminalTooSmall(window.columns, window.rows);
   }
   return window;

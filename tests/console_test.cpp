@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/line_input.h"
 #include "core/program_errors.h"
 #include "support/console_fixture.h"
 
@@ -137,6 +138,28 @@ TEST_F(ConsoleTest, KeyEndsThePauseAndStaysPending) {
   console.pauseSeconds(3);
   EXPECT_EQ(terminal.now(), 1000);
   EXPECT_EQ(console.pollKey(), "m");
+}
+
+TEST_F(ConsoleTest, ModifierAloneEndsThePauseLeavingNothing) {
+  terminal.pause(1000).key(kModifierAloneKey).pause(1000).key(kModifierAloneKey);
+  console.pauseSeconds(3);
+  EXPECT_EQ(terminal.now(), 1000);
+  EXPECT_FALSE(console.keyPending());
+  console.pauseSeconds(0);  // without a time limit too
+  EXPECT_EQ(terminal.now(), 2000);
+  EXPECT_FALSE(console.keyPending());
+  EXPECT_EQ(console.pollKey(), "");
+}
+
+TEST_F(ConsoleTest, ModifierAloneReachesNoOtherWait) {
+  terminal.key(kModifierAloneKey).keys("a").key(kModifierAloneKey).pause(500).key(kModifierAloneKey);
+  terminal.pause(500).keys("w").pause(100).keys("7").pause(100).key(kModifierAloneKey).pause(100).keys("\r");
+  EXPECT_EQ(console.pollKey(), "a");
+  EXPECT_EQ(console.pollKey(), "");
+  console.waitAnyKey();
+  EXPECT_EQ(terminal.now(), 1000) << "the wait went on to the key";
+  EXPECT_EQ(readLine(console), "7");
+  EXPECT_FALSE(console.keyPending());
 }
 
 TEST_F(ConsoleTest, StopWithErrorShowsTheMessageAndEndsWith255) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace balanzo {
@@ -40,6 +41,23 @@ TEST(WindowsCells, OnlyTheChangedPartOfChangedRowsIsWritten) {
   const auto all = changedSpans(shown, shown, kRows, true);
   ASSERT_EQ(all.size(), 25u);
   EXPECT_EQ(all.back(), (RowSpan{25, 1, 80}));
+}
+
+TEST(WindowsCells, SmallWindowHoldsTheNoticeOnBlanksInTheConsolesColours) {
+  const std::vector<ConsoleCell> cells = tooSmallNoticeCells(30, 10, 0x1E);
+  ASSERT_EQ(cells.size(), 300u);
+  for (int row = 1; row <= 10; ++row) {
+    std::u16string text;
+    for (int column = 1; column <= 30; ++column) {
+      const ConsoleCell& cell = cells[(row - 1) * 30 + (column - 1)];
+      EXPECT_EQ(cell.attributes, 0x1E) << row << "," << column;
+      text.push_back(cell.character);
+    }
+    const std::u16string want = row == 5   ? u"BALANZO needs a terminal of at"
+                                : row == 6 ? u" least 80 columns and 24 rows "
+                                           : std::u16string(30, u' ');
+    EXPECT_TRUE(text == want) << "row " << row;
+  }
 }
 
 }  // namespace

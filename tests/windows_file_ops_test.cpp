@@ -174,6 +174,37 @@ TEST_F(WindowsFileOpsTest, SaveReplacesTheFileAndLeavesNothingElse) {
   EXPECT_EQ(settingsText(loaded), exampleFile);
 }
 
+TEST_F(WindowsFileOpsTest, HardLinkedFileIsTold) {
+  create("other.ini", "x");
+  create("single.ini", "x");
+  if (!CreateHardLinkW(L"balanzo.ini", L"other.ini", nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links (error " << GetLastError() << ")";
+  }
+  // Another program holding a name open, sharing nothing, does not hide it.
+  const HANDLE other = holdUnshared(L"other.ini");
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  for (const char* name : {"balanzo.ini", "other.ini"}) {
+    FileInfo info;
+    EXPECT_EQ(ops.inspect(name, info), 0) << name;
+    EXPECT_TRUE(info.linked) << name;
+  }
+  CloseHandle(other);
+  FileInfo single;
+  EXPECT_EQ(ops.inspect("single.ini", single), 0);
+  EXPECT_FALSE(single.linked);
+}
+
+TEST_F(WindowsFileOpsTest, SaveOfAHardLinkedFileReachesEveryName) {
+  TempDirectory::write("other.ini", testing::metricFile);
+  if (!CreateHardLinkW(L"balanzo.ini", L"other.ini", nullptr)) {
+    GTEST_SKIP() << "this file system makes no hard links (error " << GetLastError() << ")";
+  }
+  saveSettings(testing::exampleSheet());
+  EXPECT_EQ(TempDirectory::read("other.ini"), testing::exampleFile);
+  EXPECT_EQ(TempDirectory::read("balanzo.ini"), testing::exampleFile);
+  EXPECT_EQ(testing::entries(), (std::set<std::string>{"balanzo.ini", "other.ini"}));
+}
+
 TEST_F(WindowsFileOpsTest, SaveOverAFileAnotherProgramHoldsIsRefused) {
   TempDirectory::write("balanzo.ini", testing::metricFile);
   const HANDLE other = holdUnshared(L"balanzo.ini");

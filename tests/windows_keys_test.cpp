@@ -34,6 +34,7 @@ std::string keysText(const std::vector<Key>& keys) {
 }
 
 constexpr Key kUnknown = kUnknownKey;
+constexpr Key kModifier = kModifierAloneKey;
 constexpr std::uint32_t kEnh = ck::Enhanced;
 constexpr std::uint32_t kAltGr = ck::RightAlt | ck::LeftCtrl;
 
@@ -42,9 +43,12 @@ const std::vector<Case>& cases() {
       {"letters and digits", {down('A', u'a'), down('A', u'A', ck::Shift), down('5', u'5')},
        {charKey('a'), charKey('A'), charKey('5')}},
       {"key-up records give nothing", {up('A', u'a'), up(0x0D, u'\r')}, {}},
-      {"modifiers alone give nothing",
+      {"shift, ctrl or alt alone give the modifier marker",
        {down(0x10, 0, ck::Shift), down(0x11, 0, ck::LeftCtrl), down(0x12, 0, ck::LeftAlt),
-        down(0x5B, 0), down(0x14, 0, ck::CapsLock), down(0x90, 0, ck::NumLock), down(0xA5, 0, ck::RightAlt)},
+        down(0xA1, 0, ck::Shift), down(0xA5, 0, ck::RightAlt | kEnh), up(0x10, 0)},
+       {kModifier, kModifier, kModifier, kModifier, kModifier}},
+      {"windows and lock keys alone give nothing",
+       {down(0x5B, 0), down(0x5C, 0), down(0x14, 0, ck::CapsLock), down(0x90, 0, ck::NumLock), down(0x91, 0)},
        {}},
       {"enter, tab, backspace, escape", {down(0x0D, u'\r'), down(0x09, u'\t'), down(0x08, u'\b'), down(0x1B, 0x1B)},
        {charKey(13), charKey(9), charKey(8), charKey(27)}},
@@ -96,12 +100,13 @@ const std::vector<Case>& cases() {
       {"a character outside the BMP is one unknown key", {down(0, 0xD83D), down(0, 0xDE00)}, {kUnknown}},
       {"control codes from ctrl with punctuation", {down(0xDB, 27, ck::LeftCtrl), down('6', 30, ck::LeftCtrl | ck::Shift)},
        {charKey(27), charKey(30)}},
-      {"repeat counts", {down('A', u'a', 0, 3), down(0x28, 0, kEnh, 2), down(0x10, 0, ck::Shift, 5), down('B', u'b', 0, 0)},
-       {charKey('a'), charKey('a'), charKey('a'), scanKey(scan::Down), scanKey(scan::Down), charKey('b')}},
+      {"repeat counts", {down('A', u'a', 0, 3), down(0x28, 0, kEnh, 2), down(0x10, 0, ck::Shift, 2), down('B', u'b', 0, 0)},
+       {charKey('a'), charKey('a'), charKey('a'), scanKey(scan::Down), scanKey(scan::Down), kModifier, kModifier,
+        charKey('b')}},
       {"alt with keypad digits types the code on release",
        {down(0x12, 0, ck::LeftAlt), down(0x61, 0, ck::LeftAlt | ck::NumLock), down(0x63, 0, ck::LeftAlt | ck::NumLock),
         down(0x60, 0, ck::LeftAlt | ck::NumLock), up(0x12, u'\u00E7')},
-       {charKey(135)}},
+       {kModifier, charKey(135)}},
       {"alt with the keypad, num lock off", {down(0x23, 0, ck::LeftAlt), down(0x22, 0, ck::LeftAlt), up(0x12, u'\u00E7')},
        {charKey(135)}},
       {"alt with the cursor block is not a code", {down(0x23, 0, ck::LeftAlt | kEnh), up(0x12, 0)}, {kUnknown}},
