@@ -37,28 +37,6 @@ class IllegalFunctionCall : public FatalError {
   IllegalFunctionCall() : FatalError("Illegal function call", "formatMasked") {}
 };
 
-// The terminal cannot hold the screen: found before anything is drawn or any
-// setting is changed. Status 1.
-class TerminalTooSmall : public FatalError {
- public:
-  TerminalTooSmall(int columns, int rows);
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-
- private:
-  static std::string message(int columns, int rows);
-  int columns_;
-  int rows_;
-};
-
-inline std::string TerminalTooSmall::message(int columns, int rows) {
-  return "BALANZO needs a terminal of at least 80 columns and 24 rows; this one has " +
-         std::to_string(columns) + " columns and " + std::to_string(rows) + " rows";
-}
-
-inline TerminalTooSmall::TerminalTooSmall(int columns, int rows)
-    : FatalError(message(columns, rows), {}, 1), columns_(columns), rows_(rows) {}
-
 // The program has finished and everything it had to show is on the screen;
 // main returns `status`.
 struct ProgramExit {

@@ -61,6 +61,9 @@ bool hasOtherNames(const std::wstring& path) {
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// One call reads or writes at most 256 MiB, which a DWORD always holds.
+DWORD chunkOf(std::size_t size) { return size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size); }
+
 }  // namespace
 
 int errnoOfWindowsError(unsigned long error) {
@@ -156,18 +159,16 @@ int WindowsFileOps::createExclusive(const std::string& path, FileHandle& file) {
 
 int WindowsFileOps::read(FileHandle file, char* data, std::size_t size, std::size_t& count) {
   DWORD got = 0;
-  const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
   count = 0;
-  if (!ReadFile(handleOf(file), data, chunk, &got, nullptr)) return lastError();
+  if (!ReadFile(handleOf(file), data, chunkOf(size), &got, nullptr)) return lastError();
   count = got;
   return 0;
 }
 
 int WindowsFileOps::write(FileHandle file, const char* data, std::size_t size, std::size_t& written) {
   DWORD wrote = 0;
-  const DWORD chunk = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
   written = 0;
-  if (!WriteFile(handleOf(file), data, chunk, &wrote, nullptr)) return lastError();
+  if (!WriteFile(handleOf(file), data, chunkOf(size), &wrote, nullptr)) return lastError();
   written = wrote;
   return 0;
 }

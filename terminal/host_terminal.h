@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/terminal.h"
+#include "terminal/size_notice.h"
 
 namespace balanzo {
 

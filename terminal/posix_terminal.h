@@ -19,6 +19,7 @@
 #include "terminal/screen_renderer.h"
 #include "terminal/signal_watch.h"
 #include "terminal/terminal_guard.h"
+#include "terminal/size_notice.h"
 #include "terminal/terminal_replies.h"
 
 namespace balanzo {

@@ -4,10 +4,12 @@
 // Windows console screen draw it from this layout.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "core/program_errors.h"
 
 namespace balanzo {
 
@@ -21,6 +23,25 @@ inline constexpr std::string_view kTooSmallNotice = "BALANZO needs a terminal of
 inline constexpr bool tooSmallForScreen(int columns, int rows) {
   return columns < kMinimumColumns || rows < kMinimumRows;
 }
+
+// The terminal cannot hold the screen: found at start, before anything is
+// drawn or any setting is changed. main writes the notice with the size found
+// to stderr and ends with status 1.
+class TerminalTooSmall : public FatalError {
+ public:
+  TerminalTooSmall(int columns, int rows)
+      : FatalError(message(columns, rows), {}, 1), columns_(columns), rows_(rows) {}
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  static std::string message(int columns, int rows) {
+    return std::string(kTooSmallNotice) + "; this one has " + std::to_string(columns) + " columns and " +
+           std::to_string(rows) + " rows";
+  }
+  int columns_;
+  int rows_;
+};
 
 // One line of the notice and where it starts on the terminal (row and
 // column from 1).

@@ -19,6 +19,7 @@
 #include "console/terminal.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen_renderer.h"
+#include "terminal/size_notice.h"
 #include "terminal/windows_byte_stream.h"
 #include "terminal/windows_console_events.h"
 #include "terminal/windows_console_guard.h"

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/program_errors.h"
 #include "terminal/host_terminal.h"
+#include "terminal/size_notice.h"
 
 namespace {
 
