@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "balanzo_version.h"
+#include "core/version.h"
 
 namespace balanzo {
 

@@ -1,6 +1,6 @@
 // BALANZO: corner weights for the track. main answers --help and --version;
-// otherwise it owns the terminal, the console and the weight sheet for the
-// whole run and hands them to the main loop.
+// otherwise it owns the terminal, the file operations, the console and the
+// weight sheet for the whole run and hands them to the main loop.
 #include <cstdio>
 #include <exception>
 #include <span>
@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "core/program_errors.h"
 #include "screens/main_loop.h"
+#include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
 #include "terminal/host_terminal.h"
 
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
   }
   try {
     const auto terminal = balanzo::openHostTerminal();
+    const auto fileOps = balanzo::makeHostFileOps();
+    const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
-    return balanzo::runProgram(console, sheet);
+    return balanzo::runProgram(console, sheet, settingsFile);
   } catch (const balanzo::FatalError& failure) {
     // The terminal could not be taken: nothing was drawn.
     std::fprintf(stderr, "%s\n", failure.what());

@@ -6,18 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-install() {
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && apt-get install -y -qq "$@"
-  else
-    sudo apt-get update -qq && sudo apt-get install -y -qq "$@"
-  fi
-}
-
-command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || install g++-mingw-w64-x86-64-posix
-[ -x /usr/lib/wine/wine64 ] || install wine64
-[ -e /usr/src/googletest/CMakeLists.txt ] || install googletest
-command -v tmux >/dev/null 2>&1 || install tmux
+# What a machine without .ci/run's packages lacks, installed with one
+# update of the package lists.
+missing=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || missing+=(g++-mingw-w64-x86-64-posix)
+[ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+[ -e /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+command -v tmux >/dev/null 2>&1 || missing+=(tmux)
+if [ ${#missing[@]} -gt 0 ]; then
+  as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq "${missing[@]}"
+fi
 
 BALANZO_WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/balanzo-wine.XXXXXX")/prefix"
 export BALANZO_WINEPREFIX

@@ -39,8 +39,9 @@
 #include "terminal/escape_sequences.h"
 #include "terminal/pc_charset.h"
 #include "terminal/screen_renderer.h"
-#include "tests/support/scripted_terminal.h"
-#include "tests/support/temp_directory.h"
+#include "support/scripted_terminal.h"
+#include "support/host_file_ops.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ SessionResult runSession() {
 
   Console console(terminal);
   WeightSheet sheet;
-  const int status = runProgram(console, sheet);
+  const int status = runProgram(console, sheet, balanzo::testing::hostOps());
   terminal.finishWait();
 
   SessionResult result;

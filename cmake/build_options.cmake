@@ -5,6 +5,7 @@ include_guard(GLOBAL)
 
 option(BALANZO_WERROR "Treat warnings as errors" OFF)
 option(BALANZO_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(BALANZO_FUZZ "Instrument the program's code for libFuzzer and build the fuzz targets (clang)" OFF)
 
 add_library(balanzo_build_options INTERFACE)
 
@@ -21,34 +22,22 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   if(BALANZO_WERROR)
     target_compile_options(balanzo_build_options INTERFACE -Werror)
   endif()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    # clang 14 writes DWARF 5 debug information, which valgrind 3.19 (the
-    # valgrind session of the end-to-end tests) cannot read.
-    target_compile_options(balanzo_build_options INTERFACE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
+  if(BALANZO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "BALANZO_FUZZ needs clang (libFuzzer): use the fuzz preset")
+    endif()
+    # Coverage feedback comes from the program's own code, not only from the
+    # fuzz entry points.
+    target_compile_options(balanzo_build_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(balanzo_build_options INTERFACE -fsanitize=address,undefined)
   endif()
   if(BALANZO_SANITIZE)
     target_compile_options(balanzo_build_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(balanzo_build_options INTERFACE -fsanitize=address,undefined)
   endif()
-elseif(MSVC)
-  # MSVC contracts nothing under /fp:precise.
-  target_compile_options(balanzo_build_options INTERFACE /W4 /fp:precise)
-  if(BALANZO_WERROR)
-    target_compile_options(balanzo_build_options INTERFACE /WX)
-  endif()
-  if(BALANZO_SANITIZE)
-    message(FATAL_ERROR "BALANZO_SANITIZE needs GCC or clang")
-  endif()
+else()
+  # The number conversions rely on GCC and clang built-ins (__int128,
+  # __builtin_mul_overflow).
+  message(FATAL_ERROR "BALANZO builds with GCC or clang (MinGW-w64 for Windows), not ${CMAKE_CXX_COMPILER_ID}")
 endif()
-
-# Applies the options to targets made elsewhere (the layer libraries).
-function(balanzo_use_build_options)
-  foreach(target IN LISTS ARGN)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-      continue()
-    endif()
-    target_link_libraries(${target} PRIVATE balanzo_build_options)
-  endforeach()
-endfunction()

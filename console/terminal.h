@@ -1,6 +1,6 @@
 // What the console needs from the outside world: keys in, the grid out, a
 // bell and a clock. The terminal backends implement it
-// (terminal/posix_terminal.h, terminal/windows_terminal.h), and tests use a
+// (terminal/posix/posix_terminal.h, terminal/windows/windows_terminal.h), and tests use a
 // scripted one.
 #pragma once
 

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "console/line_input.h"
+#include "screens/line_input.h"
 #include "core/program_errors.h"
 #include "terminal/key_decoder.h"
 

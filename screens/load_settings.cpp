@@ -6,8 +6,8 @@
 
 namespace balanzo {
 
-void loadSettings(Console& console, WeightSheet& sheet) {
-  if (!settingsFileExists()) {
+void loadSettings(Console& console, WeightSheet& sheet, const SettingsFile& file) {
+  if (!settingsFileExists(file)) {
     console.moveCursor(10, 20);
     console.printLine("Initialization file does not exist");
     console.pauseSeconds(3);
@@ -16,7 +16,7 @@ void loadSettings(Console& console, WeightSheet& sheet) {
     askUnits(console, sheet);
     return;
   }
-  readSettingsFile(sheet);
+  readSettingsFile(sheet, file);
 }
 
 }  // namespace balanzo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/console.h"
+#include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -11,6 +12,6 @@ namespace balanzo {
 // "Initialization file does not exist" at row 10, column 20 for three
 // seconds (a key ends the wait and stays pending), a cleared screen with the
 // page header, and the units question. Failures throw FatalError.
-void loadSettings(Console& console, WeightSheet& sheet);
+void loadSettings(Console& console, WeightSheet& sheet, const SettingsFile& file);
 
 }  // namespace balanzo

@@ -23,16 +23,16 @@ void drawMainScreen(Console& console, const WeightSheet& sheet) {
   drawMenu(console);
 }
 
-void startUp(Console& console, WeightSheet& sheet) {
+void startUp(Console& console, WeightSheet& sheet, const SettingsFile& file) {
   console.setColors(15, 0);
   console.clearScreen();
   drawPageHeader(console);
-  loadSettings(console, sheet);
+  loadSettings(console, sheet, file);
   drawMainScreen(console, sheet);
 }
 
 // Runs what a one-character key selects; keys that select nothing do nothing.
-void runKey(Console& console, WeightSheet& sheet, std::uint8_t key) {
+void runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std::uint8_t key) {
   if (key >= '0' && key <= '9') {
     runValuePrompt(console, sheet, key - '0');
     return;
@@ -41,7 +41,7 @@ void runKey(Console& console, WeightSheet& sheet, std::uint8_t key) {
     case 'A': case 'a': showAboutPage(console); break;
     case 'C': case 'c': showContactPage(console); break;
     case 'H': case 'h': showHelpPage(console); break;
-    case 'S': case 's': saveSettings(sheet); break;
+    case 'S': case 's': saveSettings(sheet, file); break;
     case 'W': case 'w': clearWeights(sheet); break;
     case 'P': case 'p': clearPercentages(sheet); break;
     case 'U': case 'u':
@@ -54,8 +54,8 @@ void runKey(Console& console, WeightSheet& sheet, std::uint8_t key) {
 
 }  // namespace
 
-void runMainLoop(Console& console, WeightSheet& sheet) {
-  startUp(console, sheet);
+void runMainLoop(Console& console, WeightSheet& sheet, const SettingsFile& file) {
+  startUp(console, sheet, file);
   for (;;) {
     const std::optional<Key> key = console.pollKeyPress();
     if (!key) {
@@ -63,7 +63,7 @@ void runMainLoop(Console& console, WeightSheet& sheet) {
       continue;
     }
     if (key->extended) continue;
-    runKey(console, sheet, key->code);
+    runKey(console, sheet, file, key->code);
     drawWeightTable(console, sheet);
     drawMenu(console);
     if (key->code == code::Escape) return;
@@ -72,10 +72,10 @@ void runMainLoop(Console& console, WeightSheet& sheet) {
 
 namespace {
 
-int runToTheEnd(Console& console, WeightSheet& sheet) {
+int runToTheEnd(Console& console, WeightSheet& sheet, const SettingsFile& file) {
   try {
     try {
-      runMainLoop(console, sheet);
+      runMainLoop(console, sheet, file);
       return 0;
     } catch (const FatalError& failure) {
       console.stopWithError(failure.what(), failure.location());
@@ -87,8 +87,8 @@ int runToTheEnd(Console& console, WeightSheet& sheet) {
 
 }  // namespace
 
-int runProgram(Console& console, WeightSheet& sheet) {
-  const int status = runToTheEnd(console, sheet);
+int runProgram(Console& console, WeightSheet& sheet, const SettingsFile& file) {
+  const int status = runToTheEnd(console, sheet, file);
   console.present();  // the screen as the program leaves it
   return status;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "console/console.h"
+#include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
-// Start-up and the main key loop, until Escape.
-void runMainLoop(Console& console, WeightSheet& sheet);
+// Start-up and the main key loop, until Escape; the sheet is loaded from and
+// saved to `file`.
+void runMainLoop(Console& console, WeightSheet& sheet, const SettingsFile& file);
 
 // The whole program on a console: runMainLoop, with a failure that nothing
 // handled shown through stopWithError. Returns the exit status: 0 after
 // Escape, Ctrl-C at a prompt or the end of the input, 255 after a failure.
-int runProgram(Console& console, WeightSheet& sheet);
+int runProgram(Console& console, WeightSheet& sheet, const SettingsFile& file);
 
 }  // namespace balanzo

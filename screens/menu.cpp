@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/line_input.h"
+#include "screens/line_input.h"
 #include "screens/page_header.h"
 #include "screens/weight_table.h"
 #include "sheet/balance.h"

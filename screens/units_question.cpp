@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/line_input.h"
+#include "screens/line_input.h"
 #include "screens/page_header.h"
 
 namespace balanzo {

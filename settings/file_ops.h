@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,9 @@ class FileOps {
   virtual int syncDirectory(const std::string& directory) = 0;
 };
 
-// The operations of the host system (defined by the platform's own pair).
-FileOps& hostFileOps();
+// The operations of the host system (made by the platform's own pair); main
+// owns them for the whole run.
+std::unique_ptr<FileOps> makeHostFileOps();
 
 // Where in an operation on the settings file a failure arose; the same
 // errno value means different things at different steps.

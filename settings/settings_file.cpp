@@ -24,7 +24,7 @@ constexpr char loadLocation[] = "loadSettings";
 // A file opened for reading, closed on every way out.
 class ReadFile {
  public:
-  ReadFile(FileOps& ops, const char* path) : ops_(ops) {
+  ReadFile(FileOps& ops, const std::string& path) : ops_(ops) {
     const int error = ops.openForReading(path, file_);
     if (error != 0) failLoad(error, FileStep::openForReading);
   }
@@ -58,27 +58,24 @@ void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& o
 
 }  // namespace
 
-bool settingsFileExists() {
+bool settingsFileExists(const SettingsFile& settings) {
   FileInfo info;
-  return hostFileOps().inspect(settingsFileName, info) == 0 && info.exists && info.regular;
+  return settings.ops.inspect(settings.path, info) == 0 && info.exists && info.regular;
 }
 
-void readSettingsFile(WeightSheet& sheet) { readSettingsFile(sheet, hostFileOps()); }
-
-void readSettingsFile(WeightSheet& sheet, FileOps& ops) {
-  ReadFile file(ops, settingsFileName);
+void readSettingsFile(WeightSheet& sheet, const SettingsFile& settings) {
+  ReadFile file(settings.ops, settings.path);
   std::array<char, 4096> chunk{};
   // Read as the fields need it: bytes after the 17th field are never read.
   FieldReader reader([&file, &chunk] { return file.read(chunk.data(), chunk.size()); });
   readSettings(reader, sheet);
 }
 
-void saveSettings(const WeightSheet& sheet) { saveSettings(sheet, hostFileOps()); }
-
-void saveSettings(const WeightSheet& sheet, FileOps& ops) {
+void saveSettings(const WeightSheet& sheet, const SettingsFile& settings) {
+  FileOps& ops = settings.ops;
   const std::string content = settingsText(sheet);
   std::string target;
-  checkSave(ops.resolve(settingsFileName, target), FileStep::other);
+  checkSave(ops.resolve(settings.path, target), FileStep::other);
   FileInfo old;
   checkSave(ops.inspect(target, old), FileStep::other);
   checkReplaceable(ops, target, old);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "settings/file_ops.h"
 #include "sheet/weight_sheet.h"
@@ -11,15 +12,23 @@ namespace balanzo {
 
 inline constexpr char settingsFileName[] = "balanzo.ini";
 
+// The settings file: its path (balanzo.ini in the current directory unless
+// told otherwise) and the file operations that reach it.
+struct SettingsFile {
+  SettingsFile(FileOps& fileOps, std::string filePath = settingsFileName)  // NOLINT: a FileOps alone will do
+      : ops(fileOps), path(std::move(filePath)) {}
+  FileOps& ops;
+  std::string path;
+};
+
 // True only for an ordinary file (a symbolic link to one counts); opens
 // nothing.
-bool settingsFileExists();
+bool settingsFileExists(const SettingsFile& file);
 
 // Fills the sheet from the file (opened for reading only, without a lock;
 // never changed), reading only as far as the 17th field. Throws FatalError
 // with the message of the failure.
-void readSettingsFile(WeightSheet& sheet);
-void readSettingsFile(WeightSheet& sheet, FileOps& ops);
+void readSettingsFile(WeightSheet& sheet, const SettingsFile& file);
 
 // Replaces the file with the sheet's content in one step: the content goes to
 // a new file beside it, which is flushed to disk and renamed over the old one.
@@ -33,7 +42,6 @@ void readSettingsFile(WeightSheet& sheet, FileOps& ops);
 // killed are removed first (temporary_file.h). On failure the old file is
 // left as it was, no temporary file remains, and FatalError carries the
 // message; a kill at any point leaves the old sheet or the new one.
-void saveSettings(const WeightSheet& sheet);
-void saveSettings(const WeightSheet& sheet, FileOps& ops);
+void saveSettings(const WeightSheet& sheet, const SettingsFile& file);
 
 }  // namespace balanzo

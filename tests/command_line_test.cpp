@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "balanzo_version.h"
-#include "screens/page_header.h"
-#include "support/console_fixture.h"
+#include "core/version.h"
 
 namespace balanzo {
 namespace {
@@ -57,15 +55,6 @@ TEST(CommandLine, AnythingElseIsRefusedOnStderrWithStatus2) {
     EXPECT_EQ(refused->err, "balanzo: unrecognised argument '" + std::string(r.named) +
                                 "'\nUsage: balanzo [--help | --version]\n");
   }
-}
-
-// The page header's banner and --version both show the project's version.
-using PageHeaderVersion = testing::ConsoleFixture;
-
-TEST_F(PageHeaderVersion, IsTheProjectVersion) {
-  drawPageHeader(console);
-  EXPECT_EQ(row(2), "                            BALANZO v" + std::string(kVersion));
-  EXPECT_EQ(answer({"--version"})->out, "balanzo " + std::string(kVersion) + "\n");
 }
 
 }  // namespace

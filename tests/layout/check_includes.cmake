@@ -1,44 +1,49 @@
-# Fails when a source of a layer includes a header of a layer it may not use.
-#   cmake -DROOT=<source tree> -P check_includes.cmake
-# Every quoted include of a layer's sources must name a folder: its own, or
-# one of the layers below it in this table.
-set(allowed_core "")
-set(allowed_sheet core)
-set(allowed_numbers core)
-set(allowed_console core numbers)
-set(allowed_terminal core console)
-set(allowed_settings core sheet numbers)
-set(allowed_screens core sheet numbers console settings)
-set(layers core sheet numbers console terminal settings screens)
-
-if(NOT DEFINED ROOT)
-  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_includes.cmake")
+# Fails when a source includes a header of a layer it may not use.
+#   cmake -DROOT=<source tree> -DTABLE=<build>/layer_table.cmake -P check_includes.cmake
+# The table is made by CMake from the layers' links. Every quoted include of
+# a layer's sources (its subfolders too) and of the tests beside it
+# (tests/<layer>/, which may also use tests/support/) must name a folder: the
+# layer's own, or one its links reach. The compiler refuses most such
+# includes already (each layer sees only the include roots it links); this
+# check also catches the ones that reach around that: a relative path
+# ("../screens/menu.h") or a header without a folder.
+if(NOT DEFINED ROOT OR NOT DEFINED TABLE)
+  message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -DTABLE=<layer table> -P check_includes.cmake")
 endif()
+include(${TABLE})
 
 set(faults "")
 set(checked 0)
-foreach(layer ${layers})
-  file(GLOB sources "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
+function(check_folder folder layer allowed)
+  file(GLOB_RECURSE sources "${folder}/*.h" "${folder}/*.cpp")
   foreach(source ${sources})
     math(EXPR checked "${checked} + 1")
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${includes})
       string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${line}")
-      if(header MATCHES "^([^/]+)/")
-        set(folder "${CMAKE_MATCH_1}")
-      else()
-        set(folder "")
+      set(folder_named "")
+      if(header MATCHES "^([^/.][^/]*)/")
+        set(folder_named "${CMAKE_MATCH_1}")
       endif()
-      if(folder STREQUAL layer)
+      if(folder_named STREQUAL layer)
         continue()
       endif()
-      list(FIND allowed_${layer} "${folder}" position)
+      list(FIND allowed "${folder_named}" position)
       if(position EQUAL -1)
         file(RELATIVE_PATH where "${ROOT}" "${source}")
-        string(APPEND faults "  ${where}: \"${header}\" (${layer}/ may use: ${allowed_${layer}})\n")
+        string(APPEND faults "  ${where}: \"${header}\" (${layer}/ may use: ${allowed})\n")
       endif()
     endforeach()
   endforeach()
+  set(faults "${faults}" PARENT_SCOPE)
+  set(checked ${checked} PARENT_SCOPE)
+endfunction()
+
+foreach(layer ${layers})
+  check_folder("${ROOT}/${layer}" ${layer} "${allowed_${layer}}")
+  if(EXISTS "${ROOT}/tests/${layer}")
+    check_folder("${ROOT}/tests/${layer}" ${layer} "${allowed_${layer}};support")
+  endif()
 endforeach()
 
 if(checked EQUAL 0)

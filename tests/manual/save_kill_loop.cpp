@@ -20,10 +20,11 @@
 #include <thread>
 
 #include "core/program_errors.h"
-#include "settings/posix_file_ops.h"
+#include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
 #include "settings/temporary_file.h"
+#include "support/host_file_ops.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -53,7 +54,7 @@ void save(bool inPlace) {
     NoNewFileOps ops;
     saveSettings(newSheet(), ops);
   } else {
-    saveSettings(newSheet());
+    saveSettings(newSheet(), balanzo::testing::hostOps());
   }
 }
 
@@ -93,7 +94,7 @@ void killOnce(bool inPlace, std::chrono::microseconds delay, Tally& tally) {
   WeightSheet old;
   readSettingsText(oldText, old);
   try {
-    readSettingsFile(loaded);
+    readSettingsFile(loaded, balanzo::testing::hostOps());
     if (loaded == old) {
       ++tally.oldSheet;
     } else if (loaded == newSheet()) {

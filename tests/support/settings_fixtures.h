@@ -12,6 +12,7 @@
 
 #include "core/program_errors.h"
 #include "sheet/weight_sheet.h"
+#include "support/host_file_ops.h"
 #include "support/temp_directory.h"
 
 namespace balanzo::testing {

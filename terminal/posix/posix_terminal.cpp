@@ -1,0 +1,269 @@
+#include "terminal/posix/posix_terminal.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/program_errors.h"
+#include "terminal/escape_sequences.h"
+#include "terminal/pc_charset.h"
+#include "terminal/posix/standard_descriptors.h"
+
+namespace balanzo {
+namespace {
+
+// While only the notice of the size needed stands, the size is looked at
+// this often besides at each resize signal: a signal that came while the
+// terminal was still settling to its new size must not leave the notice up.
+constexpr int kSmallSizeRecheckMs = 250;
+
+// How long after start the terminal's answers are looked for in the input
+// (nothing waits for them: keys typed meanwhile go on at once). An answer
+// later than this is taken for keys.
+constexpr int kAnswerWaitMs = 1000;
+
+bool utf8Locale() {
+  return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+}  // namespace
+
+TerminalSize terminalSize(int fd) {
+  TerminalSize size;
+  winsize ws = {};
+  if (isatty(fd) && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    size.columns = ws.ws_col;
+    size.rows = ws.ws_row;
+  }
+  return size;
+}
+
+TerminalSize PosixTerminal::checkedSize(int outputFd) {
+  const TerminalSize size = terminalSize(outputFd);
+  if (tooSmallForScreen(size.columns, size.rows)) {
+    throw TerminalTooSmall(size.columns, size.rows);
+  }
+  return size;
+}
+
+int PosixTerminal::coveredFirst(int fd) {
+  coverClosedStandardDescriptors();
+  return fd;
+}
+
+PosixTerminal::PosixTerminal(int inputFd, int outputFd)
+    : inputFd_(coveredFirst(inputFd)),
+      outputFd_(outputFd),
+      interactive_(isatty(inputFd) && isatty(outputFd)),
+      startSize_(checkedSize(outputFd)),
+      renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii),
+      decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
+      guard_(inputFd, outputFd) {
+  renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
+  writeOut(guard_.enter());
+  if (interactive_) askCursorStyle();
+}
+
+void PosixTerminal::askCursorStyle() {
+  std::string query(esc::kRequestCursorStyle);
+  query += esc::kRequestDeviceAttributes;
+  if (!writeFully(outputFd_, query, kRestoreStallMs)) return;
+  awaitingAnswers_ = true;
+  answersDeadlineMs_ = nowMs() + kAnswerWaitMs;
+}
+
+void PosixTerminal::takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys) {
+  replies_.feed(bytes);
+  if (!bytes.empty()) lastAnswerByteMs_ = now;
+  const bool over = replies_.answered() || now >= answersDeadlineMs_;
+  // A piece held for the Escape pause without going on was typed.
+  if (over || (replies_.holdingWhatMayBeTyped() && now - lastAnswerByteMs_ >= kEscapeTimeoutMs)) {
+    replies_.finish();
+  }
+  if (over) {
+    awaitingAnswers_ = false;
+    if (replies_.cursorStyle()) guard_.setStartupCursorStyle(*replies_.cursorStyle());
+  }
+  decoder_.feed(replies_.takeOthers(), lastAnswerByteMs_, keys);
+}
+
+void PosixTerminal::drainAnswers() {
+  for (std::int64_t left; awaitingAnswers_ && !replies_.answered() && (left = answersDeadlineMs_ - nowMs()) > 0;) {
+    pollfd input = {inputFd_, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    char buffer[256];
+    const ssize_t n = ready > 0 ? read(inputFd_, buffer, sizeof buffer) : -1;
+    if (n <= 0) break;
+    replies_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+PosixTerminal::~PosixTerminal() {
+  if (outputStalled_) {
+    // Asked to end while the screen takes nothing: what it still takes in a
+    // moment, and the settings put back.
+    guard_.restore(kStalledRestoreMs);
+    return;
+  }
+  drainAnswers();
+  if (renderer_.hasShown() && !outputBroken_) {
+    std::string bytes;
+    renderer_.placeLastCursor(bytes);
+    writeFully(outputFd_, bytes, kRestoreStallMs);
+  }
+  guard_.restore();
+}
+
+std::int64_t PosixTerminal::nowMs() { return monotonicMs(); }
+
+bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  const std::size_t before = keys.size();
+  const std::int64_t start = nowMs();
+  for (;;) {
+    handleSignals();
+    if (outputBroken_ && !inputEnded_) {
+      endForLostOutput();
+      // Nothing can be shown any more: the program ends as at the end of its
+      // input, saving nothing.
+      decoder_.finish(keys);
+      inputEnded_ = true;
+    }
+    if (inputEnded_) return keys.size() > before;
+    const std::int64_t now = nowMs();
+    if (awaitingAnswers_) takeAnswers({}, now, keys);
+    decoder_.expire(now, keys);
+    if (keys.size() > before) return true;
+
+    int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
+    const int held = decoder_.msUntilExpiry(now);
+    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+    if (awaitingAnswers_) {
+      const std::int64_t next =
+          replies_.holdingWhatMayBeTyped() ? lastAnswerByteMs_ + kEscapeTimeoutMs : answersDeadlineMs_;
+      const int untilNext = static_cast<int>(std::max<std::int64_t>(0, next - now));
+      if (wait < 0 || untilNext < wait) wait = untilNext;
+    }
+    if (renderer_.tooSmall()) {
+      followSize(false);
+      if (wait < 0 || wait > kSmallSizeRecheckMs) wait = kSmallSizeRecheckMs;
+    }
+
+    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
+    if (poll(fds, 2, wait) < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      decoder_.finish(keys);  // the input cannot be waited on: it has ended
+      inputEnded_ = true;
+      continue;
+    }
+    if (fds[1].revents != 0) continue;  // a signal: acted on at the top
+    if (fds[0].revents != 0) readInput(keys);
+    if (keys.size() > before) return true;
+    if (timeoutMs >= 0 && nowMs() - start >= timeoutMs) {
+      decoder_.expire(nowMs(), keys);  // anything still held waits for the next call
+      return true;
+    }
+  }
+}
+
+void PosixTerminal::readInput(std::vector<Key>& keys) {
+  char buffer[256];
+  const ssize_t n = read(inputFd_, buffer, sizeof buffer);
+  if (n > 0) {
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (awaitingAnswers_) {
+      takeAnswers(bytes, nowMs(), keys);
+    } else {
+      decoder_.feed(bytes, nowMs(), keys);
+    }
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    // End of a file or pipe, or a terminal that hung up: never read again.
+    decoder_.finish(keys);
+    inputEnded_ = true;
+  }
+}
+
+void PosixTerminal::handleSignals() {
+  const SignalEvents events = signals_.take();
+  if (events.terminateSignal != 0) throw ProgramExit{128 + events.terminateSignal};
+  if (events.suspend) {
+    // Stopped from outside: the terminal goes back to the shell as found,
+    // and SIGCONT brings the program back (below, on the next pass).
+    guard_.restore();
+    raise(SIGSTOP);
+  }
+  if (events.resumed) {
+    // The shell may have changed the terminal meanwhile: take it again as
+    // it is now.
+    guard_.restore();
+    writeOut(guard_.enter());
+  }
+  // Draw everything once, at the size the terminal has now: a window resized
+  // while the program was stopped brings both signals, and a second repaint
+  // would blank the screen it has just drawn.
+  if (events.resumed || events.resized) followSize(true);
+}
+
+// Smaller than 80x24, the renderer shows only the size needed; the program
+// goes on, and the screen comes back whole when there is room.
+void PosixTerminal::followSize(bool evenIfUnchanged) {
+  const TerminalSize size = terminalSize(outputFd_);
+  const bool unchanged = size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows();
+  if (unchanged && !evenIfUnchanged) return;
+  renderer_.setTerminalSize(size.columns, size.rows);
+  repaint();
+}
+
+void PosixTerminal::show(const ScreenView& view) {
+  std::string bytes;
+  renderer_.present(view, bytes);
+  noteChanges();
+  writeOut(bytes);
+}
+
+void PosixTerminal::repaint() {
+  std::string bytes;
+  renderer_.repaint(bytes);
+  noteChanges();
+  writeOut(bytes);
+}
+
+void PosixTerminal::noteChanges() {
+  if (renderer_.sentAttributes()) guard_.note(TerminalChange::Colours);
+  if (renderer_.sentCursorShape()) guard_.note(TerminalChange::CursorShape);
+}
+
+void PosixTerminal::bell() { writeOut(esc::kBell); }
+
+void PosixTerminal::writeOut(std::string_view bytes) {
+  // A screen that refuses output is not written again, and the next wait for
+  // keys ends the program; so does a request to end that came while the
+  // screen took nothing.
+  if (outputBroken_ || outputStalled_) return;
+  switch (signals_.writeAll(outputFd_, bytes, outputError_)) {
+    case WriteEnd::done: break;
+    case WriteEnd::refused: outputBroken_ = true; break;
+    case WriteEnd::terminated: outputStalled_ = true; break;
+  }
+}
+
+void PosixTerminal::endForLostOutput() {
+  // A screen that went away (a pipe without reader, a terminal hung up) ends
+  // the program as the end of its input does.
+  if (outputError_ == EPIPE || outputError_ == EIO) return;
+  // One that takes nothing (closed, a full device) is a failure to show
+  // anything at all.
+  const std::string message =
+      std::string("balanzo: cannot write to the screen: ") + std::strerror(outputError_) + "\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message.data(), message.size());
+  throw ProgramExit{kScreenUnusableStatus};
+}
+
+}  // namespace balanzo

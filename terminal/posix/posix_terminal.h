@@ -1,0 +1,102 @@
+// The real terminal: keys from one file descriptor, the screen to another
+// (usually 0 and 1), on any terminal that speaks ECMA-48 (xterm and its kin,
+// rxvt, screen/tmux, the Linux console).
+//
+// While it lives, input is raw (keys one at a time, unechoed, Ctrl-C, -S,
+// -Q, -V and -Z arriving as their codes), automatic wrapping is off and the
+// cursor is hidden unless the screen view shows it. The alternate screen is
+// never used: at the end the screen stays as drawn, the cursor is put where
+// the program's cursor stands and shown in the shape found at start (asked of
+// the terminal at start when input and output are a terminal; the
+// terminal's own shape when it does not tell).
+#pragma once
+
+#include <string_view>
+
+#include "console/terminal.h"
+#include "core/program_errors.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_renderer.h"
+#include "terminal/posix/signal_watch.h"
+#include "terminal/posix/terminal_guard.h"
+#include "terminal/size_notice.h"
+#include "terminal/terminal_replies.h"
+
+namespace balanzo {
+
+// The exit status when the screen takes no output at all (closed, a full
+// device): as for a terminal too small, nothing could be shown.
+inline constexpr int kScreenUnusableStatus = 1;
+
+struct TerminalSize {
+  int columns = kColumns;
+  int rows = kRows;
+};
+
+// The size of the terminal on fd; 80x25 when fd is not a terminal or the
+// terminal tells no size.
+TerminalSize terminalSize(int fd);
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Throws TerminalTooSmall when the output is a terminal of fewer than 80
+  // columns or 24 rows.
+  PosixTerminal(int inputFd, int outputFd);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  void show(const ScreenView& view) override;
+  void bell() override;
+  bool interactive() const override { return interactive_; }
+  std::int64_t nowMs() override;
+
+ private:
+  // The terminal's size; throws TerminalTooSmall below 80x24.
+  static TerminalSize checkedSize(int outputFd);
+  // Descriptors 0 to 2 covered before anything is opened.
+  static int coveredFirst(int fd);
+  // Acts on signals that arrived: throws ProgramExit for a request to end,
+  // repaints after a resize.
+  void handleSignals();
+  // Asks the terminal which cursor style it shows, so that the end can
+  // bring it back. Nothing waits for the answers: they are taken out of the
+  // input as they come, while keys typed meanwhile go on to the decoder.
+  void askCursorStyle();
+  // Input while the answers may still come; `bytes` may be empty (time has
+  // passed).
+  void takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys);
+  // At the end: answers still on their way are read, not left to the shell.
+  void drainAnswers();
+  // Takes the terminal's size as it is now and repaints: after a resize
+  // signal always, otherwise only when the size changed.
+  void followSize(bool evenIfUnchanged);
+  void readInput(std::vector<Key>& keys);
+  void writeOut(std::string_view bytes);
+  void repaint();
+  void noteChanges();
+  // After the screen refused output: ends the program (ProgramExit) with a
+  // line on stderr when the screen never takes anything; returns for one
+  // that went away, which ends the program as the end of the input does.
+  void endForLostOutput();
+
+  int inputFd_;
+  int outputFd_;
+  bool interactive_;
+  TerminalSize startSize_;  // checked before any of the members below exists
+  ScreenRenderer renderer_;
+  KeyDecoder decoder_;
+  SignalWatch signals_;
+  TerminalGuard guard_;
+  bool inputEnded_ = false;
+  bool outputBroken_ = false;    // the screen refused output
+  int outputError_ = 0;          // and why (errno)
+  bool outputStalled_ = false;   // a request to end came while it took nothing
+  ReplyScanner replies_;
+  bool awaitingAnswers_ = false;
+  std::int64_t answersDeadlineMs_ = 0;
+  std::int64_t lastAnswerByteMs_ = 0;
+};
+
+}  // namespace balanzo

@@ -1,0 +1,123 @@
+#include "terminal/windows/windows_console_screen.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace balanzo {
+
+ConsoleWindow consoleWindow(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(output, &info)) return {{0, 0}, 0, 0};
+  return {{info.srWindow.Left, info.srWindow.Top}, info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1, info.wAttributes};
+}
+
+ConsoleScreen::ConsoleScreen(HANDLE output, const ConsoleWindow& window)
+    : output_(output), window_(window), visibleRows_(std::clamp(window.rows, 1, kRows)) {}
+
+void ConsoleScreen::resized() {
+  const ConsoleWindow now = consoleWindow(output_);
+  if (now.columns > 0) window_ = now;
+  visibleRows_ = std::clamp(window_.rows, 1, kRows);
+  repaint_ = true;
+  cursorKnown_ = false;
+  if (!hasShown_) return;
+  const Grid last = shown_;
+  show(ScreenView{last, shownRow_, shownColumn_, shownVisible_, shownShape_});
+}
+
+void ConsoleScreen::show(const ScreenView& view) {
+  if (tooSmall()) {
+    // The program goes on meanwhile: its view is kept, not drawn.
+    shown_ = view.grid;
+    shownRow_ = view.cursorRow;
+    shownColumn_ = view.cursorColumn;
+    shownVisible_ = view.cursorVisible;
+    shownShape_ = view.cursorShape;
+    hasShown_ = true;
+    if (repaint_) drawNotice();
+    return;
+  }
+  if (noticeShown_) clearWindow();
+  for (const RowSpan& span : changedSpans(shown_, view.grid, visibleRows_, repaint_)) {
+    CHAR_INFO cells[kColumns];
+    const int width = span.last - span.first + 1;
+    for (int i = 0; i < width; ++i) {
+      const ConsoleCell cell = consoleCell(view.grid[span.row - 1][span.first - 1 + i]);
+      cells[i].Char.UnicodeChar = static_cast<WCHAR>(cell.character);
+      cells[i].Attributes = cell.attributes;
+    }
+    const SHORT left = static_cast<SHORT>(window_.origin.X + span.first - 1);
+    const SHORT top = static_cast<SHORT>(window_.origin.Y + span.row - 1);
+    SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1), top};
+    WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &area);
+  }
+  shown_ = view.grid;  // rows the console cannot show are kept, for when it can
+  shownRow_ = view.cursorRow;
+  shownColumn_ = view.cursorColumn;
+  shownVisible_ = view.cursorVisible;
+  shownShape_ = view.cursorShape;
+  hasShown_ = true;
+  repaint_ = false;
+
+  place(view.cursorRow, view.cursorColumn);
+  setCursor(view.cursorVisible, view.cursorShape);
+}
+
+void ConsoleScreen::setCursor(bool visible, CursorShape shape) {
+  if (cursorKnown_ && visible == cursorVisible_ && shape == cursorShape_) return;
+  CONSOLE_CURSOR_INFO cursor{static_cast<DWORD>(cursorSizePercent(shape)), visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(output_, &cursor);
+  cursorKnown_ = true;
+  cursorVisible_ = visible;
+  cursorShape_ = shape;
+}
+
+// The notice, centred, in the console's own colours, without a cursor.
+void ConsoleScreen::drawNotice() {
+  setCursor(false, cursorShape_);
+  writeWindow(tooSmallNoticeCells(window_.columns, window_.rows, window_.attributes));
+  noticeShown_ = true;
+  repaint_ = false;
+}
+
+void ConsoleScreen::clearWindow() {
+  const std::size_t count = static_cast<std::size_t>(window_.columns) * static_cast<std::size_t>(window_.rows);
+  writeWindow(std::vector<ConsoleCell>(count, ConsoleCell{u' ', window_.attributes}));
+  noticeShown_ = false;
+}
+
+void ConsoleScreen::writeWindow(const std::vector<ConsoleCell>& cells) {
+  // One row per call: a call's cells must stay within the console's limit.
+  std::vector<CHAR_INFO> row(static_cast<std::size_t>(window_.columns));
+  for (int r = 0; r < window_.rows; ++r) {
+    for (int c = 0; c < window_.columns; ++c) {
+      const ConsoleCell& cell = cells[static_cast<std::size_t>(r) * row.size() + static_cast<std::size_t>(c)];
+      row[static_cast<std::size_t>(c)].Char.UnicodeChar = static_cast<WCHAR>(cell.character);
+      row[static_cast<std::size_t>(c)].Attributes = cell.attributes;
+    }
+    const SHORT top = static_cast<SHORT>(window_.origin.Y + r);
+    SMALL_RECT area{window_.origin.X, top, static_cast<SHORT>(window_.origin.X + window_.columns - 1), top};
+    WriteConsoleOutputW(output_, row.data(), COORD{static_cast<SHORT>(window_.columns), 1}, COORD{0, 0}, &area);
+  }
+}
+
+void ConsoleScreen::placeLastCursor() {
+  if (!hasShown_) return;
+  if (noticeShown_) {
+    // Below the notice, where the shell's prompt overwrites nothing of it.
+    SetConsoleCursorPosition(output_,
+                             COORD{window_.origin.X, static_cast<SHORT>(window_.origin.Y + window_.rows - 1)});
+    return;
+  }
+  place(shownRow_, shownColumn_);
+}
+
+void ConsoleScreen::place(int row, int column) {
+  const int r = std::clamp(row, 1, visibleRows_);
+  const int c = std::clamp(column, 1, kColumns);
+  SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(window_.origin.X + c - 1),
+                                          static_cast<SHORT>(window_.origin.Y + r - 1)});
+}
+
+}  // namespace balanzo

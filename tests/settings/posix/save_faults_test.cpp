@@ -1,0 +1,695 @@
+// Saving the settings file under faults that an injected error code cannot
+// show: the process killed part-way through a save, a file system that is
+// really full, a user without the right to write, and a lock held by another
+// process. Each case that needs a separate process forks one; the child
+// reports through a pipe and ends with _exit, never returning into the test
+// framework.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#ifdef __linux__
+#include <sched.h>
+#include <sys/mount.h>
+#endif
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "settings/posix/posix_file_ops.h"
+#include "settings/settings_file.h"
+#include "support/settings_fixtures.h"
+
+namespace balanzo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using namespace balanzo::testing;  // the shared settings fixtures
+
+const std::string nextContent = "-1,125,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n";
+
+WeightSheet nextSheet() {
+  WeightSheet sheet;
+  sheet.units = -1;
+  sheet.rightFront = 125;
+  return sheet;
+}
+
+constexpr uid_t nobodyUser = 65534;
+constexpr gid_t nobodyGroup = 65534;
+
+// Leftovers of saves that never finished.
+std::set<std::string> temporaryFiles() {
+  std::set<std::string> names;
+  for (const std::string& name : entries()) {
+    if (name.rfind(".balanzo.ini.", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// The message that saving a fresh metric sheet stops with.
+std::string failureOfSave() {
+  return failureOf([] { saveSettings(metricSheet(), testing::hostOps()); });
+}
+
+std::string errorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// How a child process ended and what it wrote to its pipe.
+struct ChildOutcome {
+  int status = 0;
+  std::string report;
+
+  bool killedBySigkill() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+  bool exitedNormally() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+void sendAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t count = ::write(fd, data.data(), data.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    data.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+std::string receiveAll(int fd) {
+  std::string data;
+  char chunk[512];
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return data;
+    data.append(chunk, static_cast<std::size_t>(count));
+  }
+}
+
+void waitFor(pid_t pid, int& status) {
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs `body` (returning the report text) in a forked child.
+template <typename Body>
+ChildOutcome inChild(Body body) {
+  ChildOutcome outcome;
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    ADD_FAILURE() << errorText("pipe");
+    return outcome;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    int code = 0;
+    std::string report;
+    try {
+      report = body();
+    } catch (const std::exception& error) {
+      report = std::string("unexpected exception: ") + error.what();
+      code = 1;
+    } catch (...) {
+      report = "unexpected exception";
+      code = 1;
+    }
+    sendAll(channel[1], report);
+    ::_exit(code);
+  }
+  ::close(channel[1]);
+  if (pid < 0) {
+    ::close(channel[0]);
+    ADD_FAILURE() << errorText("fork");
+    return outcome;
+  }
+  outcome.report = receiveAll(channel[0]);
+  ::close(channel[0]);
+  waitFor(pid, outcome.status);
+  return outcome;
+}
+
+constexpr std::string_view skipMark = "skip: ";
+
+bool isSkip(const std::string& report) { return report.rfind(skipMark, 0) == 0; }
+
+// Every test runs in a fresh directory of its own.
+class SaveFaultsTest : public ::testing::Test {
+ protected:
+  TempDirectory directory_;
+};
+
+// --- Locks held by another process -----------------------------------------
+
+enum class LockKind { record, wholeFile };
+
+bool takeLock(int fd, LockKind kind) {
+  if (kind == LockKind::wholeFile) return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Whether some other process holds a lock of that kind on balanzo.ini.
+bool lockedByOther(LockKind kind) {
+  const int fd = ::open("balanzo.ini", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool locked = false;
+  if (kind == LockKind::wholeFile) {
+    locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  } else {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+  }
+  ::close(fd);
+  return locked;
+}
+
+// A child process that holds a write lock on a file (balanzo.ini unless
+// named) as long as this object lives.
+class LockHolder {
+ public:
+  explicit LockHolder(LockKind kind) : LockHolder("balanzo.ini", kind) {}
+  LockHolder(const char* path, LockKind kind) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+      const char answer = fd >= 0 && takeLock(fd, kind) ? 'y' : 'n';
+      sendAll(ready[1], std::string_view(&answer, 1));
+      ::close(ready[1]);
+      receiveAll(release[0]);  // until the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    held_ = pid_ > 0 && receiveAll(ready[0]) == "y";
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) ::close(release_);
+    int status = 0;
+    if (pid_ > 0) waitFor(pid_, status);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// --- The process killed part-way through a save ---------------------------
+
+// The two ways of saving: a temporary file renamed over the old one, or the
+// old file rewritten where it stands (a directory that takes no new file).
+enum class SavePath { temporaryFile, inPlace };
+
+enum class KillPoint { beforeCreate, duringWrite, afterResize, afterSync, afterRename };
+
+// The host's operations, with the process killed at one point.
+class KillingOps : public PosixFileOps {
+ public:
+  KillingOps(SavePath path, KillPoint point, std::size_t bytesBeforeKill)
+      : path_(path), point_(point), budget_(bytesBeforeKill) {}
+
+  int createExclusive(const std::string& path, FileHandle& fd) override {
+    if (point_ == KillPoint::beforeCreate) killSelf();
+    if (path_ == SavePath::inPlace) return EACCES;
+    return PosixFileOps::createExclusive(path, fd);
+  }
+  // Only the first bytes of the buffer go out before the process dies.
+  int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
+    if (point_ != KillPoint::duringWrite) return PosixFileOps::write(fd, data, size, written);
+    const std::size_t part = std::min(size, budget_);
+    std::size_t sent = 0;
+    while (sent < part) {
+      std::size_t count = 0;
+      if (PosixFileOps::write(fd, data + sent, part - sent, count) != 0 || count == 0) break;
+      sent += count;
+    }
+    killSelf();
+  }
+  int resize(FileHandle fd, std::uint64_t length) override {
+    const int result = PosixFileOps::resize(fd, length);
+    if (point_ == KillPoint::afterResize) killSelf();
+    return result;
+  }
+  int sync(FileHandle fd) override {
+    const int result = PosixFileOps::sync(fd);
+    if (point_ == KillPoint::afterSync) killSelf();
+    return result;
+  }
+  // Right after the rename, before the directory is synced.
+  int rename(const std::string& from, const std::string& to) override {
+    const int result = PosixFileOps::rename(from, to);
+    if (point_ == KillPoint::afterRename) killSelf();
+    return result;
+  }
+
+ private:
+  [[noreturn]] static void killSelf() {
+    ::raise(SIGKILL);
+    ::_exit(99);
+  }
+
+  SavePath path_;
+  KillPoint point_;
+  std::size_t budget_;
+};
+
+// What balanzo.ini holds after the kill.
+enum class Left { oldFile, newFile, newTextOverOldTail };
+
+struct KillCase {
+  const char* name;
+  SavePath path;
+  KillPoint point;
+  std::size_t bytesWritten;  // of the new content, before the kill
+  Left left;
+};
+
+// In place the new text goes out in one write of a few dozen bytes at the
+// start of the file, which a kill cannot split; a kill before it, between it
+// and the cut, or after the cut is what can happen.
+const KillCase killCases[] = {
+    {"BeforeCreate", SavePath::temporaryFile, KillPoint::beforeCreate, 0, Left::oldFile},
+    {"BeforeFirstByte", SavePath::temporaryFile, KillPoint::duringWrite, 0, Left::oldFile},
+    {"AfterTenBytes", SavePath::temporaryFile, KillPoint::duringWrite, 10, Left::oldFile},
+    {"BeforeLastByte", SavePath::temporaryFile, KillPoint::duringWrite, 35, Left::oldFile},
+    {"AfterSync", SavePath::temporaryFile, KillPoint::afterSync, 36, Left::oldFile},
+    {"AfterRename", SavePath::temporaryFile, KillPoint::afterRename, 36, Left::newFile},
+    {"InPlaceBeforeFirstByte", SavePath::inPlace, KillPoint::duringWrite, 0, Left::oldFile},
+    {"InPlaceBeforeTheCut", SavePath::inPlace, KillPoint::duringWrite, 36, Left::newTextOverOldTail},
+    {"InPlaceAfterTheCut", SavePath::inPlace, KillPoint::afterResize, 36, Left::newFile},
+    {"InPlaceAfterSync", SavePath::inPlace, KillPoint::afterSync, 36, Left::newFile},
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+using KillParam = std::tuple<KillCase, bool>;
+
+std::string killName(const ::testing::TestParamInfo<KillParam>& param) {
+  return std::string(std::get<0>(param.param).name) +
+         (std::get<1>(param.param) ? "_OverOldFile" : "_NoOldFile");
+}
+
+class SaveKilled : public SaveFaultsTest, public ::testing::WithParamInterface<KillParam> {};
+
+TEST_P(SaveKilled, LeavesTheOldOrTheNewSheetAndTheNextSaveCleansUp) {
+  const auto& [c, hadOldFile] = GetParam();
+  if (hadOldFile) writeFile("balanzo.ini", exampleFile);
+
+  const ChildOutcome outcome = inChild([&c = c] {
+    KillingOps ops(c.path, c.point, c.bytesWritten);
+    saveSettings(metricSheet(), ops);
+    return std::string("the save finished without reaching the kill point");
+  });
+  ASSERT_TRUE(outcome.killedBySigkill()) << "status " << outcome.status << ": " << outcome.report;
+  ASSERT_EQ(metricFile.size(), 36u);
+
+  const std::set<std::string> leftovers = temporaryFiles();
+  switch (c.left) {
+    case Left::oldFile:
+      if (hadOldFile) {
+        EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+      } else {
+        EXPECT_FALSE(fs::exists("balanzo.ini"));
+      }
+      break;
+    case Left::newFile:
+      EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+      break;
+    case Left::newTextOverOldTail:
+      EXPECT_EQ(contentOf("balanzo.ini"), metricFile + exampleFile.substr(metricFile.size()));
+      break;
+  }
+  if (fs::exists("balanzo.ini")) {
+    WeightSheet loaded;
+    readSettingsFile(loaded, testing::hostOps());
+    EXPECT_EQ(loaded, c.left == Left::oldFile ? exampleSheet() : metricSheet());
+  }
+  const bool writingTemporary = c.path == SavePath::temporaryFile &&
+                                c.point != KillPoint::beforeCreate &&
+                                c.point != KillPoint::afterRename;
+  if (writingTemporary) {
+    // The temporary file that was being written, and nothing else.
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(contentOf(*leftovers.begin()), metricFile.substr(0, c.bytesWritten));
+  } else {
+    EXPECT_TRUE(leftovers.empty());
+  }
+
+  // The next save removes what the killed one left.
+  saveSettings(nextSheet(), testing::hostOps());
+  EXPECT_EQ(contentOf("balanzo.ini"), nextContent);
+  WeightSheet loaded;
+  readSettingsFile(loaded, testing::hostOps());
+  EXPECT_EQ(loaded, nextSheet());
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// Each case over an old file and without one; only an old file is rewritten
+// in place.
+std::vector<KillParam> killParams() {
+  std::vector<KillParam> params;
+  for (const KillCase& c : killCases) {
+    params.emplace_back(c, true);
+    if (c.path == SavePath::temporaryFile) params.emplace_back(c, false);
+  }
+  return params;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SaveKilled, ::testing::ValuesIn(killParams()), killName);
+
+// --- Leftovers of other saves ---------------------------------------------
+
+// A temporary file that another running save is writing is locked; the
+// program's own leftovers are not, and nothing else has their name.
+TEST_F(SaveFaultsTest, SaveRemovesOnlyUnlockedLeftoversOfItsOwn) {
+  writeFile("balanzo.ini", exampleFile);
+  const std::set<std::string> kept = {
+      ".balanzo.ini.Busy01",   // being written by another save
+      ".balanzo.ini.bak",      // not the form of a temporary file
+      ".balanzo.ini.Abcdefg",  // one letter too many
+      ".balanzo.ini.Ab-def",   // not only letters and digits
+      "balanzo.ini.Abcdef",    // no leading dot
+      ".other.ini.Abcdef",     // another file's
+      ".balanzo.ini.Linked",   // a symbolic link
+      ".balanzo.ini.Folder",   // a directory
+      "linked-to",
+  };
+  for (const std::string& name : kept) {
+    if (name != ".balanzo.ini.Linked" && name != ".balanzo.ini.Folder") writeFile(name, name);
+  }
+  fs::create_symlink("linked-to", ".balanzo.ini.Linked");
+  fs::remove(".balanzo.ini.Folder");
+  fs::create_directory(".balanzo.ini.Folder");
+  writeFile(".balanzo.ini.Stale1", "1,0");
+  writeFile(".balanzo.ini.STALE2", "");
+  const LockHolder holder(".balanzo.ini.Busy01", LockKind::wholeFile);
+  ASSERT_TRUE(holder.held());
+
+  saveSettings(metricSheet(), testing::hostOps());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  std::set<std::string> expected = kept;
+  expected.insert("balanzo.ini");
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(contentOf(".balanzo.ini.Busy01"), ".balanzo.ini.Busy01");
+  EXPECT_EQ(contentOf("linked-to"), "linked-to");
+}
+
+// --- A file-size limit -------------------------------------------------------
+
+struct SizeLimitCase {
+  const char* name;
+  SavePath path;
+  rlim_t limit;  // bytes a file may have
+};
+
+const SizeLimitCase sizeLimitCases[] = {
+    {"NoByte", SavePath::temporaryFile, 0},
+    {"TenBytes", SavePath::temporaryFile, 10},
+    {"InPlaceNoByte", SavePath::inPlace, 0},
+    {"InPlaceTenBytes", SavePath::inPlace, 10},
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
+
+// The host's operations in a directory that takes no new file.
+class NoNewFileOps : public PosixFileOps {
+ public:
+  int createExclusive(const std::string&, FileHandle&) override { return EACCES; }
+};
+
+class SizeLimit : public SaveFaultsTest, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// With SIGXFSZ ignored, as the program has it, a write past the limit fails
+// with EFBIG: the disk is full for this process.
+TEST_P(SizeLimit, IsADiskFullAndKeepsTheOldFile) {
+  const SizeLimitCase& c = GetParam();
+  writeFile("balanzo.ini", exampleFile);
+  const ChildOutcome outcome = inChild([&c] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{c.limit, c.limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return errorText("setrlimit");
+    if (c.path == SavePath::temporaryFile) return failureOfSave();
+    NoNewFileOps ops;
+    return failureOf([&ops] { saveSettings(metricSheet(), ops); });
+  });
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.status << ": " << outcome.report;
+  EXPECT_EQ(outcome.report, "Disk full");
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SizeLimit, ::testing::ValuesIn(sizeLimitCases),
+                         caseName<SizeLimitCase>);
+
+// --- A file system that is really full --------------------------------------
+
+enum class Shortage { blocks, inodes };
+
+struct DiskFullCase {
+  const char* name;
+  Shortage shortage;
+  bool oldFile;
+  const char* message;
+};
+
+const DiskFullCase diskFullCases[] = {
+    {"NoBlockLeftOverOldFile", Shortage::blocks, true, "Disk full"},
+    {"NoBlockLeftForNewFile", Shortage::blocks, false, "Disk full"},
+    {"NoInodeLeftOverOldFile", Shortage::inodes, true, "Too many files"},
+    {"NoInodeLeftForNewFile", Shortage::inodes, false, "Too many files"},
+};
+
+void PrintTo(const DiskFullCase& c, std::ostream* os) { *os << c.name; }
+
+#ifdef __linux__
+// Uses up the chosen resource of the file system in the current directory;
+// returns an empty text or what went wrong.
+std::string fillUp(Shortage shortage) {
+  if (shortage == Shortage::blocks) {
+    const int fd = ::open("filler", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errorText("filler");
+    const std::string chunk(4096, 'f');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    const int error = errno;
+    ::close(fd);
+    return error == ENOSPC ? "" : "filling stopped with " + std::string(std::strerror(error));
+  }
+  for (int i = 0;; ++i) {
+    const std::string name = "filler" + std::to_string(i);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == ENOSPC ? "" : errorText("filler");
+    ::close(fd);
+  }
+}
+
+bool writeProcFile(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool done = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return done;
+}
+
+// A mount namespace of this process's own. Without root it comes with a user
+// namespace in which this user is root, where the kernel allows that.
+bool enterOwnMountNamespace() {
+  if (::geteuid() == 0) return ::unshare(CLONE_NEWNS) == 0;
+  const std::string uid = std::to_string(::geteuid());
+  const std::string gid = std::to_string(::getegid());
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+         writeProcFile("/proc/self/setgroups", "deny") &&
+         writeProcFile("/proc/self/uid_map", "0 " + uid + " 1") &&
+         writeProcFile("/proc/self/gid_map", "0 " + gid + " 1");
+}
+#endif
+
+// In a mount namespace of its own (so nothing reaches the host), a tiny tmpfs
+// over `directory`, filled up, then a save. The report is the message, the
+// content of balanzo.ini and the temporaries left, separated by NUL bytes.
+std::string saveOnFullDisk(const fs::path& directory, const DiskFullCase& c) {
+  const std::string reason = " (the injected ENOSPC cases of settings_file_test cover this)";
+#ifndef __linux__
+  (void)directory;
+  (void)c;
+  return std::string(skipMark) + "a tmpfs in a mount namespace of our own needs Linux" + reason;
+#else
+  if (!enterOwnMountNamespace()) {
+    return std::string(skipMark) + errorText("no mount namespace of our own") + reason;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string(skipMark) + errorText("making mounts private") + reason;
+  }
+  const char* options = c.shortage == Shortage::blocks ? "size=16k" : "size=256k,nr_inodes=16";
+  if (::mount("tmpfs", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
+    return std::string(skipMark) + errorText("mounting a tmpfs") + reason;
+  }
+  // The old current directory lies under the new mount.
+  if (::chdir(directory.c_str()) != 0) return errorText("chdir");
+  if (c.oldFile) writeFile("balanzo.ini", exampleFile);
+  if (const std::string problem = fillUp(c.shortage); !problem.empty()) return problem;
+
+  const std::string message = failureOfSave();
+  std::string report = message + '\0';
+  report += fs::exists("balanzo.ini") ? contentOf("balanzo.ini") : "(absent)";
+  report += '\0';
+  for (const std::string& name : temporaryFiles()) report += name + " ";
+  return report;
+#endif
+}
+
+std::vector<std::string> splitAtNul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\0', start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+class DiskFull : public SaveFaultsTest, public ::testing::WithParamInterface<DiskFullCase> {};
+
+TEST_P(DiskFull, FailsWithTheMessageOfTheStepAndKeepsTheOldFile) {
+  const DiskFullCase& c = GetParam();
+  const ChildOutcome outcome = inChild([&] { return saveOnFullDisk(directory_.path(), c); });
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+
+  const std::vector<std::string> parts = splitAtNul(outcome.report);
+  ASSERT_EQ(parts.size(), 3u) << outcome.report;
+  EXPECT_EQ(parts[0], c.message);
+  EXPECT_EQ(parts[1], c.oldFile ? exampleFile : "(absent)");
+  EXPECT_EQ(parts[2], "") << "temporary files left";
+  EXPECT_TRUE(entries().empty()) << "the tmpfs leaked out of the child's namespace";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmpfs, DiskFull, ::testing::ValuesIn(diskFullCases),
+                         caseName<DiskFullCase>);
+
+// --- A user without the right to write --------------------------------------
+
+struct AccessCase {
+  const char* name;
+  mode_t directoryMode;
+  mode_t fileMode;        // 0: no old file
+  const char* message;    // nullptr: the save succeeds
+};
+
+const AccessCase accessCases[] = {
+    {"OwnFileInOwnDirectorySaves", 0700, 0644, nullptr},
+    {"ReadOnlyFile", 0700, 0444, "Path/File access error"},
+    // No temporary file can go beside it, but the file itself is writable:
+    // it is rewritten in place.
+    {"DirectoryNotWritableRewritesInPlace", 0500, 0644, nullptr},
+    {"DirectoryNotWritableNoFile", 0500, 0, "Path/File access error"},
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveAsNobody : public SaveFaultsTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
+  const AccessCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "switching to the user nobody needs root";
+  if (c.fileMode != 0) {
+    writeFile("balanzo.ini", exampleFile);
+    ASSERT_EQ(::chown("balanzo.ini", nobodyUser, nobodyGroup), 0);
+    ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
+  }
+  ASSERT_EQ(::chown(".", nobodyUser, nobodyGroup), 0);
+  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+
+  const ChildOutcome outcome = inChild([] {
+    if (::setgroups(0, nullptr) != 0 ||
+        ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
+        ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
+      return std::string(skipMark) + errorText("switching to the user nobody");
+    }
+    return failureOfSave();
+  });
+  ::chmod(".", 0700);
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+
+  if (c.message == nullptr) {
+    EXPECT_EQ(outcome.report, noFailure);
+    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  } else {
+    EXPECT_EQ(outcome.report, c.message);
+    if (c.fileMode != 0) {
+      EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+    }
+  }
+  if (c.fileMode != 0) {
+    EXPECT_EQ(modeOf("balanzo.ini"), c.fileMode);
+  }
+  const std::set<std::string> expected =
+      c.fileMode != 0 || c.message == nullptr ? std::set<std::string>{"balanzo.ini"}
+                                              : std::set<std::string>{};
+  EXPECT_EQ(entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
+                         caseName<AccessCase>);
+
+// --- A lock on the settings file -------------------------------------------
+
+class LockedFile : public SaveFaultsTest, public ::testing::WithParamInterface<LockKind> {};
+
+// The program takes no lock of its own, and locks here are advisory: another
+// program's lock stops neither loading nor saving.
+TEST_P(LockedFile, StopsNeitherLoadingNorSaving) {
+  writeFile("balanzo.ini", exampleFile);
+  const LockHolder holder(GetParam());
+  ASSERT_TRUE(holder.held());
+  ASSERT_TRUE(lockedByOther(GetParam()));
+
+  WeightSheet loaded;
+  readSettingsFile(loaded, testing::hostOps());
+  EXPECT_EQ(loaded, exampleSheet());
+  saveSettings(metricSheet(), testing::hostOps());
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  readSettingsFile(loaded, testing::hostOps());
+  EXPECT_EQ(loaded, metricSheet());
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+std::string lockName(const ::testing::TestParamInfo<LockKind>& param) {
+  return param.param == LockKind::record ? "RecordLock" : "Flock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockedFile,
+                         ::testing::Values(LockKind::record, LockKind::wholeFile), lockName);
+
+}  // namespace
+}  // namespace balanzo
