@@ -236,10 +236,10 @@ class KillingOps : public PosixFileOps {
   KillingOps(SavePath path, KillPoint point, std::size_t bytesBeforeKill)
       : path_(path), point_(point), budget_(bytesBeforeKill) {}
 
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     if (point_ == KillPoint::beforeCreate) killSelf();
     if (path_ == SavePath::inPlace) return EACCES;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   // Only the first bytes of the buffer go out before the process dies.
   int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
@@ -442,7 +442,7 @@ void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
 // The host's operations in a directory that takes no new file.
 class NoNewFileOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string&, FileHandle&) override { return EACCES; }
+  int createExclusive(const std::string&, NewFileAccess, FileHandle&) override { return EACCES; }
 };
 
 class SizeLimit : public SaveFaultsTest, public ::testing::WithParamInterface<SizeLimitCase> {};

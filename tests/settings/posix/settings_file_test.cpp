@@ -266,10 +266,10 @@ class FaultyOps : public PosixFileOps {
   int checkWritable(const std::string& path) override {
     return step_ == Step::access ? error_ : PosixFileOps::checkWritable(path);
   }
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     if (step_ == Step::create) return error_;
     if (inPlace_) return EACCES;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   int openForUpdate(const std::string& path, FileHandle& fd) override {
     return step_ == Step::openOld ? error_ : PosixFileOps::openForUpdate(path, fd);
@@ -466,9 +466,9 @@ TEST_F(SettingsFileTest, HugeOldFileIsNotRewrittenInPlace) {
 TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
   class LosingOps : public PosixFileOps {
    public:
-    int createExclusive(const std::string& path, FileHandle& fd) override {
+    int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
       created_.insert(path);
-      return PosixFileOps::createExclusive(path, fd);
+      return PosixFileOps::createExclusive(path, access, fd);
     }
     int isFileAt(FileHandle fd, const std::string& path, bool& same) override {
       const int result = PosixFileOps::isFileAt(fd, path, same);
@@ -491,10 +491,10 @@ TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
 // only after a few of them were found taken.
 class SlowOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     names_.insert(path);
     if (names_.size() <= 3) return EEXIST;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     written = 0;
