@@ -196,7 +196,26 @@ int PosixFileOps::openForReading(const std::string& path, FileHandle& file) {
 int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
   // The path was resolved and checked before (resolve); a link that has
   // taken its place since is not followed.
-  return openExisting(path, O_RDWR | O_NOFOLLOW, file);
+  const int error = openExisting(path, O_RDWR | O_NOFOLLOW, file);
+  if (error != 0) return error;
+  // Another save rewriting the same file at the same moment would cut it to
+  // its own length after this one wrote: the saves take turns. A save takes
+  // milliseconds; a lock held longer is another program's, which stops
+  // nothing (the lock is advisory).
+  constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+  constexpr auto kTurnPoll = std::chrono::milliseconds(2);
+  const auto goOn = std::chrono::steady_clock::now() + kLongestTurnWait;
+  for (;;) {
+    if (::flock(fd(file), LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= goOn) return 0;
+    if (stopStatus() != 0) {
+      ::close(fd(file));
+      file = kNoFile;
+      return ECANCELED;
+    }
+    std::this_thread::sleep_for(kTurnPoll);
+  }
 }
 
 int PosixFileOps::createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) {

@@ -411,6 +411,42 @@ TEST_F(SharedDirectoryTest, SaveRacingAnotherNeverFailsAndLeavesOneSheet) {
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
+// A save rewriting the file in place that pauses between writing its text
+// and cutting the file to its length, while another process's save of a
+// shorter sheet runs.
+class PausedInPlaceOps : public NoNewFileOps {
+ public:
+  int resize(FileHandle fd, std::uint64_t length) override {
+    if (other_ < 0) {
+      other_ = ::fork();
+      if (other_ == 0) {
+        ::close(static_cast<int>(fd));  // a process of its own, not sharing this one's lock
+        NoNewFileOps inPlace;
+        const std::string failure = failureOf([&] { saveSettings(metricSheet(), inPlace); });
+        ::_exit(failure == noFailure ? 0 : 1);
+      }
+      // Time for the other save to reach the file; it finds it busy (or, were
+      // the saves not to take turns, rewrites it before the cut below).
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return NoNewFileOps::resize(fd, length);
+  }
+  pid_t other_ = -1;
+};
+
+TEST_F(SharedDirectoryTest, SavesRewritingInPlaceTakeTurns) {
+  writeFile("balanzo.ini", exampleFile);
+  PausedInPlaceOps ops;
+  EXPECT_EQ(failureOf([&] { saveSettings(exampleSheet(), ops); }), noFailure);
+  ASSERT_GT(ops.other_, 0);
+  int status = 0;
+  waitFor(ops.other_, status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+  // The other save came second: its sheet, exactly.
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // --- Access lists and extended attributes ----------------------------------------
 
 // An access list as the system stores it (system.posix_acl_access): version
