@@ -113,7 +113,7 @@ int race(bool inPlace, int saves) {
   }
   int failedSaves = 0;
   int strangeLoads = 0;
-  std::string messages;
+  std::map<std::string, int> failures;
   for (std::size_t i = 0; i < copies.size(); ++i) {
     std::string report;
     char chunk[512];
@@ -128,9 +128,18 @@ int race(bool inPlace, int saves) {
     if (std::sscanf(report.c_str(), "%d %d", &failed, &strange) != 2) failed = saves;
     failedSaves += failed;
     strangeLoads += strange;
-    if (const std::size_t rest = report.find(';'); rest != std::string::npos) {
-      messages += report.substr(rest);
+    // "; <count>x <message>" for each message.
+    for (std::size_t at = report.find("; "); at != std::string::npos;) {
+      const std::size_t next = report.find("; ", at + 2);
+      const std::string part = report.substr(at + 2, next == std::string::npos ? next : next - at - 2);
+      const std::size_t x = part.find("x ");
+      if (x != std::string::npos) failures[part.substr(x + 2)] += std::atoi(part.c_str());
+      at = next;
     }
+  }
+  std::string messages;
+  for (const auto& [message, count] : failures) {
+    messages += " (" + std::to_string(count) + "x " + message + ")";
   }
   const std::string final = testing::TempDirectory::read(settingsFileName);
   bool exact = false;

@@ -65,6 +65,17 @@ TEST_F(WindowsFileOpsTest, BytesGoAndComeBackUntranslated) {
   EXPECT_EQ(ops.createExclusive("balanzo.ini", NewFileAccess::usual, again), EEXIST);
 }
 
+// What a save takes for one of its leftovers: a file, never a folder.
+TEST_F(WindowsFileOpsTest, OwnFileIsAFileNeverAFolder) {
+  create(".balanzo.ini.Abcdef", "1,0");
+  ASSERT_TRUE(CreateDirectoryW(L".balanzo.ini.Folder", nullptr));
+  FileHandle file = kNoFile;
+  ASSERT_EQ(ops.openOwnFile(".balanzo.ini.Abcdef", file), 0);
+  ops.close(file);
+  EXPECT_EQ(ops.openOwnFile(".balanzo.ini.Folder", file), EPERM);
+  EXPECT_EQ(ops.openOwnFile(".balanzo.ini.Absent", file), ENOENT);
+}
+
 TEST_F(WindowsFileOpsTest, RenameReplacesTheOldFile) {
   create("balanzo.ini", "old");
   create(".balanzo.ini.new", "new");
