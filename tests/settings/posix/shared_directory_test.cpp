@@ -312,7 +312,7 @@ class LeasedLeftover : public SharedDirectoryTest, public ::testing::WithParamIn
 
 TEST_P(LeasedLeftover, NeverStallsTheSave) {
   const LeaseCase& c = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << needsRoot;
+  if (c.heldByNobody && ::geteuid() != 0) GTEST_SKIP() << needsRoot;
   writeFile("balanzo.ini", exampleFile);
   ::chmod(".", 01777);
   LeaseHolder holder(".balanzo.ini.Lease1", c.heldByNobody);
