@@ -73,9 +73,9 @@ class FileOps {
   virtual int openForReading(const std::string& path, FileHandle& file) = 0;
   // An existing ordinary file opened for reading and writing, its content
   // kept; as openForReading, but a symbolic link at `path` is refused, not
-  // followed. Other saves that open it so wait until it is closed (POSIX: an
-  // advisory lock, waited for a few seconds at most; Windows: the file is
-  // not shared for writing).
+  // followed. Saves that open it so take turns (POSIX: an advisory lock,
+  // waited for a few seconds at most; Windows: the file is not shared for
+  // writing, so another save's opening fails with EBUSY meanwhile).
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
   virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;
