@@ -2,7 +2,13 @@
 
 #include <cerrno>
 
+#include "core/program_errors.h"
+
 namespace balanzo {
+
+void stopIfAsked(FileOps& ops) {
+  if (const int status = ops.stopStatus(); status != 0) throw ProgramExit{status};
+}
 
 const char* fileErrorMessage(int error, FileStep step) {
   switch (error) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,20 @@ struct FileInfo {
   bool regular = false;   // and it is an ordinary file
   bool readOnly = false;  // marked so that nobody may write it
   bool linked = false;    // other names (hard links) refer to the same file
+  bool extended = false;  // it carries an access list or extended attributes
   FileAccess access;
 };
+
+// Who may read a new file from its creation on.
+enum class NewFileAccess {
+  usual,      // POSIX: 0666 less the umask, as for any new file
+  ownerOnly,  // POSIX: 0600, until the save gives it the old file's permissions
+};
+
+// The exit status the program is to end with at once (a terminating signal
+// arrived: 128 and its number), or 0 to go on. Loads and saves ask it
+// wherever they wait or read at length.
+using StopStatus = std::function<int()>;
 
 // Every operation returns 0 on success or the errno value of its failure
 // (a platform without errno maps its own errors onto these values).
@@ -40,7 +53,10 @@ class FileOps {
   virtual ~FileOps() = default;
 
   // The path of the file that `path` names: the target of a symbolic link,
-  // else `path` itself (also when nothing is there).
+  // else `path` itself (also when nothing is there). A link in a directory
+  // that others may write to is followed only as the system's own rule for
+  // shared directories would (POSIX: a sticky, world-writable directory
+  // whose owner is not the link's, and a link of another user: EACCES).
   virtual int resolve(const std::string& path, std::string& target) = 0;
   // Follows symbolic links; a missing entry is a success with exists false.
   virtual int inspect(const std::string& path, FileInfo& info) = 0;
@@ -49,13 +65,25 @@ class FileOps {
   // The names in a directory ("." and ".." left out).
   virtual int listDirectory(const std::string& directory, std::vector<std::string>& names) = 0;
 
-  // An existing file opened for reading only, without any lock.
+  // An existing ordinary file opened for reading only, without any lock.
+  // Symbolic links are followed. Anything but an ordinary file (a FIFO, a
+  // device) is refused with EACCES without waiting for it. Where another
+  // program makes the opening wait (POSIX: its lease being broken), it waits,
+  // but gives up with ECANCELED once stopStatus() tells the program to end.
   virtual int openForReading(const std::string& path, FileHandle& file) = 0;
-  // An existing file opened for reading and writing, its content kept.
+  // An existing ordinary file opened for reading and writing, its content
+  // kept; as openForReading, but a symbolic link at `path` is refused, not
+  // followed. Saves that open it so take turns (POSIX: an advisory lock,
+  // waited for a few seconds at most; Windows: the file is not shared for
+  // writing, so another save's opening fails with EBUSY meanwhile).
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
-  // Permissions 0666 less the umask.
-  virtual int createExclusive(const std::string& path, FileHandle& file) = 0;
+  virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;
+  // An ordinary file that belongs to this process's user, opened for reading
+  // without ever waiting and without following a symbolic link; EPERM for
+  // any other kind of file or another user's, EWOULDBLOCK where the opening
+  // would wait.
+  virtual int openOwnFile(const std::string& path, FileHandle& file) = 0;
 
   // Reads up to `size` bytes; `count` 0 at the end of the file.
   virtual int read(FileHandle file, char* data, std::size_t size, std::size_t& count) = 0;
@@ -91,11 +119,19 @@ class FileOps {
   // Makes the directory's entries durable; a directory that cannot be opened
   // or a file system without that notion counts as done.
   virtual int syncDirectory(const std::string& directory) = 0;
+
+  // The exit status the program is to end with now, or 0 (StopStatus); 0
+  // unless the host's operations were given a way to know.
+  virtual int stopStatus() { return 0; }
 };
 
+// Ends the load or save at once (throws ProgramExit) when ops.stopStatus()
+// asks for it.
+void stopIfAsked(FileOps& ops);
+
 // The operations of the host system (made by the platform's own pair); main
-// owns them for the whole run.
-std::unique_ptr<FileOps> makeHostFileOps();
+// owns them for the whole run. `stop`, when given, is what stopStatus() asks.
+std::unique_ptr<FileOps> makeHostFileOps(StopStatus stop = {});
 
 // Where in an operation on the settings file a failure arose; the same
 // errno value means different things at different steps.

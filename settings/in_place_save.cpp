@@ -17,6 +17,7 @@ class UpdateFile {
     const int error = ops.openForUpdate(path, file_);
     if (error != 0) {
       file_ = kNoFile;
+      stopIfAsked(ops);  // the opening waited for another program, and gave up
       failSave(error, FileStep::other);
     }
   }

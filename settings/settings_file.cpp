@@ -26,15 +26,20 @@ class ReadFile {
  public:
   ReadFile(FileOps& ops, const std::string& path) : ops_(ops) {
     const int error = ops.openForReading(path, file_);
-    if (error != 0) failLoad(error, FileStep::openForReading);
+    if (error != 0) {
+      stopIfAsked(ops);  // the opening waited for another program, and gave up
+      failLoad(error, FileStep::openForReading);
+    }
   }
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
   ~ReadFile() { ops_.close(file_); }
 
-  // The next bytes, into `buffer`; empty at the end of the file.
+  // The next bytes, into `buffer`; empty at the end of the file. A request
+  // to end stops the reading of a file however long.
   std::string_view read(char* buffer, std::size_t size) {
     for (;;) {
+      stopIfAsked(ops_);
       std::size_t count = 0;
       const int error = ops_.read(file_, buffer, size, count);
       if (error == 0) return {buffer, count};
@@ -48,6 +53,15 @@ class ReadFile {
 };
 
 bool refused(int error) { return error == EACCES || error == EPERM; }
+
+// No new file can be had on a file system without a free inode (or over an
+// inode quota), while the old file may still be written where it stands.
+bool noRoom(int error) {
+#ifdef EDQUOT  // not on Windows
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC;
+}
 
 // Refuses to replace anything but an ordinary file this process may write.
 void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& old) {
@@ -82,14 +96,20 @@ void saveSettings(const WeightSheet& sheet, const SettingsFile& settings) {
 
   removeStaleTemporaries(ops, target);
   // A file with other names as well: a new file renamed over this name would
-  // leave the other names with the old sheet, so it is rewritten where it
-  // stands.
-  if (old.exists && old.linked) return saveInPlace(ops, target, content);
+  // leave the other names with the old sheet. A file with an access list or
+  // extended attributes: a new file would have none. Either is rewritten
+  // where it stands.
+  if (old.exists && (old.linked || old.extended)) return saveInPlace(ops, target, content);
   int created = 0;
-  TemporaryFile temporary(ops, target, created);
+  // Over an old file, nobody else may read the new one until it has the old
+  // one's permissions.
+  TemporaryFile temporary(ops, target, old.exists ? NewFileAccess::ownerOnly : NewFileAccess::usual,
+                          created);
   // A directory that takes no new file: the file is rewritten where it
   // stands.
-  if (old.exists && refused(created)) return saveInPlace(ops, target, content);
+  if (old.exists && (refused(created) || noRoom(created))) {
+    return saveInPlace(ops, target, content);
+  }
   checkSave(created, FileStep::creating);
   if (old.exists) {
     // Giving the file to another owner needs privileges; without them it

@@ -49,13 +49,12 @@ std::uint_fast32_t nameSeed() {
   return seed;
 }
 
-// Removes one leftover when its lock can be taken and the name still names
-// the file that was locked.
+// Removes one leftover when it is an ordinary file of this user's (never
+// another user's, whatever this process may remove), its lock can be taken
+// and the name still names the file that was locked. Nothing here waits.
 void removeIfStale(FileOps& ops, const std::string& path) {
-  FileInfo info;
-  if (ops.inspect(path, info) != 0 || !info.regular) return;
   FileHandle file = kNoFile;
-  if (ops.openForReading(path, file) != 0) return;
+  if (ops.openOwnFile(path, file) != 0) return;
   bool same = false;
   if (ops.lockExclusive(file) == 0 && ops.isFileAt(file, path, same) == 0 && same) {
     ops.remove(path);
@@ -88,7 +87,9 @@ void removeStaleTemporaries(FileOps& ops, const std::string& target) {
   }
 }
 
-TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, int& created) : ops_(ops) {
+TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access,
+                             int& created)
+    : ops_(ops) {
   constexpr int attempts = 100;
   const std::string prefix = besideTarget(target, temporaryPrefix(target));
   // Names need only be unlikely to be taken; a taken one is skipped.
@@ -98,31 +99,36 @@ TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, int& creat
   for (int attempt = 0; attempt < attempts && created == EEXIST; ++attempt) {
     path_ = prefix;
     for (std::size_t i = 0; i < kNameLetters; ++i) path_ += kLetters[pick(random)];
-    created = createLocked();
+    created = createLocked(access);
   }
   if (created != 0) removed_ = true;
 }
 
-int TemporaryFile::createLocked() {
-  const int error = ops_.createExclusive(path_, file_);
+int TemporaryFile::createLocked(NewFileAccess access) {
+  const int error = ops_.createExclusive(path_, access, file_);
   if (error != 0) {
     file_ = kNoFile;
     return error;
   }
   // The lock is taken through a handle of its own, so that the file written
-  // to can be closed (and its errors seen) before the rename. Where no lock
-  // can be had, the save goes on without one.
+  // to can be closed (and its errors seen) before the rename. Between the
+  // creation and the lock, another save may find the new file unlocked,
+  // take it for a leftover and remove it: then the name is gone (or names
+  // another file), and another name is tried. Where no lock can be had for
+  // another reason, the save goes on without one, as long as the name still
+  // names the new file.
+  bool same = false;
   if (ops_.openForReading(path_, lock_) != 0) {
     lock_ = kNoFile;
-    return 0;
+    if (ops_.isFileAt(file_, path_, same) == 0 && same) return 0;
+  } else {
+    // EWOULDBLOCK: the other save took it for a leftover and is removing it.
+    if (ops_.lockExclusive(lock_) != EWOULDBLOCK && ops_.isFileAt(lock_, path_, same) == 0 &&
+        same) {
+      return 0;
+    }
+    ops_.close(lock_);
   }
-  const int locked = ops_.lockExclusive(lock_);
-  if (locked != 0 && locked != EWOULDBLOCK) return 0;
-  // Between the creation and the lock, another save may have found the new
-  // file unlocked, taken it for a leftover and removed it: then another name.
-  bool same = false;
-  if (locked == 0 && ops_.isFileAt(lock_, path_, same) == 0 && same) return 0;
-  ops_.close(lock_);
   lock_ = kNoFile;
   ops_.close(file_);
   file_ = kNoFile;

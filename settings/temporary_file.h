@@ -22,15 +22,18 @@ std::string directoryOf(const std::string& path);
 // `target`'s file name.
 bool isTemporaryName(const std::string& name, const std::string& target);
 
-// Removes the temporary files of `target` that no save is writing any more.
-// Best effort: what cannot be checked or removed stays.
+// Removes the temporary files of `target` that no save is writing any more
+// and that belong to this process's user. Never waits; best effort: what
+// cannot be checked or removed stays.
 void removeStaleTemporaries(FileOps& ops, const std::string& target);
 
 class TemporaryFile {
  public:
-  // A new, locked temporary file beside `target`. `created` is 0, or the
-  // error of the attempt that failed (no file then exists).
-  TemporaryFile(FileOps& ops, const std::string& target, int& created);
+  // A new, locked temporary file beside `target`, created with `access`.
+  // `created` is 0, or the error of the attempt that failed (no file then
+  // exists). Another save removing it as a leftover before it is locked only
+  // makes it try another name.
+  TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access, int& created);
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   // Closed, and removed unless it took the target's place.
@@ -48,7 +51,7 @@ class TemporaryFile {
  private:
   // 0 when `path_` was created and locked; EEXIST when it must be tried
   // under another name.
-  int createLocked();
+  int createLocked(NewFileAccess access);
 
   FileOps& ops_;
   std::string path_;

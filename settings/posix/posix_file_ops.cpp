@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#if defined(__linux__) || defined(__APPLE__)
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace balanzo {
 
@@ -29,26 +33,88 @@ int openRetrying(const std::string& path, int flags, FileHandle& file, mode_t mo
   return opened >= 0 ? 0 : failure();
 }
 
+// The directory part of a path ("." for none), and a path joined to it.
+std::string directoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+  if (directory == ".") return name;
+  return directory.back() == '/' ? directory + name : directory + '/' + name;
+}
+
+// The system's own rule for following symbolic links in shared directories
+// (protected_symlinks on Linux), applied whether or not the system applies
+// it: in a sticky directory that everybody may write to, only a link of this
+// user or of the directory's owner is followed.
+bool mayFollow(const struct stat& link, const std::string& directory) {
+  struct stat holder {};
+  if (::stat(directory.c_str(), &holder) != 0) return false;
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+}
+
+int readLink(const std::string& path, std::string& destination) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return failure();
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      destination = buffer;
+      return 0;
+    }
+    if (buffer.size() > (1u << 20)) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Whether the file carries an access list or other extended attributes,
+// which a new file would not have.
+bool hasExtendedAttributes(const std::string& path) {
+#if defined(__linux__)
+  return ::listxattr(path.c_str(), nullptr, 0) > 0;
+#elif defined(__APPLE__)
+  return ::listxattr(path.c_str(), nullptr, 0, 0) > 0;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 }  // namespace
 
-std::unique_ptr<FileOps> makeHostFileOps() { return std::make_unique<PosixFileOps>(); }
+std::unique_ptr<FileOps> makeHostFileOps(StopStatus stop) {
+  return std::make_unique<PosixFileOps>(std::move(stop));
+}
 
 int PosixFileOps::resolve(const std::string& path, std::string& target) {
-  struct stat entry {};
-  if (::lstat(path.c_str(), &entry) != 0) {
-    if (errno != ENOENT) return failure();
-    target = path;
-    return 0;
+  // The links are followed here, one by one, rather than by the system, so
+  // that the rule for shared directories holds for each of them.
+  constexpr int kMostLinks = 40;  // the system's own limit
+  std::string current = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat entry {};
+    if (::lstat(current.c_str(), &entry) != 0) {
+      // Nothing there: a new file, unless a link points at nothing.
+      if (errno != ENOENT || links > 0) return failure();
+      target = current;
+      return 0;
+    }
+    if (!S_ISLNK(entry.st_mode)) {
+      target = current;
+      return 0;
+    }
+    const std::string directory = directoryPart(current);
+    if (!mayFollow(entry, directory)) return EACCES;
+    std::string destination;
+    if (const int error = readLink(current, destination); error != 0) return error;
+    if (destination.empty()) return ENOENT;
+    current = destination.front() == '/' ? destination : joined(directory, destination);
   }
-  if (!S_ISLNK(entry.st_mode)) {
-    target = path;
-    return 0;
-  }
-  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                             &std::free);
-  if (!resolved) return failure();
-  target = resolved.get();
-  return 0;
+  return ELOOP;
 }
 
 int PosixFileOps::inspect(const std::string& path, FileInfo& info) {
@@ -61,6 +127,7 @@ int PosixFileOps::inspect(const std::string& path, FileInfo& info) {
   // such a file counts as read-only for everybody.
   info.readOnly = (entry.st_mode & 0222) == 0;
   info.linked = entry.st_nlink > 1;
+  info.extended = info.regular && hasExtendedAttributes(path);
   info.access.permissions = entry.st_mode & 07777;
   info.access.owner = entry.st_uid;
   info.access.group = entry.st_gid;
@@ -88,16 +155,96 @@ int PosixFileOps::listDirectory(const std::string& directory, std::vector<std::s
   }
 }
 
+int PosixFileOps::openExisting(const std::string& path, int flags, FileHandle& file) {
+  file = kNoFile;
+  // The opening breaks another program's lease, which the system gives
+  // lease-break-time (45 s unless set otherwise) to let go; beyond a minute,
+  // it is taken to be taken again each time.
+  constexpr auto kLongestLeaseWait = std::chrono::seconds(60);
+  constexpr auto kLeasePoll = std::chrono::milliseconds(10);
+  const auto giveUp = std::chrono::steady_clock::now() + kLongestLeaseWait;
+  int opened = -1;
+  for (;;) {
+    // Never waiting in the opening itself: a FIFO opens at once, and a lease
+    // fails it with EWOULDBLOCK.
+    opened = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (opened >= 0) break;
+    const int error = errno;
+    if (error != EINTR && error != EWOULDBLOCK) return error;
+    if (stopStatus() != 0) return ECANCELED;
+    if (error == EWOULDBLOCK) {
+      if (std::chrono::steady_clock::now() >= giveUp) return error;
+      std::this_thread::sleep_for(kLeasePoll);
+    }
+  }
+  struct stat entry {};
+  const int error = ::fstat(opened, &entry) != 0 ? failure() : S_ISREG(entry.st_mode) ? 0 : EACCES;
+  if (error != 0) {
+    ::close(opened);
+    return error;
+  }
+  // Only the opening was not to wait.
+  ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+  file = opened;
+  return 0;
+}
+
 int PosixFileOps::openForReading(const std::string& path, FileHandle& file) {
-  return openRetrying(path, O_RDONLY, file);
+  return openExisting(path, O_RDONLY, file);
 }
 
 int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
-  return openRetrying(path, O_RDWR, file);
+  // The path was resolved and checked before (resolve); a link that has
+  // taken its place since is not followed.
+  const int error = openExisting(path, O_RDWR | O_NOFOLLOW, file);
+  if (error != 0) return error;
+  // Another save rewriting the same file at the same moment would cut it to
+  // its own length after this one wrote: the saves take turns. A save takes
+  // milliseconds; a lock held longer is another program's, which stops
+  // nothing (the lock is advisory).
+  constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+  constexpr auto kTurnPoll = std::chrono::milliseconds(2);
+  const auto goOn = std::chrono::steady_clock::now() + kLongestTurnWait;
+  for (;;) {
+    if (::flock(fd(file), LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= goOn) return 0;
+    if (stopStatus() != 0) {
+      ::close(fd(file));
+      file = kNoFile;
+      return ECANCELED;
+    }
+    std::this_thread::sleep_for(kTurnPoll);
+  }
 }
 
-int PosixFileOps::createExclusive(const std::string& path, FileHandle& file) {
-  return openRetrying(path, O_CREAT | O_EXCL | O_WRONLY, file, 0666);
+int PosixFileOps::createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) {
+  const mode_t mode = access == NewFileAccess::ownerOnly ? 0600 : 0666;
+  return openRetrying(path, O_CREAT | O_EXCL | O_WRONLY, file, mode);
+}
+
+int PosixFileOps::openOwnFile(const std::string& path, FileHandle& file) {
+  file = kNoFile;
+  // Checked before it is opened, so that another user's file is never
+  // opened at all (which would break a lease on it), and again after.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0) return failure();
+  if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return EPERM;
+  int opened = -1;
+  do {
+    opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  } while (opened < 0 && errno == EINTR && stopStatus() == 0);
+  if (opened < 0) return failure();
+  struct stat open {};
+  const bool same = ::fstat(opened, &open) == 0 && S_ISREG(open.st_mode) &&
+                    open.st_uid == named.st_uid && open.st_dev == named.st_dev &&
+                    open.st_ino == named.st_ino;
+  if (!same) {
+    ::close(opened);
+    return EPERM;
+  }
+  file = opened;
+  return 0;
 }
 
 int PosixFileOps::read(FileHandle file, char* data, std::size_t size, std::size_t& count) {

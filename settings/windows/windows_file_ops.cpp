@@ -95,7 +95,9 @@ int errnoOfWindowsError(unsigned long error) {
   }
 }
 
-std::unique_ptr<FileOps> makeHostFileOps() { return std::make_unique<WindowsFileOps>(); }
+// Not given `stop`: no opening waits here, and the console's own events are
+// what ends the program on Windows.
+std::unique_ptr<FileOps> makeHostFileOps(StopStatus) { return std::make_unique<WindowsFileOps>(); }
 
 int WindowsFileOps::resolve(const std::string& path, std::string& target) {
   // The file API follows links itself; MoveFileExW replaces what the name
@@ -149,9 +151,22 @@ int WindowsFileOps::openForUpdate(const std::string& path, FileHandle& file) {
   return open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
-int WindowsFileOps::createExclusive(const std::string& path, FileHandle& file) {
+int WindowsFileOps::createExclusive(const std::string& path, NewFileAccess, FileHandle& file) {
   // Shared for deleting: it is moved over the old file while still open.
+  // Who may read it is the folder's inherited access, as for any new file.
   return open(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, file);
+}
+
+int WindowsFileOps::openOwnFile(const std::string& path, FileHandle& file) {
+  // Opening never waits here; a folder, a device or a link is not a file a
+  // save left behind. Ownership is the folder's concern on Windows.
+  file = kNoFile;
+  const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+  constexpr DWORD kNoFileOfOurs =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((attributes & kNoFileOfOurs) != 0) return EPERM;
+  return openForReading(path, file);
 }
 
 int WindowsFileOps::read(FileHandle file, char* data, std::size_t size, std::size_t& count) {

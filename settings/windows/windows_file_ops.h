@@ -18,7 +18,8 @@ class WindowsFileOps : public FileOps {
   int listDirectory(const std::string& directory, std::vector<std::string>& names) override;
   int openForReading(const std::string& path, FileHandle& file) override;
   int openForUpdate(const std::string& path, FileHandle& file) override;
-  int createExclusive(const std::string& path, FileHandle& file) override;
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) override;
+  int openOwnFile(const std::string& path, FileHandle& file) override;
   int read(FileHandle file, char* data, std::size_t size, std::size_t& count) override;
   int write(FileHandle file, const char* data, std::size_t size, std::size_t& written) override;
   int seek(FileHandle file, std::uint64_t offset) override;

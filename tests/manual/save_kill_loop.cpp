@@ -46,7 +46,7 @@ WeightSheet newSheet() {
 // The host's operations in a directory that takes no new file.
 class NoNewFileOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string&, FileHandle&) override { return EACCES; }
+  int createExclusive(const std::string&, NewFileAccess, FileHandle&) override { return EACCES; }
 };
 
 void save(bool inPlace) {

@@ -32,6 +32,7 @@
 
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
+#include "support/child_process.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {
@@ -50,9 +51,6 @@ WeightSheet nextSheet() {
   return sheet;
 }
 
-constexpr uid_t nobodyUser = 65534;
-constexpr gid_t nobodyGroup = 65534;
-
 // Leftovers of saves that never finished.
 std::set<std::string> temporaryFiles() {
   std::set<std::string> names;
@@ -66,84 +64,6 @@ std::set<std::string> temporaryFiles() {
 std::string failureOfSave() {
   return failureOf([] { saveSettings(metricSheet(), testing::hostOps()); });
 }
-
-std::string errorText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// How a child process ended and what it wrote to its pipe.
-struct ChildOutcome {
-  int status = 0;
-  std::string report;
-
-  bool killedBySigkill() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
-  bool exitedNormally() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-};
-
-void sendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t count = ::write(fd, data.data(), data.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    data.remove_prefix(static_cast<std::size_t>(count));
-  }
-}
-
-std::string receiveAll(int fd) {
-  std::string data;
-  char chunk[512];
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk, sizeof chunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return data;
-    data.append(chunk, static_cast<std::size_t>(count));
-  }
-}
-
-void waitFor(pid_t pid, int& status) {
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-// Runs `body` (returning the report text) in a forked child.
-template <typename Body>
-ChildOutcome inChild(Body body) {
-  ChildOutcome outcome;
-  int channel[2];
-  if (::pipe(channel) != 0) {
-    ADD_FAILURE() << errorText("pipe");
-    return outcome;
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(channel[0]);
-    int code = 0;
-    std::string report;
-    try {
-      report = body();
-    } catch (const std::exception& error) {
-      report = std::string("unexpected exception: ") + error.what();
-      code = 1;
-    } catch (...) {
-      report = "unexpected exception";
-      code = 1;
-    }
-    sendAll(channel[1], report);
-    ::_exit(code);
-  }
-  ::close(channel[1]);
-  if (pid < 0) {
-    ::close(channel[0]);
-    ADD_FAILURE() << errorText("fork");
-    return outcome;
-  }
-  outcome.report = receiveAll(channel[0]);
-  ::close(channel[0]);
-  waitFor(pid, outcome.status);
-  return outcome;
-}
-
-constexpr std::string_view skipMark = "skip: ";
-
-bool isSkip(const std::string& report) { return report.rfind(skipMark, 0) == 0; }
 
 // Every test runs in a fresh directory of its own.
 class SaveFaultsTest : public ::testing::Test {
@@ -236,10 +156,10 @@ class KillingOps : public PosixFileOps {
   KillingOps(SavePath path, KillPoint point, std::size_t bytesBeforeKill)
       : path_(path), point_(point), budget_(bytesBeforeKill) {}
 
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     if (point_ == KillPoint::beforeCreate) killSelf();
     if (path_ == SavePath::inPlace) return EACCES;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   // Only the first bytes of the buffer go out before the process dies.
   int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
@@ -442,7 +362,7 @@ void PrintTo(const SizeLimitCase& c, std::ostream* os) { *os << c.name; }
 // The host's operations in a directory that takes no new file.
 class NoNewFileOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string&, FileHandle&) override { return EACCES; }
+  int createExclusive(const std::string&, NewFileAccess, FileHandle&) override { return EACCES; }
 };
 
 class SizeLimit : public SaveFaultsTest, public ::testing::WithParamInterface<SizeLimitCase> {};
@@ -477,13 +397,13 @@ struct DiskFullCase {
   const char* name;
   Shortage shortage;
   bool oldFile;
-  const char* message;
+  const char* message;  // nullptr: the old file is rewritten where it stands
 };
 
 const DiskFullCase diskFullCases[] = {
     {"NoBlockLeftOverOldFile", Shortage::blocks, true, "Disk full"},
     {"NoBlockLeftForNewFile", Shortage::blocks, false, "Disk full"},
-    {"NoInodeLeftOverOldFile", Shortage::inodes, true, "Too many files"},
+    {"NoInodeLeftOverOldFile", Shortage::inodes, true, nullptr},
     {"NoInodeLeftForNewFile", Shortage::inodes, false, "Too many files"},
 };
 
@@ -579,7 +499,7 @@ std::vector<std::string> splitAtNul(const std::string& text) {
 
 class DiskFull : public SaveFaultsTest, public ::testing::WithParamInterface<DiskFullCase> {};
 
-TEST_P(DiskFull, FailsWithTheMessageOfTheStepAndKeepsTheOldFile) {
+TEST_P(DiskFull, FailsWithTheMessageOfTheStepOrSavesInPlace) {
   const DiskFullCase& c = GetParam();
   const ChildOutcome outcome = inChild([&] { return saveOnFullDisk(directory_.path(), c); });
   ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
@@ -587,8 +507,13 @@ TEST_P(DiskFull, FailsWithTheMessageOfTheStepAndKeepsTheOldFile) {
 
   const std::vector<std::string> parts = splitAtNul(outcome.report);
   ASSERT_EQ(parts.size(), 3u) << outcome.report;
-  EXPECT_EQ(parts[0], c.message);
-  EXPECT_EQ(parts[1], c.oldFile ? exampleFile : "(absent)");
+  if (c.message == nullptr) {
+    EXPECT_EQ(parts[0], noFailure);
+    EXPECT_EQ(parts[1], metricFile);
+  } else {
+    EXPECT_EQ(parts[0], c.message);
+    EXPECT_EQ(parts[1], c.oldFile ? exampleFile : "(absent)");
+  }
   EXPECT_EQ(parts[2], "") << "temporary files left";
   EXPECT_TRUE(entries().empty()) << "the tmpfs leaked out of the child's namespace";
 }
@@ -630,10 +555,8 @@ TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
   ASSERT_EQ(::chmod(".", c.directoryMode), 0);
 
   const ChildOutcome outcome = inChild([] {
-    if (::setgroups(0, nullptr) != 0 ||
-        ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
-        ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
-      return std::string(skipMark) + errorText("switching to the user nobody");
+    if (const std::string problem = becomeNobody(); !problem.empty()) {
+      return std::string(skipMark) + problem;
     }
     return failureOfSave();
   });

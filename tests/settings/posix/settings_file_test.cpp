@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -266,10 +267,10 @@ class FaultyOps : public PosixFileOps {
   int checkWritable(const std::string& path) override {
     return step_ == Step::access ? error_ : PosixFileOps::checkWritable(path);
   }
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     if (step_ == Step::create) return error_;
     if (inPlace_) return EACCES;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   int openForUpdate(const std::string& path, FileHandle& fd) override {
     return step_ == Step::openOld ? error_ : PosixFileOps::openForUpdate(path, fd);
@@ -346,7 +347,6 @@ const std::vector<FaultCase> faultCases{
     {"QuotaAtLastByte", Step::write, EDQUOT, 35, "Disk full"},
     {"WriteIoError", Step::write, EIO, 20, "Path/File access error"},
     {"WriteLocked", Step::write, EAGAIN, 5, "Permission denied"},
-    {"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"},
     {"NoFreeDescriptor", Step::create, EMFILE, 0, "Too many files"},
     {"SystemTableFull", Step::create, ENFILE, 0, "Too many files"},
     {"ReadOnlyFileSystem", Step::create, EROFS, 0, "Path/File access error"},
@@ -376,50 +376,55 @@ const std::vector<FaultCase> inPlaceFaultCases{
 };
 
 // Only an existing file is checked for writing and given its old mode; a
-// directory that takes no new file stops only the save of a new one.
+// directory that takes no new file, or a file system without a free inode,
+// stops only the save of a new one.
 std::vector<FaultCase> newFileFaultCases() {
   std::vector<FaultCase> cases;
   for (const FaultCase& c : faultCases) {
     if (c.step != Step::access && c.step != Step::setMode) cases.push_back(c);
   }
   cases.push_back({"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"});
+  cases.push_back({"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"});
+  cases.push_back({"NoInodeWithinQuota", Step::create, EDQUOT, 0, "Too many files"});
   return cases;
 }
 
-class SaveFault : public SettingsFileTest, public ::testing::WithParamInterface<FaultCase> {};
+// A fault over an old file, on either way of saving.
+struct OldFileFault {
+  std::string name;
+  FaultCase fault;
+  bool inPlace;  // the directory takes no new file, so the old one is rewritten
+};
 
+void PrintTo(const OldFileFault& c, std::ostream* os) { *os << c.name; }
+
+std::vector<OldFileFault> oldFileFaults() {
+  std::vector<OldFileFault> cases;
+  for (const FaultCase& c : faultCases) cases.push_back({c.name, c, false});
+  for (const FaultCase& c : inPlaceFaultCases) {
+    cases.push_back({std::string("InPlace") + c.name, c, true});
+  }
+  return cases;
+}
+
+class SaveFault : public SettingsFileTest, public ::testing::WithParamInterface<OldFileFault> {};
+
+// The old file, longer than the new text, stays or comes back byte for byte.
 TEST_P(SaveFault, LeavesTheOldFileAndNoTemporaryFile) {
-  const FaultCase& c = GetParam();
+  const auto& [name, c, inPlace] = GetParam();
   writeFile("balanzo.ini", exampleFile);
   ::chmod("balanzo.ini", 0640);
-  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure);
+  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure, inPlace);
   EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), c.message);
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(faultCases),
-                         caseName<FaultCase>);
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFault, ::testing::ValuesIn(oldFileFaults()),
+                         caseName<OldFileFault>);
 
-class InPlaceSaveFault : public SaveFault {};
-
-// The old file, longer than the new text, comes back byte for byte.
-TEST_P(InPlaceSaveFault, PutsTheOldFileBack) {
-  const FaultCase& c = GetParam();
-  writeFile("balanzo.ini", exampleFile);
-  ::chmod("balanzo.ini", 0640);
-  FaultyOps ops(c.step, c.error, c.bytesBeforeFailure, true);
-  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), c.message);
-  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
-  EXPECT_EQ(modeOf("balanzo.ini"), 0640u);
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, InPlaceSaveFault, ::testing::ValuesIn(inPlaceFaultCases),
-                         caseName<FaultCase>);
-
-class NewFileSaveFault : public SaveFault {};
+class NewFileSaveFault : public SettingsFileTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
   const FaultCase& c = GetParam();
@@ -431,13 +436,17 @@ TEST_P(NewFileSaveFault, LeavesNoFileBehind) {
 INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFaultCases()),
                          caseName<FaultCase>);
 
-// A directory that takes no new file, or that refuses the rename (sticky,
-// another owner's), while the file itself may be written.
+// A directory that takes no new file, a file system without a free inode
+// (or an inode quota used up), or a directory that refuses the rename
+// (sticky, another owner's), while the file itself may be written.
 TEST_F(SettingsFileTest, RefusedNewFileOrRenameGetsTheFileRewrittenInPlace) {
   writeFile("balanzo.ini", exampleFile);
   ::chmod("balanzo.ini", 0640);
-  for (const auto& [step, refusal] : {std::pair{Step::create, EACCES}, std::pair{Step::create, EPERM},
-                                      std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM}}) {
+  for (const auto& [step, refusal] :
+       {std::pair{Step::create, EACCES}, std::pair{Step::create, EPERM},
+        std::pair{Step::create, ENOSPC}, std::pair{Step::create, EDQUOT},
+        std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM}}) {
+    SCOPED_TRACE(std::strerror(refusal));
     FaultyOps ops(step, refusal);
     EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
     EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
@@ -466,9 +475,9 @@ TEST_F(SettingsFileTest, HugeOldFileIsNotRewrittenInPlace) {
 TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
   class LosingOps : public PosixFileOps {
    public:
-    int createExclusive(const std::string& path, FileHandle& fd) override {
+    int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
       created_.insert(path);
-      return PosixFileOps::createExclusive(path, fd);
+      return PosixFileOps::createExclusive(path, access, fd);
     }
     int isFileAt(FileHandle fd, const std::string& path, bool& same) override {
       const int result = PosixFileOps::isFileAt(fd, path, same);
@@ -491,10 +500,10 @@ TEST_F(SettingsFileTest, TemporaryFileLostBeforeItsLockIsGivenUp) {
 // only after a few of them were found taken.
 class SlowOps : public PosixFileOps {
  public:
-  int createExclusive(const std::string& path, FileHandle& fd) override {
+  int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
     names_.insert(path);
     if (names_.size() <= 3) return EEXIST;
-    return PosixFileOps::createExclusive(path, fd);
+    return PosixFileOps::createExclusive(path, access, fd);
   }
   int write(FileHandle fd, const char* data, std::size_t size, std::size_t& written) override {
     written = 0;

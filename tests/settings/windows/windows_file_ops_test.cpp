@@ -25,7 +25,7 @@ class WindowsFileOpsTest : public ::testing::Test {
   // Creates `name` holding `bytes` through the operations under test.
   void create(const std::string& name, const std::string& bytes) {
     FileHandle file = kNoFile;
-    ASSERT_EQ(ops.createExclusive(name, file), 0);
+    ASSERT_EQ(ops.createExclusive(name, NewFileAccess::usual, file), 0);
     std::size_t written = 0;
     ASSERT_EQ(ops.write(file, bytes.data(), bytes.size(), written), 0);
     EXPECT_EQ(written, bytes.size());
@@ -62,7 +62,18 @@ TEST_F(WindowsFileOpsTest, BytesGoAndComeBackUntranslated) {
   EXPECT_EQ(readAll("balanzo.ini"), bytes);
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), bytes);
   FileHandle again = kNoFile;
-  EXPECT_EQ(ops.createExclusive("balanzo.ini", again), EEXIST);
+  EXPECT_EQ(ops.createExclusive("balanzo.ini", NewFileAccess::usual, again), EEXIST);
+}
+
+// What a save takes for one of its leftovers: a file, never a folder.
+TEST_F(WindowsFileOpsTest, OwnFileIsAFileNeverAFolder) {
+  create(".balanzo.ini.Abcdef", "1,0");
+  ASSERT_TRUE(CreateDirectoryW(L".balanzo.ini.Folder", nullptr));
+  FileHandle file = kNoFile;
+  ASSERT_EQ(ops.openOwnFile(".balanzo.ini.Abcdef", file), 0);
+  ops.close(file);
+  EXPECT_EQ(ops.openOwnFile(".balanzo.ini.Folder", file), EPERM);
+  EXPECT_EQ(ops.openOwnFile(".balanzo.ini.Absent", file), ENOENT);
 }
 
 TEST_F(WindowsFileOpsTest, RenameReplacesTheOldFile) {
