@@ -44,7 +44,7 @@ float storedSum(float a, float b) { return storeSingle(sum(a, b)); }
 float complementShare(float share) { return storeSingle(100.0 - share); }
 
 void recomputeFromCorners(WeightSheet& s) {
-  if (s.totalTyped == 1) return;
+  if (totalWasTyped(s)) return;
   s.totalWeight = cornerSum(s);
   if (s.totalWeight > 0) {
     recomputeCornerShares(s);
@@ -54,7 +54,7 @@ void recomputeFromCorners(WeightSheet& s) {
     if (s.frontPercent > 0) s.rearPercent = complementShare(s.frontPercent);
     s.crossPercent = roundToTenth(sum(s.rightFront, s.leftRear), s.totalWeight);
   }
-  s.totalTyped = 0;
+  markTotalTyped(s, false);
 }
 
 void solveCorners(WeightSheet& s) {
@@ -67,7 +67,7 @@ void solveCorners(WeightSheet& s) {
     s.leftFront = storeSingle(double{s.frontPercent} * total / 100 - s.rightFront);
     recomputeCornerShares(s);
   }
-  s.totalTyped = 0;
+  markTotalTyped(s, false);
 }
 
 }  // namespace balanzo

@@ -25,12 +25,13 @@ float storedSum(float a, float b);
 // The share of the other end or side: 100 minus `share`, stored.
 float complementShare(float share);
 
-// Total and every percentage from the four corner weights; does nothing at
-// all while the total was typed directly (totalTyped == 1).
+// Total and every percentage from the four corner weights, and the
+// typed-total mark off; does nothing at all while the total was typed
+// directly (totalWasTyped).
 void recomputeFromCorners(WeightSheet& sheet);
 
 // The four corner weights (and their shares) that give the stored total with
-// the stored front, right and cross shares.
+// the stored front, right and cross shares, and the typed-total mark off.
 void solveCorners(WeightSheet& sheet);
 
 }  // namespace balanzo
