@@ -6,22 +6,14 @@
 
 namespace balanzo {
 
+namespace {
+
+// Rounds a double to the float32 that is stored.
 float storeSingle(double value) {
   const auto stored = static_cast<float>(value);
   if (std::isinf(stored)) throw FatalError("Overflow", "sheet");
   return stored;
 }
-
-float roundToTenth(double part, double whole) {
-  double share = part / whole;
-  share = share * 1000;
-  share = share + 0.5;
-  share = std::floor(share);
-  share = share / 10;
-  return storeSingle(share);
-}
-
-namespace {
 
 void recomputeCornerShares(WeightSheet& s) {
   s.rightFrontPercent = roundToTenth(s.rightFront, s.totalWeight);
@@ -34,6 +26,15 @@ void recomputeCornerShares(WeightSheet& s) {
 double sum(float a, float b) { return double{a} + double{b}; }
 
 }  // namespace
+
+float roundToTenth(double part, double whole) {
+  double share = part / whole;
+  share = share * 1000;
+  share = share + 0.5;
+  share = std::floor(share);
+  share = share / 10;
+  return storeSingle(share);
+}
 
 float cornerSum(const WeightSheet& s) {
   return storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);

@@ -6,9 +6,8 @@
 
 namespace balanzo {
 
-// Rounds a double to the float32 that is stored; a result beyond the float32
-// range throws FatalError("Overflow").
-float storeSingle(double value);
+// Every result is rounded to the float32 that is stored; one beyond the
+// float32 range throws FatalError("Overflow").
 
 // The share of part in whole, in percent with one decimal, halves upwards:
 // floor(part / whole * 1000 + 0.5) / 10, stored as float32.

@@ -18,9 +18,10 @@ enum class TypedValue {
   CrossShare,
 };
 
-// An entry has two steps; the main screen blanks its input line between
-// them, so that a failure of the second (an overflow) is told on a screen
-// without the answer.
+// An entry has two steps, and the main screen blanks its input line between
+// them: an overflow in a corner's calculations is told below the answer,
+// one in the solve on a blanked input line. Both throw FatalError("Overflow")
+// like the calculations.
 //
 // First, the value is stored with what follows from it at once:
 // - a corner weight: the total becomes the corner sum and every share is
@@ -35,7 +36,5 @@ void storeTypedValue(WeightSheet& sheet, TypedValue which, float value);
 // total are all other than 0, the corners are solved for them
 // (solveCorners). Returns whether it solved.
 bool solveAfterTypedValue(WeightSheet& sheet, TypedValue which);
-
-// Both steps throw FatalError("Overflow") like the calculations.
 
 }  // namespace balanzo

@@ -218,6 +218,29 @@ TEST(ConsolePresentTest, ScreenReachesTheTerminalOnlyWhenTheProgramWaits) {
   EXPECT_EQ(probe.screens().size(), 2u) << "the screen between the waits never reached the terminal";
 }
 
+// Taking a key is the one wait: the screen is shown and the terminal asked
+// once when no key is pending, and not at all for a key typed ahead.
+TEST(ConsolePresentTest, TakingAKeyShowsTheScreenOnlyWhenItWaits) {
+  struct Probe : ScriptedTerminal {
+    int waits = 0;
+    bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override {
+      ++waits;
+      return ScriptedTerminal::waitForKeys(keys, timeoutMs);
+    }
+  } probe;
+  Console c{probe};
+  probe.pause(10).keys("ab");
+  c.printLine("first");
+  EXPECT_EQ(c.takeKey(), charKey('a'));
+  EXPECT_EQ(probe.shows(), 1);
+  EXPECT_EQ(probe.waits, 1);
+  c.printLine("second");
+  EXPECT_EQ(c.takeKey(), charKey('b'));
+  EXPECT_EQ(probe.shows(), 1) << "b was typed ahead";
+  EXPECT_EQ(probe.waits, 1);
+  EXPECT_EQ(probe.row(1), "first");
+}
+
 TEST_F(ConsoleTest, EndOfInputEndsTheWaitWithStatusZero) {
   try {
     console.waitAnyKey();

@@ -270,6 +270,29 @@ TEST_F(MainScreenTest, CornerAfterATypedTotalChangesOnlyTheTotal) {
             "0,25,26.1,24,24.9,1,49\r\n");
 }
 
+// An overflow ends the program with the message below the input line: a
+// corner's below its answer, a solve's after the input line was blanked.
+TEST_F(MainScreenTest, OverflowOfAnEntryIsToldBelowTheInputLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<char, const char*>> entries;
+    const char* inputLine;
+  };
+  const Case cases[] = {
+      {"corner sum", {{'1', "3e38"}, {'2', "3e38"}}, "  RIGHT REAR WEIGHT? 3e38"},
+      {"solve", {{'5', "3e38"}, {'7', "50"}, {'8', "50"}, {'9', "1e10"}}, ""},
+  };
+  for (const Case& c : cases) {
+    folder.write(kEmptyPoundsFile);
+    Session<> s;
+    for (const auto& [key, value] : c.entries) s.enter(key, value);
+    EXPECT_EQ(runProgramIn(s), 255) << c.name;
+    EXPECT_EQ(s.row(11), c.inputLine) << c.name;
+    EXPECT_EQ(s.row(13).substr(0, 8), "Overflow") << c.name;
+    EXPECT_EQ(folder.read(), kEmptyPoundsFile) << "nothing is saved";
+  }
+}
+
 // A full-size car overflows the sums' fields: each row still ends by column
 // 80 on its own row, and the shorter rows after W leave nothing behind.
 TEST_F(MainScreenTest, FullSizeCarKeepsEveryRowOnItsOwnRow) {
