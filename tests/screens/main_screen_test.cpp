@@ -49,7 +49,9 @@ class SettingsFolder {
   SettingsFolder(const SettingsFolder&) = delete;
   SettingsFolder& operator=(const SettingsFolder&) = delete;
 
-  std::string file() const { return (path_ / "balanzo.ini").string(); }
+  // With forward slashes on Windows too: the save finds the folder of the
+  // file by its last '/'.
+  std::string file() const { return (path_ / "balanzo.ini").generic_string(); }
   bool holdsFile() const { return std::filesystem::exists(file()); }
   void write(const std::string& bytes) const { std::ofstream(file(), std::ios::binary) << bytes; }
   std::string read() const {
