@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/program_errors.h"
 
@@ -140,16 +141,8 @@ void Console::beep() {
   terminal_.bell();
 }
 
-void Console::present() { terminal_.show(view()); }
-
-ScreenView Console::view() const {
-  return ScreenView{grid_, row_, std::min(column_, kColumns), cursorVisible_, cursorShape_};
-}
-
-std::string Console::rowText(int row) const {
-  std::string text;
-  for (const Cell& cell : grid_[row - 1]) text.push_back(static_cast<char>(cell.ch));
-  return text;
+void Console::present() {
+  terminal_.show(ScreenView{grid_, row_, std::min(column_, kColumns), cursorVisible_, cursorShape_});
 }
 
 // --- cursor and key-label line --------------------------------------------------
@@ -199,14 +192,10 @@ bool Console::collectKeys(int timeoutMs, bool* modifierPressed) {
   return !inputEnded_;
 }
 
-void Console::waitForKey() {
+Key Console::takeKey() {
   while (pending_.empty()) {
     if (!collectKeys(-1) && pending_.empty()) throw ProgramExit{0};
   }
-}
-
-Key Console::takeKey() {
-  waitForKey();
   const Key key = pending_.front();
   pending_.pop_front();
   return key;
@@ -221,18 +210,6 @@ void Console::discardPendingKeys() {
   collectKeys(0);
   pending_.clear();
 }
-
-std::optional<Key> Console::pollKeyPress() {
-  if (!keyWaiting()) return std::nullopt;
-  return takeKey();
-}
-
-std::string Console::pollKey() {
-  const std::optional<Key> key = pollKeyPress();
-  return key ? keyText(*key) : std::string();
-}
-
-void Console::waitAnyKey() { takeKey(); }
 
 // Ends at a key, left pending, or at Shift, Ctrl or Alt pressed alone,
 // which leaves nothing.

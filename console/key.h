@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace balanzo {
 
@@ -46,12 +45,5 @@ inline constexpr std::uint8_t Break = 0;
 // pause, and the console never queues it, so no other wait sees it.
 inline constexpr std::uint8_t kModifierAloneScan = 254;
 inline constexpr Key kModifierAloneKey = scanKey(kModifierAloneScan);
-
-// The key as a text: one character for a key with a character, two (0 and
-// the scan code) for a key without one.
-inline std::string keyText(Key key) {
-  if (!key.extended) return std::string(1, static_cast<char>(key.code));
-  return std::string{'\0', static_cast<char>(key.code)};
-}
 
 }  // namespace balanzo

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/line_editor.h"
-#include "screens/line_input.h"
+#include "screens/line_editor.h"
+#include "screens/read_line.h"
 #include "core/program_errors.h"
 #include "terminal/key_decoder.h"
 

@@ -1,4 +1,5 @@
-// Asking a question and reading one typed line as the answer.
+// Asking a question and taking one typed line as the answer, or refusing it
+// with "Redo from start" and asking again.
 #pragma once
 
 #include <string>
@@ -14,9 +15,5 @@ float inputNumber(Console& console, std::string_view prompt);
 
 // The same for one word: leading blanks dropped, optionally in quotes.
 std::string inputWord(Console& console, std::string_view prompt);
-
-// Edits a line from the cursor until Enter and returns its text. Ctrl-C or
-// Ctrl-Break ends the program ("*Break*", status 0).
-std::string readLine(Console& console);
 
 }  // namespace balanzo

@@ -1,7 +1,6 @@
 #include "screens/main_loop.h"
 
 #include <cstdint>
-#include <optional>
 
 #include "core/program_errors.h"
 #include "screens/info_pages.h"
@@ -9,6 +8,7 @@
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/units_question.h"
+#include "screens/value_prompts.h"
 #include "screens/weight_table.h"
 #include "settings/settings_file.h"
 
@@ -16,9 +16,16 @@ namespace balanzo {
 
 namespace {
 
-void drawMainScreen(Console& console, const WeightSheet& sheet) {
-  console.clearScreen();
-  drawPageHeader(console);
+// What the main screen needs after a key: the table and the menu written
+// again over their rows, or the whole screen rebuilt, which after a solve
+// also takes away what a refused answer left below the input line.
+enum class Redraw { TableAndMenu, WholeScreen };
+
+void redraw(Console& console, const WeightSheet& sheet, Redraw what) {
+  if (what == Redraw::WholeScreen) {
+    console.clearScreen();
+    drawPageHeader(console);
+  }
   drawWeightTable(console, sheet);
   drawMenu(console);
 }
@@ -28,14 +35,13 @@ void startUp(Console& console, WeightSheet& sheet, const SettingsFile& file) {
   console.clearScreen();
   drawPageHeader(console);
   loadSettings(console, sheet, file);
-  drawMainScreen(console, sheet);
+  redraw(console, sheet, Redraw::WholeScreen);
 }
 
 // Runs what a one-character key selects; keys that select nothing do nothing.
-void runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std::uint8_t key) {
+Redraw runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std::uint8_t key) {
   if (key >= '0' && key <= '9') {
-    runValuePrompt(console, sheet, key - '0');
-    return;
+    return runValuePrompt(console, sheet, key - '0') ? Redraw::WholeScreen : Redraw::TableAndMenu;
   }
   switch (key) {
     case 'A': case 'a': showAboutPage(console); break;
@@ -50,6 +56,7 @@ void runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std:
       break;
     default: break;
   }
+  return Redraw::TableAndMenu;
 }
 
 }  // namespace
@@ -57,16 +64,10 @@ void runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std:
 void runMainLoop(Console& console, WeightSheet& sheet, const SettingsFile& file) {
   startUp(console, sheet, file);
   for (;;) {
-    const std::optional<Key> key = console.pollKeyPress();
-    if (!key) {
-      console.waitForKey();  // sleeps on the terminal until a key arrives
-      continue;
-    }
-    if (key->extended) continue;
-    runKey(console, sheet, file, key->code);
-    drawWeightTable(console, sheet);
-    drawMenu(console);
-    if (key->code == code::Escape) return;
+    const Key key = console.takeKey();  // shows the screen and sleeps on the terminal until a key
+    if (key.extended) continue;         // function and cursor keys: not even a redraw
+    redraw(console, sheet, runKey(console, sheet, file, key.code));
+    if (key.code == code::Escape) return;
   }
 }
 

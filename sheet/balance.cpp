@@ -6,22 +6,14 @@
 
 namespace balanzo {
 
+namespace {
+
+// Rounds a double to the float32 that is stored.
 float storeSingle(double value) {
   const auto stored = static_cast<float>(value);
   if (std::isinf(stored)) throw FatalError("Overflow", "sheet");
   return stored;
 }
-
-float roundToTenth(double part, double whole) {
-  double share = part / whole;
-  share = share * 1000;
-  share = share + 0.5;
-  share = std::floor(share);
-  share = share / 10;
-  return storeSingle(share);
-}
-
-namespace {
 
 void recomputeCornerShares(WeightSheet& s) {
   s.rightFrontPercent = roundToTenth(s.rightFront, s.totalWeight);
@@ -35,6 +27,15 @@ double sum(float a, float b) { return double{a} + double{b}; }
 
 }  // namespace
 
+float roundToTenth(double part, double whole) {
+  double share = part / whole;
+  share = share * 1000;
+  share = share + 0.5;
+  share = std::floor(share);
+  share = share / 10;
+  return storeSingle(share);
+}
+
 float cornerSum(const WeightSheet& s) {
   return storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
 }
@@ -44,7 +45,7 @@ float storedSum(float a, float b) { return storeSingle(sum(a, b)); }
 float complementShare(float share) { return storeSingle(100.0 - share); }
 
 void recomputeFromCorners(WeightSheet& s) {
-  if (s.totalTyped == 1) return;
+  if (totalWasTyped(s)) return;
   s.totalWeight = cornerSum(s);
   if (s.totalWeight > 0) {
     recomputeCornerShares(s);
@@ -54,7 +55,7 @@ void recomputeFromCorners(WeightSheet& s) {
     if (s.frontPercent > 0) s.rearPercent = complementShare(s.frontPercent);
     s.crossPercent = roundToTenth(sum(s.rightFront, s.leftRear), s.totalWeight);
   }
-  s.totalTyped = 0;
+  markTotalTyped(s, false);
 }
 
 void solveCorners(WeightSheet& s) {
@@ -67,7 +68,7 @@ void solveCorners(WeightSheet& s) {
     s.leftFront = storeSingle(double{s.frontPercent} * total / 100 - s.rightFront);
     recomputeCornerShares(s);
   }
-  s.totalTyped = 0;
+  markTotalTyped(s, false);
 }
 
 }  // namespace balanzo

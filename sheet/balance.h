@@ -6,9 +6,8 @@
 
 namespace balanzo {
 
-// Rounds a double to the float32 that is stored; a result beyond the float32
-// range throws FatalError("Overflow").
-float storeSingle(double value);
+// Every result is rounded to the float32 that is stored; one beyond the
+// float32 range throws FatalError("Overflow").
 
 // The share of part in whole, in percent with one decimal, halves upwards:
 // floor(part / whole * 1000 + 0.5) / 10, stored as float32.
@@ -25,12 +24,13 @@ float storedSum(float a, float b);
 // The share of the other end or side: 100 minus `share`, stored.
 float complementShare(float share);
 
-// Total and every percentage from the four corner weights; does nothing at
-// all while the total was typed directly (totalTyped == 1).
+// Total and every percentage from the four corner weights, and the
+// typed-total mark off; does nothing at all while the total was typed
+// directly (totalWasTyped).
 void recomputeFromCorners(WeightSheet& sheet);
 
 // The four corner weights (and their shares) that give the stored total with
-// the stored front, right and cross shares.
+// the stored front, right and cross shares, and the typed-total mark off.
 void solveCorners(WeightSheet& sheet);
 
 }  // namespace balanzo

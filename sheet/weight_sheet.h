@@ -27,6 +27,9 @@ struct WeightSheet {
   float rightRearPercent = 0;
   float leftRearPercent = 0;
   float leftFrontPercent = 0;
+  // The typed-total mark: 1 while the total was typed directly, which the
+  // settings file keeps as a number like the others (read it through
+  // totalWasTyped).
   float totalTyped = 0;
   float crossPercent = 0;
 
@@ -36,6 +39,12 @@ struct WeightSheet {
 inline bool hasUnits(const WeightSheet& sheet, UnitSystem system) {
   return sheet.units == static_cast<std::int16_t>(system);
 }
+
+// Whether the total was typed directly and the calculations from the
+// corners stay off: only the mark 1 means so (a settings file may hold any
+// number there).
+inline bool totalWasTyped(const WeightSheet& sheet) { return sheet.totalTyped == 1; }
+inline void markTotalTyped(WeightSheet& sheet, bool typed) { sheet.totalTyped = typed ? 1.0f : 0.0f; }
 
 // Menu key W: the four corner weights and corner percentages.
 void clearWeights(WeightSheet& sheet);

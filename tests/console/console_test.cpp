@@ -17,12 +17,17 @@ using testing::ConsoleFixture;
 using ConsoleTest = ConsoleFixture;
 
 TEST_F(ConsoleTest, SetColorsGivesTheAttribute) {
-  EXPECT_EQ(console.attribute(), 15);
+  console.writeChar('a');
   console.setColors(2, 9);    // background taken mod 8
-  EXPECT_EQ(console.attribute(), 1 * 16 + 2);
+  console.writeChar('b');
   console.setColors(17, 0);   // foreground 16 and up blinks
-  EXPECT_EQ(console.attribute(), 128 + 1);
-  EXPECT_EQ(console.grid()[0][0].attr, 15) << "cells on screen keep their colours";
+  console.writeChar('c');
+  console.present();
+  const GridRow& first = terminal.shown().grid[0];
+  EXPECT_EQ(first[0].attr, 15) << "cells on screen keep their colours";
+  EXPECT_EQ(first[1].attr, 1 * 16 + 2);
+  EXPECT_EQ(first[2].attr, 128 + 1);
+  EXPECT_EQ(first[3].attr, 15) << "cleared in the colours of the clear";
 }
 
 TEST_F(ConsoleTest, EightyCharacterLineFillsTheRowWithoutABlankRow) {
@@ -76,7 +81,8 @@ TEST_F(ConsoleTest, PendingWrapAndControls) {
   console.moveCursor(3, 75);
   console.writeText("abcdef");
   EXPECT_EQ(console.column(), 81);
-  EXPECT_EQ(console.view().cursorColumn, 80);
+  console.present();
+  EXPECT_EQ(terminal.shown().cursorColumn, 80);
   console.writeChar('g');
   EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.column(), 2);
@@ -94,7 +100,7 @@ TEST_F(ConsoleTest, PendingWrapAndControls) {
   console.writeChar(7);
   EXPECT_EQ(terminal.bells(), 1);
   console.writeChar(1);  // a glyph, not a control
-  EXPECT_EQ(console.grid()[0][0].ch, 1);
+  EXPECT_EQ(row(1).front(), '\x01');
 }
 
 TEST_F(ConsoleTest, KeyLabelLineIsRedrawnByClearScreenAndBlocksRow25) {
@@ -107,19 +113,24 @@ TEST_F(ConsoleTest, KeyLabelLineIsRedrawnByClearScreenAndBlocksRow25) {
   EXPECT_EQ(row(25), "");
 }
 
-TEST_F(ConsoleTest, PollKeyGivesOneKeyPerCall) {
-  terminal.key(charKey(27)).key(scanKey(scan::Up)).keys("a");
-  EXPECT_EQ(console.pollKey(), std::string(1, '\x1b'));
-  EXPECT_EQ(console.pollKey(), std::string("\0\x48", 2));
-  EXPECT_EQ(console.pollKey(), "a");
-  EXPECT_EQ(console.pollKey(), "");
+TEST_F(ConsoleTest, KeysComeOneAtATimeInTheirOrder) {
+  terminal.key(charKey(27)).key(scanKey(scan::Up)).keys("a").pause(100).keys("b");
+  EXPECT_EQ(console.takeKey(), charKey(27));
+  EXPECT_EQ(console.takeKey(), scanKey(scan::Up));
+  EXPECT_TRUE(console.keyWaiting());
+  EXPECT_EQ(console.peekKey(), charKey('a'));
+  EXPECT_EQ(console.takeKey(), charKey('a'));
+  EXPECT_FALSE(console.keyWaiting()) << "b has not come yet";
+  EXPECT_EQ(terminal.now(), 0) << "asking waits for nothing";
+  EXPECT_EQ(console.takeKey(), charKey('b'));
+  EXPECT_EQ(terminal.now(), 100);
 }
 
 TEST_F(ConsoleTest, PauseLastsFiftyFiveTicks) {
   terminal.pause(10'000).keys("x");
   console.pauseSeconds(3);
   EXPECT_EQ(terminal.now(), 3021);  // 55 ticks of 1/18.2 s
-  EXPECT_FALSE(console.keyPending());
+  EXPECT_FALSE(console.keyWaiting());
 }
 
 TEST_F(ConsoleTest, PauseOfZeroOrHugeCountsWaitsOnlyForAKey) {
@@ -128,7 +139,7 @@ TEST_F(ConsoleTest, PauseOfZeroOrHugeCountsWaitsOnlyForAKey) {
     const std::int64_t before = terminal.now();
     console.pauseSeconds(seconds);
     EXPECT_EQ(terminal.now() - before, 100'000) << seconds;
-    EXPECT_EQ(console.pollKey(), "k");
+    EXPECT_EQ(console.takeKey(), charKey('k'));
   }
 }
 
@@ -136,18 +147,18 @@ TEST_F(ConsoleTest, KeyEndsThePauseAndStaysPending) {
   terminal.pause(1000).keys("m");
   console.pauseSeconds(3);
   EXPECT_EQ(terminal.now(), 1000);
-  EXPECT_EQ(console.pollKey(), "m");
+  EXPECT_TRUE(console.keyWaiting());
+  EXPECT_EQ(console.takeKey(), charKey('m'));
 }
 
 TEST_F(ConsoleTest, ModifierAloneEndsThePauseLeavingNothing) {
   terminal.pause(1000).key(kModifierAloneKey).pause(1000).key(kModifierAloneKey);
   console.pauseSeconds(3);
   EXPECT_EQ(terminal.now(), 1000);
-  EXPECT_FALSE(console.keyPending());
+  EXPECT_FALSE(console.keyWaiting());
   console.pauseSeconds(0);  // without a time limit too
   EXPECT_EQ(terminal.now(), 2000);
-  EXPECT_FALSE(console.keyPending());
-  EXPECT_EQ(console.pollKey(), "");
+  EXPECT_FALSE(console.keyWaiting());
 }
 
 TEST_F(ConsoleTest, StopWithErrorShowsTheMessageAndEndsWith255) {
@@ -171,7 +182,7 @@ TEST_F(ConsoleTest, ClosingPromptWaitsForOneKeyOnATerminal) {
   EXPECT_EQ(row(4), "Press any key to return to system");
   EXPECT_EQ(console.row(), 5);
   EXPECT_FALSE(terminal.exhausted()) << "only one key was waited for";
-  EXPECT_FALSE(console.keyPending());
+  EXPECT_FALSE(console.keyWaiting()) << "the key typed after it is not read";
 }
 
 // The terminal sees the screen when the program waits and before the bell,
@@ -205,6 +216,29 @@ TEST(ConsolePresentTest, ScreenReachesTheTerminalOnlyWhenTheProgramWaits) {
   EXPECT_EQ(probe.events, (std::vector<std::string>{"show second", "bell", "show second", "bell", "show second",
                                                     "show third"}));
   EXPECT_EQ(probe.screens().size(), 2u) << "the screen between the waits never reached the terminal";
+}
+
+// Taking a key is the one wait: the screen is shown and the terminal asked
+// once when no key is pending, and not at all for a key typed ahead.
+TEST(ConsolePresentTest, TakingAKeyShowsTheScreenOnlyWhenItWaits) {
+  struct Probe : ScriptedTerminal {
+    int waits = 0;
+    bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override {
+      ++waits;
+      return ScriptedTerminal::waitForKeys(keys, timeoutMs);
+    }
+  } probe;
+  Console c{probe};
+  probe.pause(10).keys("ab");
+  c.printLine("first");
+  EXPECT_EQ(c.takeKey(), charKey('a'));
+  EXPECT_EQ(probe.shows(), 1);
+  EXPECT_EQ(probe.waits, 1);
+  c.printLine("second");
+  EXPECT_EQ(c.takeKey(), charKey('b'));
+  EXPECT_EQ(probe.shows(), 1) << "b was typed ahead";
+  EXPECT_EQ(probe.waits, 1);
+  EXPECT_EQ(probe.row(1), "first");
 }
 
 TEST_F(ConsoleTest, EndOfInputEndsTheWaitWithStatusZero) {

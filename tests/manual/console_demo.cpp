@@ -11,10 +11,11 @@
 
 namespace {
 
-std::string describe(const std::string& key) {
+// A key without a character shows as 0 and its scan code.
+std::string describe(balanzo::Key key) {
   std::string text = "key";
-  for (char c : key) text += " " + std::to_string(static_cast<unsigned char>(c));
-  return text;
+  if (key.extended) text += " 0";
+  return text + " " + std::to_string(key.code);
 }
 
 int run() {
@@ -27,10 +28,9 @@ int run() {
     console.printLine("Each key is shown by its codes. Escape ends, E stops with an error.");
     console.printLine("");
     for (;;) {
-      console.waitForKey();
-      const std::string key = console.pollKey();
-      if (key == "\x1b") return 0;
-      if (key == "E") console.stopWithError("Overflow");
+      const balanzo::Key key = console.takeKey();
+      if (key == balanzo::charKey(balanzo::code::Escape)) return 0;
+      if (key == balanzo::charKey('E')) console.stopWithError("Overflow");
       console.printLine(describe(key));
     }
   } catch (const balanzo::FatalError& error) {

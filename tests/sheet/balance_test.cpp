@@ -137,16 +137,22 @@ TEST(SolveCorners, WorkedExamples) {
   }
 }
 
+// Worked in double from the float32 inputs, each corner rounded to float32
+// when stored. Right front (55.3 + 45.1 + 56.9 - 100) * 355.3 / 200 is
+// 101.7934... and is stored as 101.79344177246094; the left rear is
+// 45.1 * 355.3 / 100 less that stored value, 58.44684600830078 (less the
+// unrounded right front it would be 58.446842193603516).
 TEST(SolveCorners, LaterStepsUseTheStoredRightFront) {
-  WeightSheet s = shares(1000.3f, 47.3f, 52.1f, 50.7f);
+  WeightSheet s = shares(355.3f, 56.9f, 55.3f, 45.1f);
   solveCorners(s);
-  const double total = s.totalWeight;
-  const float rf = static_cast<float>((double{52.1f} + double{50.7f} + (double{47.3f} - 100)) * total / 200);
-  EXPECT_EQ(s.rightFront, rf);
-  EXPECT_EQ(s.leftRear, static_cast<float>(double{50.7f} * total / 100 - double{rf}));
-  EXPECT_EQ(s.rightRear, static_cast<float>(double{52.1f} * total / 100 - double{rf}));
-  EXPECT_EQ(s.leftFront, static_cast<float>(double{47.3f} * total / 100 - double{rf}));
-  EXPECT_EQ(s.leftFrontPercent, roundToTenth(s.leftFront, total));
+  EXPECT_EQ(s.rightFront, 101.79344177246094f);
+  EXPECT_EQ(s.leftRear, 58.44684600830078f);
+  EXPECT_EQ(s.rightRear, 94.68744659423828f);
+  EXPECT_EQ(s.leftFront, 100.37225341796875f);
+  EXPECT_EQ(s.rightFrontPercent, 28.6f);
+  EXPECT_EQ(s.rightRearPercent, 26.6f);
+  EXPECT_EQ(s.leftRearPercent, 16.4f);
+  EXPECT_EQ(s.leftFrontPercent, 28.3f);
 }
 
 TEST(SolveCorners, NegativeTotalChangesOnlyTheFlag) {
@@ -173,35 +179,25 @@ TEST(BalanceCalculations, ResultBeyondSinglePrecisionIsOverflow) {
 }
 
 TEST(ClearingOperations, TouchExactlyTheirFields) {
-  WeightSheet full;
-  float* fields[] = {&full.rightFront, &full.rightRear, &full.leftRear, &full.leftFront,
-                     &full.totalWeight, &full.frontPercent, &full.rearPercent, &full.rightPercent,
-                     &full.leftPercent, &full.spare, &full.rightFrontPercent, &full.rightRearPercent,
-                     &full.leftRearPercent, &full.leftFrontPercent, &full.totalTyped, &full.crossPercent};
-  float value = 1;
-  for (float* f : fields) *f = value++;
-  full.units = 1;
-
-  WeightSheet w = full;
-  clearWeights(w);
-  WeightSheet expectW = full;
-  expectW.rightFront = expectW.rightRear = expectW.leftRear = expectW.leftFront = 0;
-  expectW.rightFrontPercent = expectW.rightRearPercent = expectW.leftRearPercent = expectW.leftFrontPercent = 0;
-  EXPECT_EQ(w, expectW);
-
-  WeightSheet p = full;
-  clearPercentages(p);
-  WeightSheet expectP = full;
-  expectP.frontPercent = expectP.rearPercent = expectP.rightPercent = expectP.leftPercent = 0;
-  expectP.crossPercent = 0;
-  EXPECT_EQ(p, expectP);
-
-  WeightSheet u = full;
-  clearEnteredValues(u);
-  WeightSheet expectU = full;
-  expectU.rightFront = expectU.rightRear = expectU.leftRear = expectU.leftFront = 0;
-  expectU.totalWeight = expectU.frontPercent = expectU.rightPercent = expectU.crossPercent = 0;
-  EXPECT_EQ(u, expectU);
+  // Fields in their order: units, the four corners (right front, right rear,
+  // left rear, left front), total, front, rear, right, left, spare, the four
+  // corner shares, the typed-total mark, cross.
+  const WeightSheet full{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+  struct Case {
+    const char* key;
+    void (*clear)(WeightSheet&);
+    WeightSheet expected;
+  };
+  const Case cases[] = {
+      {"W", clearWeights, {1, 0, 0, 0, 0, 6, 7, 8, 9, 10, 11, 0, 0, 0, 0, 16, 17}},
+      {"P", clearPercentages, {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 11, 12, 13, 14, 15, 16, 0}},
+      {"U", clearEnteredValues, {1, 0, 0, 0, 0, 0, 0, 8, 0, 10, 11, 12, 13, 14, 15, 16, 0}},
+  };
+  for (const Case& c : cases) {
+    WeightSheet sheet = full;
+    c.clear(sheet);
+    EXPECT_EQ(sheet, c.expected) << c.key;
+  }
 }
 
 }  // namespace

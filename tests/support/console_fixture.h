@@ -10,12 +10,6 @@
 
 namespace balanzo::testing {
 
-// A row of the console's screen without its trailing blanks.
-inline std::string trimmedRow(const Console& console, int row) {
-  std::string text = console.rowText(row);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 class ConsoleFixture : public ::testing::Test {
  protected:
   ScriptedTerminal terminal;
@@ -25,7 +19,12 @@ class ConsoleFixture : public ::testing::Test {
     console.setColors(15, 0);
     console.clearScreen();
   }
-  std::string row(int r) const { return trimmedRow(console, r); }
+  // A row of the screen as the user would see it now, without its trailing
+  // blanks.
+  std::string row(int r) {
+    console.present();
+    return terminal.row(r);
+  }
 };
 
 }  // namespace balanzo::testing

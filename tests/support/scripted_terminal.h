@@ -1,9 +1,10 @@
 // A terminal for tests: keys come from a script, time is virtual, and the
-// console's screen is read back from the Console itself.
+// screen is what the console last showed it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -30,7 +31,6 @@ class ScriptedTerminal : public Terminal {
   }
 
   bool waitForKeys(std::vector<Key>& out, int timeoutMs) override {
-    ++waits_;
     while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
       auto& pause = std::get<Pause>(script_.front());
       if (timeoutMs >= 0 && pause.ms > timeoutMs) {
@@ -56,6 +56,7 @@ class ScriptedTerminal : public Terminal {
   void show(const ScreenView& view) override {
     ++shows_;
     if (screens_.empty() || screens_.back() != view.grid) screens_.push_back(view.grid);
+    shown_ = Shown{view.grid, view.cursorRow, view.cursorColumn, view.cursorVisible, view.cursorShape};
   }
   void bell() override { ++bells_; }
   bool interactive() const override { return interactive_; }
@@ -67,6 +68,26 @@ class ScriptedTerminal : public Terminal {
   // Every picture the screen showed, each once it differs from the one
   // before.
   const std::vector<Grid>& screens() const { return screens_; }
+  // The screen as last shown (blank in colour 7 before the first show).
+  struct Shown {
+    Grid grid = blankGrid();
+    int cursorRow = 1;
+    int cursorColumn = 1;
+    bool cursorVisible = false;
+    CursorShape cursorShape = CursorShape::Underline;
+  };
+  const Shown& shown() const { return shown_; }
+  // The 80 characters of a row as last shown.
+  std::string rowText(int row) const {
+    std::string text;
+    for (const Cell& cell : shown_.grid[row - 1]) text.push_back(static_cast<char>(cell.ch));
+    return text;
+  }
+  // The same without its trailing blanks.
+  std::string row(int r) const {
+    const std::string text = rowText(r);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
   std::int64_t now() const { return now_; }
   bool exhausted() const { return script_.empty(); }
 
@@ -74,12 +95,17 @@ class ScriptedTerminal : public Terminal {
   struct Pause {
     int ms;
   };
+  static Grid blankGrid() {
+    Grid grid;
+    for (GridRow& row : grid) row.fill(Cell{' ', 7});
+    return grid;
+  }
   std::deque<std::variant<Key, Pause>> script_;
   std::int64_t now_ = 0;
   int bells_ = 0;
   int shows_ = 0;
   std::vector<Grid> screens_;
-  int waits_ = 0;
+  Shown shown_;
   bool interactive_ = false;
 };
 

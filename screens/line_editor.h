@@ -1,5 +1,5 @@
 // The state of one line being typed, and what each key does to it. Pure:
-// drawing is line input's business (line_input.cpp).
+// drawing is readLine's business (read_line.cpp).
 #pragma once
 
 #include <cstddef>
