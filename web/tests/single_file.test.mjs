@@ -1,0 +1,33 @@
+// The single-file page opened from file://: the program starts in it with
+// no server at all and takes keys.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { pathToFileURL } from 'node:url';
+import { after, before, test } from 'node:test';
+import { MENU_LAST_ROW, NOTICE, launch, required, typeText, waitForEnd, waitForRow } from './support/browser.mjs';
+
+let chromium;
+
+before(async () => {
+  chromium = await launch();
+});
+
+after(async () => {
+  await chromium?.close();
+});
+
+test('the single-file page runs the program from file://', async () => {
+  const file = required('BALANZO_PAGE_SINGLE');
+  assert.ok(existsSync(file), `${file} is missing`);
+  const page = await chromium.browser.newPage();
+  const failed = [];
+  page.on('requestfailed', (request) => failed.push(request.url()));
+  await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
+  await waitForRow(page, 10, NOTICE, 10000);
+  await typeText(page, 'i');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+  await page.keyboard.press('Escape');
+  assert.equal(await waitForEnd(page), 0);
+  assert.deepEqual(failed, [], 'the page asked for files it does not carry');
+});
