@@ -267,14 +267,18 @@
   };
 
   async function main() {
+    term.onData((text) => sendText(text));
+    term.onBell(beep);
+    registerOfflineCache();
+    // The program starts while the font loads; the widget keeps what it is
+    // sent until it is shown.
+    const started = startProgram();
     try {
       await document.fonts.load(`16px "BALANZO Mono"`);
     } catch (error) {
       // The fallback monospace font is measured instead.
     }
     term.open(screenBox);
-    term.onData((text) => sendText(text));
-    term.onBell(beep);
     fitScreen();
     new ResizeObserver(() => fitScreen()).observe(screenBox);
 
@@ -302,9 +306,8 @@
       term.focus();
     });
 
-    registerOfflineCache();
-    await startProgram();
     term.focus();
+    await started;
   }
 
   main();

@@ -9,7 +9,8 @@
 //          echoing the key itself (same widget, font and options)
 // Figures are printed, not judged: the budgets stand in the README.
 //
-//   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS]
+//   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS [FIGURES]]
+// FIGURES: some of size,load,echo (all by default).
 // (chromium from BALANZO_CHROMIUM or PATH; build-web/page and
 // build-web/npm/node_modules after the web preset's build).
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,13 +19,14 @@ import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
-const [pageDir, nodeModules, runsText] = process.argv.slice(2);
+const [pageDir, nodeModules, runsText, figuresText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
   console.error('usage: node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS]');
   process.exit(2);
 }
 process.env.BALANZO_NODE_MODULES = nodeModules;
 const runs = Number(runsText || 7);
+const figures = (figuresText || 'size,load,echo').split(',');
 const support = new URL('../../web/tests/support/', import.meta.url);
 const { launch, sleep, MENU_LAST_ROW } = await import(new URL('browser.mjs', support));
 const { serveFolder } = await import(new URL('static_server.mjs', support));
@@ -150,7 +152,7 @@ async function measureEcho(server, baselineServer) {
     await page.keyboard.press('Enter');
     await mainScreenShown(page);
     await page.keyboard.type('1');
-    await page.waitForFunction(() => window.balanzoScreen().rows[10].endsWith('? '), { timeout: 5000 });
+    await page.waitForFunction(() => window.balanzoScreen().rows[10].endsWith('WEIGHT?'), { timeout: 5000 });
     const program = await echoTimes(page, keys);
 
     const alone = await chromium.browser.newPage();
@@ -179,9 +181,9 @@ const server = await serveFolder(pageDir);
 const echoFolder = baselineFolder();
 const baselineServer = await serveFolder(echoFolder);
 try {
-  await measureSize(server);
-  await measureLoad(server);
-  await measureEcho(server, baselineServer);
+  if (figures.includes('size')) await measureSize(server);
+  if (figures.includes('load')) await measureLoad(server);
+  if (figures.includes('echo')) await measureEcho(server, baselineServer);
 } finally {
   await server.stop();
   await baselineServer.stop();

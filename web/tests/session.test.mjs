@@ -117,6 +117,14 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await key('Enter');
   await waitForRow(page, 22, MENU_LAST_ROW);
   await compare('the main screen in pounds');
+  // The widget's screen-reader mode gives the same text to read out (it
+  // catches up on its own time).
+  const spoken = await page.waitForFunction(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    const text = tree ? tree.textContent : '';
+    return text.includes('BALANZO v1.0') && text.includes('CROSSWEIGHT PERCENTAGE');
+  }, { timeout: 5000 }).then(() => true, () => false);
+  assert.ok(spoken, "the screen reader's text lacks the main screen");
 
   // A full-size car: four-digit sums in every row.
   await enterValue('1', '700', 'right front 700');
@@ -155,6 +163,9 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await key('Left');
   await type('7');
   await compare('a character overwritten');
+  // Characters of the PC set beyond ASCII, typed as a keyboard does.
+  await type('é½');
+  await compare('letters of the PC set typed');
   await key('Enter');
   await compare('the edited value taken');
 

@@ -1,5 +1,6 @@
 // The single-file page opened from file://: the program starts in it with
-// no server at all and takes keys.
+// no server at all and takes keys, and the bundled font (inlined) is the
+// one loaded for the screen.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -27,6 +28,11 @@ test('the single-file page runs the program from file://', async () => {
   await typeText(page, 'i');
   await page.keyboard.press('Enter');
   await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+  const font = await page.evaluate(() => {
+    const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === 'BALANZO Mono');
+    return face ? face.status : 'missing';
+  });
+  assert.equal(font, 'loaded', 'the bundled font is not in use');
   await page.keyboard.press('Escape');
   assert.equal(await waitForEnd(page), 0);
   assert.deepEqual(failed, [], 'the page asked for files it does not carry');

@@ -107,6 +107,8 @@ function writeSingleFile(path, contents) {
   };
   replace(/<link rel="manifest"[^>]*>\n/, '');
   replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
+  replace(/<link rel="preload" href="balanzo\.wasm"[^>]*>\n/, '');
+  replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   replace(/<link rel="icon" href="icon\.svg"[^>]*>/,
     () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
   for (const name of ['xterm.css', 'style.css']) {

@@ -9,7 +9,7 @@
 import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { delimiter, join, resolve } from 'node:path';
 
 export const COLUMNS = 80;
 export const ROWS = 25;
@@ -43,7 +43,7 @@ export function required(name) {
 
 function puppeteer() {
   const modules = required('BALANZO_NODE_MODULES');
-  return createRequire(join(modules, 'index.js'))('puppeteer-core');
+  return createRequire(join(resolve(modules), 'index.js'))('puppeteer-core');
 }
 
 // launch() -> { browser, downloads, close() }: a headless chromium of its
@@ -119,9 +119,23 @@ export async function waitForEnd(page, timeoutMs = 15000) {
   return page.evaluate(() => window.balanzoPage.exitStatus);
 }
 
-// Typing through the widget, as a keyboard does: text, then named keys.
+// Typing through the widget, as a keyboard does. A character beyond ASCII
+// comes as the press of a key that gives it (as on a keyboard whose layout
+// has it), not as text inserted without a key, which the widget's
+// screen-reader mode leaves to the screen reader.
+const keySessions = new WeakMap();
+
 export async function typeText(page, text) {
-  await page.keyboard.type(text);
+  for (const part of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu) || []) {
+    if (/^[\x20-\x7e]/.test(part)) {
+      await page.keyboard.type(part);
+      continue;
+    }
+    if (!keySessions.has(page)) keySessions.set(page, await page.createCDPSession());
+    const session = keySessions.get(page);
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: part, text: part, unmodifiedText: part });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: part });
+  }
 }
 
 export async function pressKey(page, key) {
