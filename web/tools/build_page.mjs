@@ -61,9 +61,10 @@ function build(options) {
     'LICENSE-DejaVu.txt': join(options.web, 'fonts', 'LICENSE-DejaVu.txt'),
   };
   // The program's JavaScript carries emscripten's runtime: its licence
-  // goes along where Debian's emscripten has it.
-  const emscriptenLicence = '/usr/share/emscripten/LICENSE';
-  if (existsSync(emscriptenLicence)) sources['LICENSE-emscripten.txt'] = emscriptenLicence;
+  // goes along, from Debian's emscripten.
+  const emscriptenLicence = ['/usr/share/emscripten/LICENSE', '/usr/share/doc/emscripten/copyright']
+    .find((path) => existsSync(path));
+  if (emscriptenLicence) sources['LICENSE-emscripten.txt'] = emscriptenLicence;
 
   rmSync(options.page, { recursive: true, force: true });
   mkdirSync(options.page, { recursive: true });
