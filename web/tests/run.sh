@@ -37,7 +37,7 @@ command -v node >/dev/null || skip "no node"
 [ -d "$BALANZO_NODE_MODULES/puppeteer-core" ] || { echo "no puppeteer-core in $BALANZO_NODE_MODULES" >&2; exit 1; }
 [ -f "$BALANZO_PAGE_DIR/index.html" ] || { echo "no page in $BALANZO_PAGE_DIR" >&2; exit 1; }
 
-tests=("$here"/storage.test.mjs "$here"/offline.test.mjs "$here"/phone.test.mjs "$here"/single_file.test.mjs)
+tests=("$here"/storage.test.mjs "$here"/two_tabs.test.mjs "$here"/offline.test.mjs "$here"/phone.test.mjs "$here"/single_file.test.mjs)
 if [ -n "$native" ] && [ -x "$native" ] && command -v tmux >/dev/null; then
   export BALANZO_NATIVE_PROGRAM="$(cd "$(dirname "$native")" && pwd)/$(basename "$native")"
   tests=("$here"/session.test.mjs "${tests[@]}")
