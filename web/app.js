@@ -97,6 +97,10 @@
 
   async function startProgram() {
     const mine = ++generation;
+    // An instance still running (an import starts the program again) is
+    // told that no more keys will come, so that it ends; it reaches the page
+    // no more.
+    if (running && program && typeof program.balanzoEndInput === 'function') program.balanzoEndInput();
     program = null;
     running = false;
     exitStatus = null;
@@ -158,28 +162,39 @@
     }
   }
 
-  // The largest font size at which the 80x25 screen fits its box.
+  // The largest font size (in quarter pixels) at which the 80x25 screen
+  // fits its box. The widget's cells grow with the font size, so one step
+  // from the size shown comes close; a few quarter pixels less then make
+  // sure of it.
   function fitScreen() {
     const screen = term.element && term.element.querySelector('.xterm-screen');
-    if (!screen) return;
     const availableWidth = screenBox.clientWidth;
     const availableHeight = screenBox.clientHeight;
-    if (availableWidth <= 0 || availableHeight <= 0) return;
-    let size = term.options.fontSize;
-    for (let attempt = 0; attempt < 4; ++attempt) {
-      const width = screen.offsetWidth;
-      const height = screen.offsetHeight;
-      if (width <= 0 || height <= 0) return;
-      const scale = Math.min(availableWidth / width, availableHeight / height);
-      const next = Math.max(4, Math.floor(size * scale * 4) / 4);
-      if (Math.abs(next - size) < 0.25 && width <= availableWidth && height <= availableHeight) break;
-      size = next;
-      term.options.fontSize = size;
+    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+    const size = term.options.fontSize;
+    const width = screen.offsetWidth;
+    const height = screen.offsetHeight;
+    if (width <= 0 || height <= 0) return;
+    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / width, availableHeight / height) * 4) / 4);
+    if (next !== size) term.options.fontSize = next;
+    while (next > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
+      next -= 0.25;
+      term.options.fontSize = next;
     }
-    while (size > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
-      size -= 0.25;
-      term.options.fontSize = size;
-    }
+  }
+
+  // A first guess of that size from the font's own measures, so that the
+  // widget opens close to it.
+  function estimatedFontSize() {
+    const probe = 100;
+    const context = document.createElement('canvas').getContext('2d');
+    if (!context) return 16;
+    context.font = `${probe}px ${FONT_FAMILY}`;
+    const metrics = context.measureText('W');
+    const cellWidth = metrics.width;
+    const cellHeight = (metrics.fontBoundingBoxAscent || probe * 0.76) + (metrics.fontBoundingBoxDescent || probe * 0.24);
+    const scale = Math.min(screenBox.clientWidth / (COLUMNS * cellWidth), screenBox.clientHeight / (ROWS * cellHeight));
+    return Number.isFinite(scale) && scale > 0 ? Math.max(4, Math.floor(probe * scale * 4) / 4) : 16;
   }
 
   function exportSettings() {
@@ -278,6 +293,7 @@
     } catch (error) {
       // The fallback monospace font is measured instead.
     }
+    term.options.fontSize = estimatedFontSize();
     term.open(screenBox);
     fitScreen();
     new ResizeObserver(() => fitScreen()).observe(screenBox);
@@ -285,15 +301,21 @@
     // Tapping the screen brings up the phone's keyboard.
     screenBox.addEventListener('click', () => term.focus());
 
-    for (const button of document.querySelectorAll('#keybar button')) {
-      // The widget keeps the focus (and the phone its keyboard).
+    // The widget keeps the focus (and the phone its keyboard) when a button
+    // is pressed.
+    for (const button of document.querySelectorAll('#controls button')) {
       button.addEventListener('pointerdown', (event) => event.preventDefault());
+    }
+    for (const button of document.querySelectorAll('#keybar button')) {
       button.addEventListener('click', () => {
         pressKeyBarButton(button);
         if (running) term.focus();
       });
     }
-    exportButton.addEventListener('click', exportSettings);
+    exportButton.addEventListener('click', () => {
+      exportSettings();
+      if (running) term.focus();
+    });
     importButton.addEventListener('click', () => importPicker.click());
     importPicker.addEventListener('change', () => {
       const file = importPicker.files && importPicker.files[0];

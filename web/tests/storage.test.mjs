@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText,
-  waitForRow, waitForScreen,
+  waitForEnd, waitForRow, waitForScreen,
 } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
@@ -146,4 +146,15 @@ test('S survives a reload; export and import carry the bytes to another browser;
   await second.page.reload({ waitUntil: 'load' });
   await mainScreen(second.page);
   assert.deepEqual((await readScreen(second.page)).rows, before.rows, 'a refused import changed the stored sheet');
+
+  // After the program has ended, an import starts it on the file.
+  await second.page.keyboard.press('Escape');
+  await waitForEnd(second.page);
+  const other = join(scratch, 'other.ini');
+  writeFileSync(other, exported.toString('latin1').replace('1,100,110,120,130,460', '1,101,110,120,130,461'), 'latin1');
+  const ended = await importFile(second.page, other);
+  await second.page.waitForFunction((g) => window.balanzoPage.generation > g, {}, ended);
+  await mainScreen(second.page);
+  assert.ok((await readScreen(second.page)).rows[4].includes('101 kg'), 'the file imported after the end is not shown');
+  assert.deepEqual(await storedFile(second.page), readFileSync(other));
 });
