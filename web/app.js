@@ -298,9 +298,6 @@
     fitScreen();
     new ResizeObserver(() => fitScreen()).observe(screenBox);
 
-    // Tapping the screen brings up the phone's keyboard.
-    screenBox.addEventListener('click', () => term.focus());
-
     // The widget keeps the focus (and the phone its keyboard) when a button
     // is pressed.
     for (const button of document.querySelectorAll('#controls button')) {

@@ -60,6 +60,13 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
     assert.ok(r.right <= 844 && r.bottom <= 390, 'a key is outside the window');
   }
 
+  // A tap on the screen gives the widget (its text field) the focus, which
+  // brings up a phone's keyboard.
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.tap('#screen .xterm-screen');
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.className),
+    'xterm-helper-textarea', 'a tap on the screen leaves the keyboard away');
+
   // Escape by tap: the half-typed answer goes.
   await typeText(page, '1');
   await typeText(page, '123');
