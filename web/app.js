@@ -76,9 +76,16 @@
     statusLine.textContent = text;
   }
 
+  // Keys typed while the program is still loading wait for it, as a
+  // terminal keeps them until a program reads.
+  let earlyInput = [];
+
   function sendToProgram(bytes) {
-    if (running && program && typeof program.balanzoInput === 'function') {
+    if (!running) return;
+    if (program) {
       program.balanzoInput(bytes);
+    } else {
+      earlyInput.push(bytes);
     }
   }
 
@@ -104,6 +111,7 @@
     program = null;
     running = false;
     exitStatus = null;
+    earlyInput = [];
     endedBox.hidden = true;
     term.reset();
     term.options.disableStdin = false;
@@ -126,6 +134,8 @@
       const module = await createBalanzo(options);
       if (mine !== generation) return;
       program = module;
+      if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
+      earlyInput = [];
     } catch (error) {
       if (mine !== generation) return;
       running = false;

@@ -1,4 +1,5 @@
-// A phone on its side (844x390, touch): the screen fits beside the key bar,
+// A phone on its side (844x390, touch), on a slow network: keys typed
+// before the program has come reach it; the screen fits beside the key bar,
 // the bar's keys are large enough for a finger, and its Escape and Ctrl-C
 // work by tap: Escape clears a half-typed answer, Ctrl-C at the prompt
 // breaks off and a key ends the program, and the page offers to start it
@@ -14,7 +15,8 @@ let server;
 let chromium;
 
 before(async () => {
-  server = await serveFolder(required('BALANZO_PAGE_DIR'));
+  // A slow network: the program comes a second after the page.
+  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': 1000 });
   chromium = await launch();
 });
 
@@ -34,13 +36,13 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
     userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
     viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
   });
-  await page.goto(server.url, { waitUntil: 'load' });
-  // A first start: "m" during the notice ends the pause and answers the
-  // units question.
-  await page.evaluate(() => new Promise((resolve) => {
-    const wait = () => (window.balanzoPage.program ? resolve() : setTimeout(wait, 50));
-    wait();
-  }));
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  // Keys typed while the program is still on its way wait for it, as a
+  // terminal keeps them: "m" ends the notice's pause at once and answers
+  // the units question.
+  await page.waitForFunction(() => window.balanzoPage && document.activeElement
+    && document.activeElement.className === 'xterm-helper-textarea');
+  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came too early for the test');
   await typeText(page, 'm');
   await page.keyboard.press('Enter');
   await waitForRow(page, 22, MENU_LAST_ROW, 15000);

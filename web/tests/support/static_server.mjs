@@ -21,14 +21,16 @@ const TYPES = {
   '.ini': 'application/octet-stream',
 };
 
-// serveFolder(root) -> { url, requests, stop() }: `requests` lists the paths
-// asked for, in order.
-export async function serveFolder(root) {
+// serveFolder(root, delays) -> { url, requests, stop() }: `requests` lists
+// the paths asked for, in order; `delays` holds a wait in milliseconds for
+// some paths ({ '/balanzo.wasm': 1000 }), for a slow network.
+export async function serveFolder(root, delays = {}) {
   const requests = [];
   const sockets = new Set();
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     requests.push(path);
+    if (delays[path]) await new Promise((resolve) => setTimeout(resolve, delays[path]));
     const relative = normalize(path).replace(/^[/\\]+/, '');
     const file = join(root, relative === '' ? 'index.html' : relative);
     if (!file.startsWith(normalize(root + sep)) && file !== normalize(root)) {
