@@ -10,8 +10,8 @@
 # NATIVE_PROGRAM the default preset's build/balanzo (or BALANZO_NATIVE_PROGRAM)
 # The browser: BALANZO_CHROMIUM, or chromium on PATH. Without it, or without
 # the native program or tmux for the comparison, the tests are skipped with a
-# message (exit 77), unless BALANZO_WEB_REQUIRE_ALL=1 (CI), which makes that
-# a failure.
+# message (exit 77); in CI (CI=true, or BALANZO_WEB_REQUIRE_ALL=1) that is a
+# failure instead, so that nothing passes for want of a browser.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 if [ $# -lt 3 ]; then
@@ -20,10 +20,12 @@ if [ $# -lt 3 ]; then
 fi
 export BALANZO_PAGE_DIR="$1" BALANZO_PAGE_SINGLE="$2" BALANZO_NODE_MODULES="$3"
 native="${BALANZO_NATIVE_PROGRAM:-${4:-}}"
+strict=0
+if [ "${BALANZO_WEB_REQUIRE_ALL:-0}" = 1 ] || [ "${CI:-}" = true ]; then strict=1; fi
 
 skip() {
-  if [ "${BALANZO_WEB_REQUIRE_ALL:-0}" = 1 ]; then
-    echo "web tests: $1 (BALANZO_WEB_REQUIRE_ALL=1: failing)" >&2
+  if [ "$strict" = 1 ]; then
+    echo "web tests: $1 (in CI: a failure)" >&2
     exit 1
   fi
   echo "web tests skipped: $1"
@@ -41,8 +43,8 @@ tests=("$here"/storage.test.mjs "$here"/two_tabs.test.mjs "$here"/offline.test.m
 if [ -n "$native" ] && [ -x "$native" ] && command -v tmux >/dev/null; then
   export BALANZO_NATIVE_PROGRAM="$(cd "$(dirname "$native")" && pwd)/$(basename "$native")"
   tests=("$here"/session.test.mjs "${tests[@]}")
-elif [ "${BALANZO_WEB_REQUIRE_ALL:-0}" = 1 ]; then
-  echo "web tests: no native program ('$native') or no tmux for the comparison" >&2
+elif [ "$strict" = 1 ]; then
+  echo "web tests: no native program ('$native') or no tmux for the comparison (in CI: a failure)" >&2
   exit 1
 else
   echo "web tests: the comparison with the terminal is skipped: no native program ('$native') or no tmux"
