@@ -102,12 +102,20 @@
     return bytes;
   }
 
+  // Resolves when the instance of the current generation has ended.
+  let instanceEnded = Promise.resolve();
+
   async function startProgram() {
+    // From here the instance running until now reaches the page no more.
+    // If it still runs (an import starts the program again), it is told
+    // that no more keys will come, and ends as at the end of a terminal's
+    // input, saving nothing; the new one starts once it has (or after a
+    // while all the same).
+    const previous = running ? program : null;
+    const previousEnded = instanceEnded;
     const mine = ++generation;
-    // An instance still running (an import starts the program again) is
-    // told that no more keys will come, so that it ends; it reaches the page
-    // no more.
-    if (running && program && typeof program.balanzoEndInput === 'function') program.balanzoEndInput();
+    let ended;
+    instanceEnded = new Promise((resolve) => { ended = resolve; });
     program = null;
     running = false;
     exitStatus = null;
@@ -122,6 +130,7 @@
         if (mine === generation) term.write(bytes.slice());
       },
       balanzoExit(status) {
+        ended();
         if (mine === generation) programEnded(status);
       },
       print(text) { console.log(text); },
@@ -130,6 +139,11 @@
     const wasmBinary = wasmBinaryOfSingleFile();
     if (wasmBinary) options.wasmBinary = wasmBinary;
     running = true;
+    if (previous) {
+      previous.balanzoEndInput();
+      await Promise.race([previousEnded, new Promise((resolve) => setTimeout(resolve, 2000))]);
+      if (mine !== generation) return;
+    }
     try {
       const module = await createBalanzo(options);
       if (mine !== generation) return;
