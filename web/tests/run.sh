@@ -51,4 +51,7 @@ else
 fi
 
 echo "web tests with $("$BALANZO_CHROMIUM" --version 2>/dev/null | grep -v '^/' | head -1)"
-exec node --test --test-concurrency="${BALANZO_WEB_TEST_JOBS:-3}" --test-timeout=180000 "${tests[@]}"
+# Three browsers at a time (BALANZO_WEB_TEST_JOBS), where node can say so.
+jobs=()
+node --help | grep -q -- --test-concurrency && jobs=(--test-concurrency="${BALANZO_WEB_TEST_JOBS:-3}")
+exec node --test "${jobs[@]}" --test-timeout=180000 "${tests[@]}"
