@@ -11,8 +11,6 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 
-export const COLUMNS = 80;
-export const ROWS = 25;
 
 function executable(path) {
   try {
@@ -23,7 +21,7 @@ function executable(path) {
   }
 }
 
-export function findChromium() {
+function findChromium() {
   const named = process.env.BALANZO_CHROMIUM;
   if (named) return executable(named) ? named : null;
   for (const folder of (process.env.PATH || '').split(delimiter)) {
