@@ -185,11 +185,15 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await type('x');
   await compare('back from the help page');
 
-  // S: the same bytes on both sides.
+  // S: the same bytes on both sides (the screen does not change, so the
+  // files are waited for).
   await type('s');
   await compare('after S');
+  for (let i = 0; i < 100 && !native.settingsFile(); ++i) await sleep(50);
   const saved = native.settingsFile();
   assert.ok(saved, 'the program in tmux saved no settings file');
+  await page.waitForFunction(() => window.balanzoPage.program.balanzoExportSettings() !== null, { timeout: 5000 })
+    .catch(() => {});
   const stored = await page.evaluate(() => Array.from(window.balanzoPage.program.balanzoExportSettings() || []));
   assert.deepEqual(Buffer.from(stored), saved, 'the page stored other bytes than the program writes');
 
