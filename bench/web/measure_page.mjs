@@ -12,7 +12,7 @@
 //   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS [FIGURES]]
 // FIGURES: some of size,load,echo (all by default).
 // (chromium from BALANZO_CHROMIUM or PATH; build-web/page and
-// build-web/npm/node_modules after the web preset's build).
+// build-web/web/npm/node_modules after the web preset's build).
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';

@@ -6,7 +6,7 @@
 #   web/tests/run.sh PAGE_DIR SINGLE_FILE NODE_MODULES [NATIVE_PROGRAM]
 # PAGE_DIR      the page folder (build-web/page)
 # SINGLE_FILE   the single-file page (build-web/page-single/balanzo.html)
-# NODE_MODULES  the folder holding puppeteer-core (build-web/npm/node_modules)
+# NODE_MODULES  the folder holding puppeteer-core (build-web/web/npm/node_modules)
 # NATIVE_PROGRAM the default preset's build/balanzo (or BALANZO_NATIVE_PROGRAM)
 # The browser: BALANZO_CHROMIUM, or chromium on PATH. Without it, or without
 # the native program or tmux for the comparison, the tests are skipped with a
