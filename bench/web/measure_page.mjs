@@ -4,7 +4,7 @@
 //   load   cold load to the complete main screen: no HTTP cache, no service
 //          worker, the stored sheet in IndexedDB (so no three-second notice);
 //          from navigation start to the paint of the menu's last row
-//   echo   key to painted echo: a digit typed at a prompt, from the key's
+//   echo   key to painted echo: digits typed at a prompt, from each key's
 //          keydown to the widget's paint of it, against the widget alone
 //          echoing the key itself (same widget, font and options)
 // Figures are printed, not judged: the budgets stand in the README.
@@ -135,13 +135,15 @@ async function echoTimes(page, keys) {
   for (let i = 0; i < keys; ++i) {
     await page.keyboard.press(String(i % 10));
     await page.waitForFunction((n) => window.balanzoEcho.times.length > n, { timeout: 5000 }, i);
-    await sleep(20);
+    // Gaps of their own length, so that the keys fall anywhere in the
+    // widget's frame.
+    await sleep(10 + ((i * 7) % 23));
   }
   return page.evaluate(() => window.balanzoEcho.times);
 }
 
 async function measureEcho(server, baselineServer) {
-  const keys = 40;
+  const keys = 120;
   const chromium = await launch();
   try {
     const page = await chromium.browser.newPage();
@@ -159,9 +161,12 @@ async function measureEcho(server, baselineServer) {
     await alone.goto(baselineServer.url, { waitUntil: 'load' });
     await alone.waitForFunction(() => window.balanzoBenchTerminal !== undefined, { timeout: 20000 });
     const widget = await echoTimes(alone, keys);
-    const report = (name, values) => `${name} median ${ms(median(values))}, p90 ${ms(quantile(values, 0.9))}`;
+    const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+    const report = (name, values) => `${name} median ${ms(median(values))}, mean ${ms(mean(values))}, `
+      + `p90 ${ms(quantile(values, 0.9))}`;
     console.log(`echo: key to painted echo, ${keys} keys: ${report('program', program)}; ${report('widget alone', widget)}; `
-      + `ratio of medians ${(median(program) / median(widget)).toFixed(2)}`);
+      + `ratio of means ${(mean(program) / mean(widget)).toFixed(2)} (a paint waits for the widget's next frame `
+      + 'or not, so the median jumps between runs; the mean holds)');
   } finally {
     await chromium.close();
   }
