@@ -1,0 +1,196 @@
+// The page's figures, in Debian's chromium on a loopback server:
+//   size   everything the first visit loads (the page and what the service
+//          worker keeps for offline use), each file gzip -9, and the sum
+//   load   cold load to the complete main screen: no HTTP cache, no service
+//          worker, the stored sheet in IndexedDB (so no three-second notice);
+//          from navigation start to the paint of the menu's last row
+//   echo   key to painted echo: digits typed at a prompt, from each key's
+//          keydown to the widget's paint of it, against the widget alone
+//          echoing the key itself (same widget, font and options)
+// Figures are printed, not judged: the budgets stand in the README.
+//
+//   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS [FIGURES]]
+// FIGURES: some of size,load,echo (all by default).
+// (chromium from BALANZO_CHROMIUM or PATH; build-web/page and
+// build-web/web/npm/node_modules after the web preset's build).
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const [pageDir, nodeModules, runsText, figuresText] = process.argv.slice(2);
+if (!pageDir || !nodeModules) {
+  console.error('usage: node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS]');
+  process.exit(2);
+}
+process.env.BALANZO_NODE_MODULES = nodeModules;
+const runs = Number(runsText || 7);
+const figures = (figuresText || 'size,load,echo').split(',');
+const support = new URL('../../web/tests/support/', import.meta.url);
+const { launch, sleep, MENU_LAST_ROW } = await import(new URL('browser.mjs', support));
+const { serveFolder } = await import(new URL('static_server.mjs', support));
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+async function mainScreenShown(page) {
+  await page.waitForFunction((row) => window.balanzoScreen && window.balanzoScreen().rows[21] === row,
+    { timeout: 20000, polling: 'raf' }, MENU_LAST_ROW);
+}
+
+// A first visit: every file asked for, the service worker's included.
+async function measureSize(server) {
+  const chromium = await launch();
+  try {
+    const page = await chromium.browser.newPage();
+    const before = server.requests.length;
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(async () => {
+      await navigator.serviceWorker.ready;
+      return navigator.serviceWorker.controller !== null;
+    }, { timeout: 20000 });
+    await sleep(500);
+    const names = [...new Set(server.requests.slice(before).map((path) => path.replace(/^\//, '') || 'index.html'))];
+    let raw = 0;
+    let packed = 0;
+    const lines = [];
+    for (const name of names.sort()) {
+      const bytes = readFileSync(join(pageDir, name));
+      const gz = gzipSync(bytes, { level: 9 }).length;
+      raw += bytes.length;
+      packed += gz;
+      lines.push(`  ${name.padEnd(24)} ${String(bytes.length).padStart(8)} ${String(gz).padStart(8)}`);
+    }
+    console.log('size: every file of the first visit (bytes, gzip -9 bytes)');
+    console.log(lines.join('\n'));
+    console.log(`  ${'total'.padEnd(24)} ${String(raw).padStart(8)} ${String(packed).padStart(8)}`
+      + `  = ${(packed / 1024).toFixed(1)} KiB gzip`);
+  } finally {
+    await chromium.close();
+  }
+}
+
+// Cold loads: a stored sheet, then each run with the HTTP cache and the
+// service worker's files cleared.
+async function measureLoad(server) {
+  const chromium = await launch();
+  const times = [];
+  try {
+    const page = await chromium.browser.newPage();
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
+    const sheet = mkdtempSync(join(tmpdir(), 'balanzo-bench-'));
+    writeFileSync(join(sheet, 'balanzo.ini'), '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
+    await chooser.accept([join(sheet, 'balanzo.ini')]);
+    await mainScreenShown(page);
+    rmSync(sheet, { recursive: true, force: true });
+    const session = await page.createCDPSession();
+    const origin = new URL(server.url).origin;
+    for (let run = 0; run < runs; ++run) {
+      await session.send('Storage.clearDataForOrigin', { origin, storageTypes: 'cache_storage,service_workers' });
+      await session.send('Network.clearBrowserCache');
+      await page.goto('about:blank');
+      await page.evaluateOnNewDocument((row) => {
+        const watch = setInterval(() => {
+          const state = window.balanzoPage;
+          if (!state) return;
+          clearInterval(watch);
+          const done = state.terminal.onRender(() => {
+            if (window.balanzoScreen().rows[21] === row) {
+              window.balanzoMainScreenAt = performance.now();
+              done.dispose();
+            }
+          });
+        }, 1);
+      }, MENU_LAST_ROW);
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.balanzoMainScreenAt !== undefined, { timeout: 20000 });
+      times.push(await page.evaluate(() => window.balanzoMainScreenAt));
+    }
+  } finally {
+    await chromium.close();
+  }
+  console.log(`load: cold, to the main screen, ${runs} runs: median ${ms(median(times))}, `
+    + `min ${ms(Math.min(...times))}, max ${ms(Math.max(...times))}`);
+}
+
+// Key to paint: `keys` digits typed one at a time, each waited for.
+async function echoTimes(page, keys) {
+  await page.evaluate(() => {
+    const term = window.balanzoBenchTerminal || window.balanzoPage.terminal;
+    window.balanzoEcho = { times: [], pressed: null };
+    term.textarea.addEventListener('keydown', () => { window.balanzoEcho.pressed = performance.now(); }, true);
+    term.onRender(() => {
+      const echo = window.balanzoEcho;
+      if (echo.pressed !== null) {
+        echo.times.push(performance.now() - echo.pressed);
+        echo.pressed = null;
+      }
+    });
+  });
+  for (let i = 0; i < keys; ++i) {
+    await page.keyboard.press(String(i % 10));
+    await page.waitForFunction((n) => window.balanzoEcho.times.length > n, { timeout: 5000 }, i);
+    // Gaps of their own length, so that the keys fall anywhere in the
+    // widget's frame.
+    await sleep(10 + ((i * 7) % 23));
+  }
+  return page.evaluate(() => window.balanzoEcho.times);
+}
+
+async function measureEcho(server, baselineServer) {
+  const keys = 120;
+  const chromium = await launch();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
+    // Past the notice and the units question to a prompt.
+    await page.keyboard.type('i');
+    await page.keyboard.press('Enter');
+    await mainScreenShown(page);
+    await page.keyboard.type('1');
+    await page.waitForFunction(() => window.balanzoScreen().rows[10].endsWith('WEIGHT?'), { timeout: 5000 });
+    const program = await echoTimes(page, keys);
+
+    const alone = await chromium.browser.newPage();
+    await alone.goto(baselineServer.url, { waitUntil: 'load' });
+    await alone.waitForFunction(() => window.balanzoBenchTerminal !== undefined, { timeout: 20000 });
+    const widget = await echoTimes(alone, keys);
+    const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+    const report = (name, values) => `${name} median ${ms(median(values))}, mean ${ms(mean(values))}, `
+      + `p90 ${ms(quantile(values, 0.9))}`;
+    console.log(`echo: key to painted echo, ${keys} keys: ${report('program', program)}; ${report('widget alone', widget)}; `
+      + `ratio of means ${(mean(program) / mean(widget)).toFixed(2)} (a paint waits for the widget's next frame `
+      + 'or not, so the median jumps between runs; the mean holds)');
+  } finally {
+    await chromium.close();
+  }
+}
+
+// The widget alone: the page's widget, font and options, echoing each key.
+function baselineFolder() {
+  const folder = mkdtempSync(join(tmpdir(), 'balanzo-bench-echo-'));
+  for (const name of ['xterm.js', 'xterm.css', 'style.css', 'balanzo-mono.woff2']) {
+    copyFileSync(join(pageDir, name), join(folder, name));
+  }
+  copyFileSync(fileURLToPath(new URL('widget_echo.html', import.meta.url)), join(folder, 'index.html'));
+  return folder;
+}
+
+const server = await serveFolder(pageDir);
+const echoFolder = baselineFolder();
+const baselineServer = await serveFolder(echoFolder);
+try {
+  if (figures.includes('size')) await measureSize(server);
+  if (figures.includes('load')) await measureLoad(server);
+  if (figures.includes('echo')) await measureEcho(server, baselineServer);
+} finally {
+  await server.stop();
+  await baselineServer.stop();
+  rmSync(echoFolder, { recursive: true, force: true });
+}

@@ -1,0 +1,95 @@
+// A phone on its side (844x390, touch), on a slow network: keys typed
+// before the program has come reach it; the screen fits beside the key bar,
+// the bar's keys are large enough for a finger, and its Escape and Ctrl-C
+// work by tap: Escape clears a half-typed answer, Ctrl-C at the prompt
+// breaks off and a key ends the program, and the page offers to start it
+// again.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  CLOSING, MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText, waitForEnd, waitForRow,
+} from './support/browser.mjs';
+import { serveFolder } from './support/static_server.mjs';
+
+let server;
+let chromium;
+
+before(async () => {
+  // A slow network: the program comes a second after the page.
+  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': 1000 });
+  chromium = await launch();
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.stop();
+});
+
+const box = (page, selector) => page.$eval(selector, (element) => {
+  const r = element.getBoundingClientRect();
+  return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+});
+
+test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C work by tap', async () => {
+  const page = await chromium.browser.newPage();
+  await page.emulate({
+    userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
+    viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+  });
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  // Keys typed while the program is still on its way wait for it, as a
+  // terminal keeps them: "m" ends the notice's pause at once and answers
+  // the units question.
+  await page.waitForFunction(() => window.balanzoPage && document.activeElement
+    && document.activeElement.className === 'xterm-helper-textarea');
+  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came too early for the test');
+  await typeText(page, 'm');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+
+  // Everything within the window, nothing over the screen; fingers' size.
+  const screen = await box(page, '#screen .xterm-screen');
+  assert.ok(screen.right <= 844 && screen.bottom <= 390 && screen.left >= 0 && screen.top >= 0,
+    `the screen ${JSON.stringify(screen)} leaves the window`);
+  assert.ok(screen.height >= 300, `the screen is only ${screen.height} px high`);
+  for (const button of await page.$$('#keybar button')) {
+    const r = await button.evaluate((element) => {
+      const b = element.getBoundingClientRect();
+      return { left: b.left, right: b.right, bottom: b.bottom, width: b.width, height: b.height };
+    });
+    assert.ok(r.width >= 44 && r.height >= 44, `a key of ${r.width}x${r.height} px is too small for a finger`);
+    assert.ok(r.left >= screen.right || r.bottom <= screen.top, 'a key covers the screen');
+    assert.ok(r.right <= 844 && r.bottom <= 390, 'a key is outside the window');
+  }
+
+  // A tap on the screen gives the widget (its text field) the focus, which
+  // brings up a phone's keyboard.
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  await page.tap('#screen .xterm-screen');
+  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.className),
+    'xterm-helper-textarea', 'a tap on the screen leaves the keyboard away');
+
+  // Escape by tap: the half-typed answer goes.
+  await typeText(page, '1');
+  await typeText(page, '123');
+  await waitForRow(page, 11, '  RIGHT FRONT WEIGHT? 123');
+  await page.tap('#keybar button[data-key="escape"]');
+  await waitForRow(page, 11, '  RIGHT FRONT WEIGHT? ');
+  // Ctrl-C by tap: "*Break*", the closing prompt, and a key (Escape, by
+  // tap) ends the program with status 0, the screen as drawn.
+  await typeText(page, '45');
+  await waitForRow(page, 11, '  RIGHT FRONT WEIGHT? 45');
+  await page.tap('#keybar button[data-key="ctrl-c"]');
+  await waitForRow(page, 12, CLOSING);
+  await waitForRow(page, 11, '  RIGHT FRONT WEIGHT? 45*Break*');
+  // The closing prompt waits a moment before it takes its key.
+  await sleep(1200);
+  await page.tap('#keybar button[data-key="escape"]');
+  assert.equal(await waitForEnd(page), 0);
+  assert.equal((await readScreen(page)).rows[10], '  RIGHT FRONT WEIGHT? 45*Break*', 'the screen changed at the end');
+  assert.equal(await page.$eval('#ended', (element) => element.hidden), false);
+
+  // Start again, by tap: nothing was saved, so it is a first start again.
+  await page.tap('#restart');
+  await waitForRow(page, 10, NOTICE, 10000);
+});

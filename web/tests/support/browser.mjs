@@ -1,0 +1,153 @@
+// Debian's chromium driven by puppeteer-core for the page's tests and
+// benchmarks: no browser is downloaded; each launch gets a new empty
+// profile. Where things are comes from the environment that run.sh sets:
+//   BALANZO_CHROMIUM       the browser (else chromium on PATH)
+//   BALANZO_NODE_MODULES   the node_modules folder holding puppeteer-core
+//   BALANZO_PAGE_DIR       the page folder (build-web/page)
+//   BALANZO_PAGE_SINGLE    the single-file page (build-web/page-single/balanzo.html)
+//   BALANZO_NATIVE_PROGRAM the program built for this machine, for tmux
+import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { delimiter, join, resolve } from 'node:path';
+
+
+function executable(path) {
+  try {
+    accessSync(path, constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function findChromium() {
+  const named = process.env.BALANZO_CHROMIUM;
+  if (named) return executable(named) ? named : null;
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const path = join(folder, name);
+      if (folder && executable(path)) return path;
+    }
+  }
+  return null;
+}
+
+export function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (the tests are run by web/tests/run.sh)`);
+  return value;
+}
+
+function puppeteer() {
+  const modules = required('BALANZO_NODE_MODULES');
+  return createRequire(join(resolve(modules), 'index.js'))('puppeteer-core');
+}
+
+// launch() -> { browser, downloads, close() }: a headless chromium of its
+// own profile; files the page downloads land in the folder `downloads`.
+export async function launch() {
+  const chromium = findChromium();
+  if (!chromium) throw new Error('chromium not found');
+  const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-profile-'));
+  const downloads = join(profile, 'Downloads');
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${profile}`,
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer().launch({
+    executablePath: chromium,
+    // The headless flag is among the arguments above, as given.
+    headless: false,
+    args,
+    defaultViewport: { width: 1280, height: 800 },
+    protocolTimeout: 60000,
+    downloadBehavior: { policy: 'allow', downloadPath: downloads },
+  });
+  return {
+    browser,
+    downloads,
+    async close() {
+      await browser.close().catch(() => {});
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// What window.balanzoScreen() of the page gives: 25 rows (trailing blanks
+// dropped) and the cursor.
+export function readScreen(page) {
+  return page.evaluate(() => window.balanzoScreen());
+}
+
+export function screenText(screen) {
+  const rows = screen.rows.map((row, i) => `${String(i + 1).padStart(2)}|${row}`).join('\n');
+  const cursor = screen.cursor;
+  return `${rows}\ncursor row ${cursor.row} column ${cursor.column}${cursor.visible === false ? ' (hidden)' : ''}`;
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls until test(screen) holds; fails with the last screen after timeoutMs.
+export async function waitForScreen(page, test, what, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  let screen = null;
+  for (;;) {
+    screen = await readScreen(page);
+    if (test(screen)) return screen;
+    if (Date.now() > until) throw new Error(`the page never showed ${what}; its screen:\n${screenText(screen)}`);
+    await sleep(50);
+  }
+}
+
+export function waitForRow(page, row, text, timeoutMs) {
+  const want = text.replace(/ +$/, '');
+  return waitForScreen(page, (screen) => screen.rows[row - 1] === want, `row ${row} reading '${want}'`, timeoutMs);
+}
+
+export function waitForText(page, text, timeoutMs) {
+  return waitForScreen(page, (screen) => screen.rows.some((row) => row.includes(text)), `'${text}'`, timeoutMs);
+}
+
+export async function waitForEnd(page, timeoutMs = 15000) {
+  await page.waitForFunction(() => window.balanzoPage && !window.balanzoPage.running
+    && window.balanzoPage.exitStatus !== null, { timeout: timeoutMs });
+  return page.evaluate(() => window.balanzoPage.exitStatus);
+}
+
+// Typing through the widget, as a keyboard does. A character beyond ASCII
+// comes as the press of a key that gives it (as on a keyboard whose layout
+// has it), not as text inserted without a key, which the widget's
+// screen-reader mode leaves to the screen reader.
+const keySessions = new WeakMap();
+
+export async function typeText(page, text) {
+  for (const part of text.match(/[\x20-\x7e]+|[^\x20-\x7e]/gu) || []) {
+    if (/^[\x20-\x7e]/.test(part)) {
+      await page.keyboard.type(part);
+      continue;
+    }
+    if (!keySessions.has(page)) keySessions.set(page, await page.createCDPSession());
+    const session = keySessions.get(page);
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: part, text: part, unmodifiedText: part });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: part });
+  }
+}
+
+export async function pressKey(page, key) {
+  if (key.startsWith('Control+')) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key.slice('Control+'.length));
+    await page.keyboard.up('Control');
+  } else {
+    await page.keyboard.press(key);
+  }
+}
+
+// The main menu's last row, which the main screen shows once complete.
+export const MENU_LAST_ROW = '  (9)  CROSSWEIGHT PERCENTAGE                 (ESC) QUIT';
+export const NOTICE = '                   Initialization file does not exist';
+export const CLOSING = 'Press any key to return to system';
+export const UNITS_QUESTION = "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??";

@@ -1,0 +1,71 @@
+// A static file server for the tests and the benchmarks: one folder, on
+// 127.0.0.1 and a free port, each file with its content type (wasm needs
+// its own for streaming compilation). It can be stopped at once, open
+// connections included, to take the page offline.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, sep } from 'node:path';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.json': 'application/json',
+  '.woff2': 'font/woff2',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.txt': 'text/plain; charset=utf-8',
+  '.ini': 'application/octet-stream',
+};
+
+// serveFolder(root, delays) -> { url, requests, stop() }: `requests` lists
+// the paths asked for, in order; `delays` holds a wait in milliseconds for
+// some paths ({ '/balanzo.wasm': 1000 }), for a slow network.
+export async function serveFolder(root, delays = {}) {
+  const requests = [];
+  const sockets = new Set();
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    requests.push(path);
+    if (delays[path]) await new Promise((resolve) => setTimeout(resolve, delays[path]));
+    const relative = normalize(path).replace(/^[/\\]+/, '');
+    const file = join(root, relative === '' ? 'index.html' : relative);
+    if (!file.startsWith(normalize(root + sep)) && file !== normalize(root)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      const info = await stat(file);
+      const target = info.isDirectory() ? join(file, 'index.html') : file;
+      const body = await readFile(target);
+      response.writeHead(200, {
+        'Content-Type': TYPES[extname(target)] || 'application/octet-stream',
+        'Content-Length': body.length,
+        'Cache-Control': 'no-cache',
+      });
+      response.end(request.method === 'HEAD' ? undefined : body);
+    } catch (error) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+    }
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    requests,
+    stop() {
+      for (const socket of sockets) socket.destroy();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}

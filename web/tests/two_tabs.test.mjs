@@ -1,0 +1,94 @@
+// Two tabs of the page, one stored sheet: saves from both, one after the
+// other and then at the same moment, always leave a file that is wholly one
+// tab's sheet, never a mix of the two or no file at all; a new tab starts on
+// the sheet saved last.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import {
+  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForRow, waitForText,
+} from './support/browser.mjs';
+import { serveFolder } from './support/static_server.mjs';
+
+let server;
+let chromium;
+
+before(async () => {
+  server = await serveFolder(required('BALANZO_PAGE_DIR'));
+  chromium = await launch();
+});
+
+after(async () => {
+  await chromium?.close();
+  await server?.stop();
+});
+
+async function firstStart(page) {
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitForRow(page, 10, NOTICE, 10000);
+  await typeText(page, 'm');
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 22, MENU_LAST_ROW);
+}
+
+async function setRightFront(page, value) {
+  await page.bringToFront();
+  await typeText(page, '1');
+  await typeText(page, value);
+  await page.keyboard.press('Enter');
+  await waitForRow(page, 11, '');
+}
+
+// S, and the help page that answers the next key once the save is done.
+async function saveAndWait(page) {
+  await page.bringToFront();
+  await typeText(page, 's');
+  await typeText(page, 'h');
+  await waitForText(page, 'Press any key');
+  await typeText(page, 'x');
+  await waitForRow(page, 22, MENU_LAST_ROW);
+}
+
+// What a new tab finds stored.
+async function storedInNewTab() {
+  const page = await chromium.browser.newPage();
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 15000 });
+  await waitForRow(page, 22, MENU_LAST_ROW);
+  const bytes = await page.evaluate(() => Array.from(window.balanzoPage.program.balanzoExportSettings() || []));
+  const screen = await readScreen(page);
+  await page.close();
+  return { file: Buffer.from(bytes).toString('latin1'), screen };
+}
+
+test('two tabs saving leave one whole sheet, the last saved', async () => {
+  // Both tabs start before anything is stored.
+  const first = await chromium.browser.newPage();
+  const second = await chromium.browser.newPage();
+  await firstStart(first);
+  await firstStart(second);
+  await setRightFront(first, '111');
+  await setRightFront(second, '222');
+  const sheetOf = (value) => `1,${value},0,0,0,${value},`;
+
+  await saveAndWait(first);
+  let stored = await storedInNewTab();
+  assert.ok(stored.file.startsWith(sheetOf(111)), `after the first tab's save: '${stored.file}'`);
+
+  await saveAndWait(second);
+  stored = await storedInNewTab();
+  assert.ok(stored.file.startsWith(sheetOf(222)), `after the second tab's save: '${stored.file}'`);
+  assert.ok(stored.screen.rows[4].includes('222 kg'), 'a new tab does not show the sheet saved last');
+
+  // Both at once, several times: each time one of the two whole sheets.
+  for (let round = 0; round < 3; ++round) {
+    await Promise.all([first, second].map((page) => page.evaluate(() => {
+      window.balanzoPage.program.balanzoInput(new TextEncoder().encode('s'));
+    })));
+    // Each tab answers H only after its save is done.
+    for (const page of [first, second]) await saveAndWait(page);
+    stored = await storedInNewTab();
+    assert.ok(stored.file.startsWith(sheetOf(111)) || stored.file.startsWith(sheetOf(222)),
+      `round ${round}: the stored file is neither sheet: '${stored.file}'`);
+    assert.match(stored.file, /^[-0-9.,]+\r\n[-0-9.,]+\r\n$/, `round ${round}: the stored file is not whole`);
+  }
+});

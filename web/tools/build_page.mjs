@@ -1,0 +1,136 @@
+// Lays out BALANZO's page folder for any static host, and the single-file
+// page that opens from file://.
+//
+//   node build_page.mjs --web DIR --program DIR --xterm DIR --licence FILE
+//                       --page DIR --single FILE
+//
+// --web      the page's sources (web/ of the repository)
+// --program  the folder holding balanzo.js and balanzo.wasm
+// --xterm    the terminal widget's package (node_modules/@xterm/xterm)
+// --licence  the program's own licence (LICENSE of the repository)
+// --page     the page folder to make (emptied first)
+// --single   the single-file page to make
+//
+// The page folder: index.html, app.js, style.css, the widget (xterm.js,
+// xterm.css), the program (balanzo.js, balanzo.wasm), the font, the
+// manifest and its icons, the service worker with the list of every file
+// and a version taken from their contents, and the licences of what is
+// bundled. The single file has all of it inlined (the program's wasm as
+// base64) but the manifest, the icons and the service worker, which a page
+// opened from a file cannot use.
+import { createHash } from 'node:crypto';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+
+function parseArguments(argv) {
+  const wanted = ['web', 'program', 'xterm', 'licence', 'page', 'single'];
+  const options = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '');
+    if (!wanted.includes(name) || i + 1 >= argv.length) throw new Error(`unknown or incomplete option ${argv[i]}`);
+    options[name] = argv[i + 1];
+  }
+  for (const name of wanted) {
+    if (!options[name]) throw new Error(`--${name} is missing`);
+  }
+  return options;
+}
+
+// A script that ends with a source-map comment makes a browser with its
+// developer tools open ask for a file the page does not carry.
+function withoutSourceMap(text) {
+  return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+}
+
+function build(options) {
+  const sources = {
+    'index.html': join(options.web, 'index.html'),
+    'app.js': join(options.web, 'app.js'),
+    'style.css': join(options.web, 'style.css'),
+    'manifest.webmanifest': join(options.web, 'manifest.webmanifest'),
+    'icon.svg': join(options.web, 'icon.svg'),
+    'icon-192.png': join(options.web, 'icon-192.png'),
+    'icon-512.png': join(options.web, 'icon-512.png'),
+    'balanzo-mono.woff2': join(options.web, 'fonts', 'balanzo-mono.woff2'),
+    'xterm.js': join(options.xterm, 'lib', 'xterm.js'),
+    'xterm.css': join(options.xterm, 'css', 'xterm.css'),
+    'balanzo.js': join(options.program, 'balanzo.js'),
+    'balanzo.wasm': join(options.program, 'balanzo.wasm'),
+    'LICENSE.txt': options.licence,
+    'LICENSE-xterm.txt': join(options.xterm, 'LICENSE'),
+    'LICENSE-DejaVu.txt': join(options.web, 'fonts', 'LICENSE-DejaVu.txt'),
+  };
+  // The program's JavaScript carries emscripten's runtime: its licence
+  // goes along, from Debian's emscripten.
+  const emscriptenLicence = ['/usr/share/emscripten/LICENSE', '/usr/share/doc/emscripten/copyright']
+    .find((path) => existsSync(path));
+  if (emscriptenLicence) sources['LICENSE-emscripten.txt'] = emscriptenLicence;
+
+  rmSync(options.page, { recursive: true, force: true });
+  mkdirSync(options.page, { recursive: true });
+  const contents = {};
+  for (const [name, source] of Object.entries(sources)) {
+    let bytes = readFileSync(source);
+    if (name === 'xterm.js') bytes = Buffer.from(withoutSourceMap(bytes.toString('utf8')));
+    contents[name] = bytes;
+    writeFileSync(join(options.page, name), bytes);
+  }
+
+  // The service worker: every file the page loads or offers, and the page
+  // itself under its folder's name.
+  const cached = ['./', ...Object.keys(contents).filter((name) => !name.startsWith('LICENSE'))];
+  const hash = createHash('sha256');
+  for (const name of Object.keys(contents).sort()) hash.update(name).update('\0').update(contents[name]);
+  const worker = readFileSync(join(options.web, 'sw.js'), 'utf8')
+    .replace('@BALANZO_CACHE_VERSION@', hash.digest('hex').slice(0, 16))
+    .replace('@BALANZO_CACHE_FILES@', cached.map((name) => JSON.stringify(name)).join(', '));
+  writeFileSync(join(options.page, 'sw.js'), worker);
+
+  writeSingleFile(options.single, contents);
+}
+
+// A script's text inside <script>: a "</script" in it would end the element.
+function inlineScript(text) {
+  return `<script>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
+}
+
+function inlineStyle(text, contents) {
+  const withFont = text.replace(/url\("balanzo-mono\.woff2"\)/g,
+    () => `url("data:font/woff2;base64,${contents['balanzo-mono.woff2'].toString('base64')}")`);
+  return `<style>${withFont.replace(/<\/(style)/gi, '<\\/$1')}</style>`;
+}
+
+function writeSingleFile(path, contents) {
+  let html = contents['index.html'].toString('utf8');
+  const replace = (pattern, make) => {
+    if (!pattern.test(html)) throw new Error(`index.html has no ${pattern}`);
+    html = html.replace(pattern, make);
+  };
+  replace(/<link rel="manifest"[^>]*>\n/, '');
+  replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
+  replace(/<link rel="preload" href="balanzo\.wasm"[^>]*>\n/, '');
+  replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
+  replace(/<link rel="icon" href="icon\.svg"[^>]*>/,
+    () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
+  for (const name of ['xterm.css', 'style.css']) {
+    replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
+      () => inlineStyle(contents[name].toString('utf8'), contents));
+  }
+  replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
+  replace(/<script src="balanzo\.js"><\/script>/, () =>
+    inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)
+    + '\n' + inlineScript(contents['balanzo.js'].toString('utf8')));
+  replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
+  mkdirSync(dirname(path), { recursive: true });
+  writeFileSync(path, html);
+  for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
+    writeFileSync(join(dirname(path), name), contents[name]);
+  }
+}
+
+try {
+  build(parseArguments(process.argv.slice(2)));
+} catch (error) {
+  console.error(`build_page: ${error.message}`);
+  process.exit(1);
+}
