@@ -25,10 +25,10 @@ constexpr To bitCast(const From& from) noexcept {
 // precision) for a finite value: "d.ddde+XX".
 std::to_chars_result toScientificChars(char* first, char* last, double value, int precision);
 
-// As std::from_chars(first, last, value) for a decimal of digits, an
-// optional point and an optional exponent ("15e-3"): result_out_of_range,
-// leaving `value` alone, where the nearest value is infinite or zero though
-// the digits are not all zeros.
+// As std::from_chars(first, last, value) for a decimal: an optional minus,
+// digits with an optional point, an optional exponent ("15e-3", "-.5"). The
+// result is result_out_of_range, and `value` left alone, where the nearest
+// value is infinite, or zero from digits that are not all zeros.
 std::from_chars_result fromDecimalChars(const char* first, const char* last, float& value);
 std::from_chars_result fromDecimalChars(const char* first, const char* last, double& value);
 
