@@ -9,15 +9,26 @@ var balanzoSettingsPath = balanzoStorageDirectory + '/balanzo.ini';
 // errno values the program knows (emscripten's, as in <errno.h>).
 var balanzoEIO = 29;
 
+// Whether the directory is kept in IndexedDB; without it (a browser that
+// refuses IndexedDB) the program still runs on its files in memory, and each
+// save fails and says so.
+var balanzoStorageKept = false;
+
 Module['preRun'] = [].concat(Module['preRun'] || [], [function balanzoLoadStorage() {
   FS.mkdir(balanzoStorageDirectory);
-  FS.mount(IDBFS, {}, balanzoStorageDirectory);
   FS.chdir(balanzoStorageDirectory);
+  if (typeof indexedDB === 'undefined') {
+    err('balanzo: this browser keeps no IndexedDB: the settings file cannot be saved');
+    return;
+  }
+  FS.mount(IDBFS, {}, balanzoStorageDirectory);
   addRunDependency('balanzo-storage');
   FS.syncfs(true, function (error) {
-    // Without IndexedDB (refused by the browser) the program still runs;
-    // its first save then fails, and says so.
-    if (error) err('balanzo: the stored settings could not be read: ' + error);
+    if (error) {
+      err('balanzo: the stored settings could not be read: ' + error);
+    } else {
+      balanzoStorageKept = true;
+    }
     removeRunDependency('balanzo-storage');
   });
 }]);
@@ -25,6 +36,10 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function balanzoLoadStorag
 // Stores the directory's state in IndexedDB: 0 once it is there, else EIO.
 function balanzoStoreFiles() {
   return new Promise(function (resolve) {
+    if (!balanzoStorageKept) {
+      resolve(balanzoEIO);
+      return;
+    }
     FS.syncfs(false, function (error) { resolve(error ? balanzoEIO : 0); });
   });
 }
