@@ -18,7 +18,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function balanzoLoadStorag
   FS.mkdir(balanzoStorageDirectory);
   FS.chdir(balanzoStorageDirectory);
   if (typeof indexedDB === 'undefined') {
-    err('balanzo: this browser keeps no IndexedDB: the settings file cannot be saved');
+    err('balanzo: no IndexedDB here: the settings file cannot be saved');
     return;
   }
   FS.mount(IDBFS, {}, balanzoStorageDirectory);
