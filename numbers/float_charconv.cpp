@@ -1,7 +1,6 @@
 #include "numbers/float_charconv.h"
 
 #if defined(__EMSCRIPTEN__)
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,8 +36,9 @@ std::to_chars_result toScientificChars(char* first, char* last, double value, in
 
 namespace {
 
-// strtof or strtod on a copy that ends in NUL; the text is the decimal
-// alone (no blanks, sign or "inf"), so both read what from_chars reads.
+// strtof or strtod on a copy that ends in NUL. Given a decimal alone (no
+// blanks, no plus, no "inf" or hexadecimal, which they would take and
+// from_chars would not), both read what from_chars reads.
 template <typename T>
 std::from_chars_result readDecimal(const char* first, const char* last, T& value) {
   const std::string text(first, last);
