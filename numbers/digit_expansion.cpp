@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numbers/float_charconv.h"
+
 namespace balanzo {
 
 namespace {
@@ -118,7 +120,7 @@ void writeEightDigits(char* out, std::uint32_t value) {
 }
 
 bool expandExactly(double magnitude, DigitExpansion& out) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = bitCast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
   std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
   int e;
@@ -175,7 +177,7 @@ constexpr int kQuickPrecision = 24;
 // returns the exponent; the significant digits go to `digits` (precision + 1).
 int scientific(double v, int precision, char* digits) {
   char buffer[kExactPrecision + 16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, precision);
+  const auto result = toScientificChars(buffer, buffer + sizeof buffer, v, precision);
   const char* p = buffer;
   digits[0] = *p++;
   if (precision > 0) {

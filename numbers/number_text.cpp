@@ -1,6 +1,5 @@
 #include "numbers/number_text.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +7,7 @@
 #include <type_traits>
 
 #include "numbers/digit_expansion.h"
+#include "numbers/float_charconv.h"
 
 namespace balanzo {
 
@@ -255,8 +255,8 @@ bool quickFloat(const DecimalNumber& n, float& magnitude) {
   if (!quickDouble(n, d)) return false;
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d) {
-    const auto bits = std::bit_cast<std::uint32_t>(f);
-    const auto other = std::bit_cast<float>(d > f ? bits + 1 : bits - 1);
+    const auto bits = bitCast<std::uint32_t>(f);
+    const auto other = bitCast<float>(d > f ? bits + 1 : bits - 1);
     if ((static_cast<double>(f) + static_cast<double>(other)) / 2 == d) return false;
   }
   magnitude = f;
@@ -289,7 +289,7 @@ T decimalValue(const DecimalNumber& n, bool& overflow) {
     for (int i = 0; i < n.kept; ++i) *p++ = n.digits[i];
     *p++ = 'e';
     p = std::to_chars(p, text + sizeof text, n.power).ptr;
-    const auto result = std::from_chars(text, p, magnitude);
+    const auto result = fromDecimalChars(text, p, magnitude);
     if (result.ec == std::errc::result_out_of_range) {
       if (lead > 0) overflow = true;
       return 0;

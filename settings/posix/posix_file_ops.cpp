@@ -86,10 +86,6 @@ bool hasExtendedAttributes(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<FileOps> makeHostFileOps(StopStatus stop) {
-  return std::make_unique<PosixFileOps>(std::move(stop));
-}
-
 int PosixFileOps::resolve(const std::string& path, std::string& target) {
   // The links are followed here, one by one, rather than by the system, so
   // that the rule for shared directories holds for each of them.

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,8 +29,8 @@ Expected reference(double v) {
 
 void expectExpansion(double v, const std::string& digits, int exponent) {
   const DigitExpansion e = expandDigits(v);
-  EXPECT_EQ(e.view(), digits) << "bits " << std::bit_cast<std::uint64_t>(v);
-  EXPECT_EQ(e.exponent, exponent) << "bits " << std::bit_cast<std::uint64_t>(v);
+  EXPECT_EQ(e.view(), digits) << "bits " << bitCast<std::uint64_t>(v);
+  EXPECT_EQ(e.exponent, exponent) << "bits " << bitCast<std::uint64_t>(v);
 }
 
 TEST(ExpandDigits, KeepsSixteenDigitsRoundingTheSixteenthHalfUp) {
@@ -58,8 +56,8 @@ TEST(ExpandDigits, MatchesTheExactDecimalFormOverEveryRange) {
   std::mt19937_64 random(99);
   std::vector<double> values;
   for (int i = 0; i < 40'000; ++i) {
-    values.push_back(std::fabs(std::bit_cast<double>(random())));
-    values.push_back(std::fabs(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(random())))));
+    values.push_back(std::fabs(bitCast<double>(random())));
+    values.push_back(std::fabs(static_cast<double>(bitCast<float>(static_cast<std::uint32_t>(random())))));
     // Magnitudes the program meets: weights and percentages.
     values.push_back(static_cast<float>(std::ldexp(static_cast<double>(random() >> 11), -53) * 10000));
   }
@@ -74,7 +72,7 @@ TEST(ExpandDigits, MatchesTheExactDecimalFormOverEveryRange) {
     const Expected want = reference(v);
     const DigitExpansion got = expandDigits(v);
     if (got.view() != want.digits || got.exponent != want.exponent) {
-      ADD_FAILURE() << "bits " << std::bit_cast<std::uint64_t>(v) << ": " << got.view() << "E" << got.exponent
+      ADD_FAILURE() << "bits " << bitCast<std::uint64_t>(v) << ": " << got.view() << "E" << got.exponent
                     << " instead of " << want.digits << "E" << want.exponent;
       if (++failures > 10) break;
     }

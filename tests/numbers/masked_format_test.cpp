@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "numbers/float_charconv.h"
 
 namespace balanzo {
 namespace {
@@ -118,10 +120,22 @@ TEST(FormatField, RejectsNonFiniteValues) {
 // Rounds the exact decimal form of `value` half away from zero to
 // `decimals` places and writes it as the field shows it, spaces left out.
 std::string exactlyRounded(float value, int decimals) {
+  // The exact digits (61 significant digits hold every value tested here
+  // exactly; value is not 0), placed with 60 places after the point.
   char buffer[128];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
-                                 std::chars_format::fixed, 60).ptr;
-  std::string text(buffer, end);
+  const auto end = toScientificChars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)), 60).ptr;
+  const std::string scientific(buffer, end);
+  const std::size_t e = scientific.find('e');
+  const std::string significant = scientific.substr(0, 1) + scientific.substr(2, e - 2);
+  const int power = std::stoi(scientific.substr(e + 1));
+  std::string text;
+  if (power < 0) {
+    text = "0." + std::string(static_cast<std::size_t>(-power - 1), '0') + significant;
+  } else {
+    const auto integerDigits = static_cast<std::size_t>(power) + 1;
+    text = significant.substr(0, integerDigits) + "." + significant.substr(integerDigits);
+  }
+  text.resize(text.find('.') + 61, '0');
   const std::size_t point = text.find('.');
   const bool up = text[point + 1 + static_cast<std::size_t>(decimals)] >= '5';
   std::string digits = text.substr(0, point) + text.substr(point + 1, static_cast<std::size_t>(decimals));

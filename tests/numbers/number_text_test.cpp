@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -88,7 +86,7 @@ TEST(NumberToText, WritesFloatsWithAtMostSevenDigits) {
       {1.17549435e-38f, "1.175494E-38"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(numberToText(c.value), c.text) << "value " << std::bit_cast<std::uint32_t>(c.value);
+    EXPECT_EQ(numberToText(c.value), c.text) << "value " << bitCast<std::uint32_t>(c.value);
   }
 }
 
@@ -190,9 +188,9 @@ TEST(TextToNumber, ReadsDecimalNumbers) {
       {"." + std::string(40, '0') + "16777217000000000001E48", 16777216, kEnd},
       // Rounded once, from the decimal: its nearest double is the tie
       // between two floats, which would round away from the nearer one.
-      {"7.038531E-26", std::bit_cast<float>(0x15ae43fdu), kEnd},
-      {"1.90711909532547", std::bit_cast<float>(0x3ff41c7bu), kEnd},
-      {"-190711909532547E-14", -std::bit_cast<float>(0x3ff41c7bu), kEnd},
+      {"7.038531E-26", bitCast<float>(0x15ae43fdu), kEnd},
+      {"1.90711909532547", bitCast<float>(0x3ff41c7bu), kEnd},
+      {"-190711909532547E-14", -bitCast<float>(0x3ff41c7bu), kEnd},
       {"0." + std::string(63, '0') + "1E64", 1, kEnd},
       {"-0." + std::string(63, '0') + "1E+6 4", -1, kEnd},
   };
@@ -397,7 +395,7 @@ float nearestFloat(const std::string& written) {
   if (written[i] == '.') plain += '0';
   plain += written.substr(i);
   float v = 0;
-  const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+  const auto r = fromDecimalChars(plain.data(), plain.data() + plain.size(), v);
   EXPECT_EQ(r.ec, std::errc()) << plain;
   EXPECT_EQ(r.ptr, plain.data() + plain.size()) << plain;
   return v;
@@ -422,17 +420,17 @@ std::vector<float> roundTripSample() {
   for (int p = -45; p <= 38; ++p) {
     float v = 0;
     const std::string text = "1e" + std::to_string(p);
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    fromDecimalChars(text.data(), text.data() + text.size(), v);
     addAround(v);
   }
   for (int p = -149; p <= 127; ++p) addAround(std::ldexp(1.0f, p));
   // Arbitrary bit patterns.
   for (int i = 0; i < 100'000; ++i) {
-    add(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    add(bitCast<float>(static_cast<std::uint32_t>(random())));
   }
   // Denormals.
   for (int i = 0; i < 10'000; ++i) {
-    add(std::bit_cast<float>(static_cast<std::uint32_t>(random() & 0x807F'FFFFu)));
+    add(bitCast<float>(static_cast<std::uint32_t>(random() & 0x807F'FFFFu)));
   }
   // Values whose eighth digit is a 5: the floats nearest d.dddddd5E±x.
   std::uniform_int_distribution<int> power(-44, 38);
@@ -440,7 +438,7 @@ std::vector<float> roundTripSample() {
   for (int i = 0; i < 30'000; ++i) {
     const std::string text = std::to_string(digits(random)) + "5e" + std::to_string(power(random) - 7);
     float v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    fromDecimalChars(text.data(), text.data() + text.size(), v);
     addAround(random() & 1 ? v : -v);
   }
   return sample;
@@ -452,7 +450,7 @@ TEST(NumberTextRoundTrip, WrittenTextReadsBackAsTheNearestFloat) {
   int failures = 0;
   for (const float v : sample) {
     const std::string text = numberToText(v);
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const auto bits = bitCast<std::uint32_t>(v);
     if (v == 0) {
       EXPECT_EQ(text, "0");
       continue;

@@ -3,10 +3,11 @@
 // against.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "numbers/float_charconv.h"
 
 namespace balanzo::testing {
 
@@ -19,7 +20,7 @@ struct ExactDigits {
 // point are exact. v must be finite and greater than zero.
 inline ExactDigits exactDigits(double v) {
   std::vector<char> buffer(800);
-  const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::scientific, 770);
+  const auto r = toScientificChars(buffer.data(), buffer.data() + buffer.size(), v, 770);
   const std::string text(buffer.data(), r.ptr);
   const auto e = text.find('e');
   return {text.substr(0, 1) + text.substr(2, e - 2), std::stoi(text.substr(e + 1))};

@@ -1,0 +1,130 @@
+#include "terminal/web/web_terminal.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <string>
+
+#include "terminal/escape_sequences.h"
+#include "terminal/pc_charset.h"
+
+namespace balanzo {
+namespace {
+
+// The page's side, in web_program.js.
+// clang-format off
+EM_JS(int, balanzo_widget_columns, (), { return balanzoWidget.columns; });
+EM_JS(int, balanzo_widget_rows, (), { return balanzoWidget.rows; });
+EM_JS(void, balanzo_write, (const char* data, int size), {
+  balanzoWriteOut(HEAPU8.slice(data, data + size));
+});
+// Moves up to `capacity` waiting input bytes to `buffer`: their count, or -1
+// once the input has ended and nothing waits.
+EM_JS(int, balanzo_take_input, (char* buffer, int capacity), {
+  return balanzoTakeInput(HEAPU8.subarray(buffer, buffer + capacity));
+});
+// 1 and the new size when the widget was resized since the last call.
+EM_JS(int, balanzo_take_resize, (int* columns, int* rows), {
+  if (!balanzoWidget.resized) return 0;
+  balanzoWidget.resized = false;
+  HEAP32[columns >> 2] = balanzoWidget.columns;
+  HEAP32[rows >> 2] = balanzoWidget.rows;
+  return 1;
+});
+// Gives the page its thread until input comes, the input ends, the widget is
+// resized or timeoutMs pass (negative: without limit).
+EM_ASYNC_JS(void, balanzo_wait_for_input, (int timeoutMs), {
+  await balanzoInputOrResize(timeoutMs);
+});
+// clang-format on
+
+constexpr int kInputChunk = 256;
+
+}  // namespace
+
+WidgetSize WebTerminal::checkedSize() {
+  const WidgetSize size{balanzo_widget_columns(), balanzo_widget_rows()};
+  if (tooSmallForScreen(size.columns, size.rows)) throw TerminalTooSmall(size.columns, size.rows);
+  return size;
+}
+
+WebTerminal::WebTerminal()
+    : startSize_(checkedSize()), renderer_(GlyphEncoding::Utf8), decoder_(InputEncoding::Utf8) {
+  renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
+  std::string setup;
+  setup += esc::kAutowrapOff;
+  setup += esc::kCursorHide;
+  writeOut(setup);
+}
+
+WebTerminal::~WebTerminal() {
+  // As a terminal is left: the screen as drawn, the cursor where the
+  // program's cursor stands, shown, and the settings undone in reverse.
+  std::string bytes;
+  if (renderer_.hasShown()) renderer_.placeLastCursor(bytes);
+  if (renderer_.sentAttributes()) bytes += esc::kAttributesReset;
+  if (renderer_.sentCursorShape()) bytes += esc::kCursorDefaultShape;
+  bytes += esc::kCursorShow;
+  bytes += esc::kAutowrapOn;
+  writeOut(bytes);
+}
+
+std::int64_t WebTerminal::nowMs() { return static_cast<std::int64_t>(emscripten_get_now()); }
+
+bool WebTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  const std::size_t before = keys.size();
+  const std::int64_t start = nowMs();
+  for (;;) {
+    followSize();
+    if (inputEnded_) return keys.size() > before;
+    readInput(keys);
+    const std::int64_t now = nowMs();
+    decoder_.expire(now, keys);
+    if (keys.size() > before) return true;
+    if (inputEnded_) continue;
+
+    int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
+    if (wait == 0) return true;  // the time is up
+    const int held = decoder_.msUntilExpiry(now);
+    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
+    balanzo_wait_for_input(wait);
+  }
+}
+
+void WebTerminal::readInput(std::vector<Key>& keys) {
+  char buffer[kInputChunk];
+  for (;;) {
+    const int n = balanzo_take_input(buffer, kInputChunk);
+    if (n < 0) {
+      decoder_.finish(keys);
+      inputEnded_ = true;
+      return;
+    }
+    if (n == 0) return;
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), keys);
+  }
+}
+
+void WebTerminal::followSize() {
+  WidgetSize size;
+  if (balanzo_take_resize(&size.columns, &size.rows) == 0) return;
+  if (size.columns == renderer_.terminalColumns() && size.rows == renderer_.terminalRows()) return;
+  renderer_.setTerminalSize(size.columns, size.rows);
+  std::string bytes;
+  renderer_.repaint(bytes);
+  writeOut(bytes);
+}
+
+void WebTerminal::show(const ScreenView& view) {
+  std::string bytes;
+  renderer_.present(view, bytes);
+  writeOut(bytes);
+}
+
+void WebTerminal::bell() { writeOut(esc::kBell); }
+
+void WebTerminal::writeOut(std::string_view bytes) {
+  if (!bytes.empty()) balanzo_write(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace balanzo
