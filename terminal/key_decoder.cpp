@@ -196,15 +196,13 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<De
 
 void KeyDecoder::expire(std::int64_t nowMs, std::vector<Decoded>& out) {
   out_ = &out;
-  // A string given back as keys may end in half a character: it is resolved
-  // at once, its time being up too.
-  while (holding() && nowMs - lastByteMs_ >= kEscapeTimeoutMs) resolveHeld();
+  if (holding() && nowMs - lastByteMs_ >= kEscapeTimeoutMs) resolveHeld();
   out_ = nullptr;
 }
 
 void KeyDecoder::finish(std::vector<Decoded>& out) {
   out_ = &out;
-  while (holding()) resolveHeld();
+  if (holding()) resolveHeld();
   out_ = nullptr;
 }
 
@@ -242,25 +240,13 @@ void KeyDecoder::resolveHeld() {
   switch (held) {
     case State::Ground: break;
     case State::Escape: emitKey(charKey(code::Escape)); break;
-    case State::Csi:
-    case State::Ss3:
-      if (length_ == 2) {
-        // An introducer alone: Escape and a key typed right after it.
-        emitKey(charKey(code::Escape));
-        ground(static_cast<std::uint8_t>(introducer_));
-      } else {
-        emitKey(kUnknownKey);
-      }
-      break;
-    case State::String: stringWasTyped(); break;
     case State::StringEscape:
-      stringWasTyped();
-      step(code::Escape);  // the caller's loop resolves it in turn
+      emitKey(kUnknownKey);  // a string cut off, and ESC alone after it
+      emitKey(charKey(code::Escape));
       break;
     case State::MouseBytes:  // a mouse report cut short is no key either
     case State::Swallow: break;  // its unknown key went out already
-    case State::LinuxFunction:
-    case State::Utf8: emitKey(kUnknownKey); break;
+    default: emitKey(kUnknownKey); break;  // a sequence or string cut off
   }
 }
 
@@ -305,10 +291,7 @@ void KeyDecoder::afterEscape(std::uint8_t byte) {
     case '[': enter(State::Csi); break;
     case 'O': enter(State::Ss3); break;
     case 'P':
-    case ']':
-      enter(State::String);
-      bodyCut_ = false;
-      break;
+    case ']': enter(State::String); break;
     case code::Escape:
       emitKey(charKey(code::Escape));  // the first of two Escapes
       length_ = 1;
@@ -393,23 +376,17 @@ void KeyDecoder::inLinuxFunction(std::uint8_t byte) {
   enter(State::Ground);
 }
 
-// DCS and OSC: ended by ST (ESC \), or by BEL as xterm allows for OSC.
+// DCS and OSC: ended by ST (ESC \\), or by BEL as xterm allows for OSC.
 void KeyDecoder::inString(std::uint8_t byte) {
   if (byte == code::Escape) {
     enter(State::StringEscape);
-  } else if (byte == 0x07) {
+  } else if (byte == code::Bell) {
     enter(State::Ground);
     emitReply(introducer_ == 'P' ? InputKind::ControlString : InputKind::OsCommand);
   } else if (byte >= 0x20) {
-    ++length_;
-    if (body_.size() < kMaxStringBody) {
-      body_ += static_cast<char>(byte);
-    } else {
-      bodyCut_ = true;
-    }
+    if (body_.size() < kMaxStringBody) body_ += static_cast<char>(byte);
   } else {
-    stringWasTyped();  // a control no reply holds
-    step(byte);
+    abandon(byte);  // a control no reply holds
   }
 }
 
@@ -419,21 +396,11 @@ void KeyDecoder::afterStringEscape(std::uint8_t byte) {
     emitReply(introducer_ == 'P' ? InputKind::ControlString : InputKind::OsCommand);
     return;
   }
-  stringWasTyped();
-  step(code::Escape);
-  step(byte);
-}
-
-void KeyDecoder::stringWasTyped() {
-  enter(State::Ground);
-  if (bodyCut_) {
-    emitKey(kUnknownKey);  // too long to give back
-    return;
-  }
-  const std::string typed = body_;
-  emitKey(charKey(code::Escape));
-  ground(static_cast<std::uint8_t>(introducer_));
-  for (char c : typed) step(static_cast<std::uint8_t>(c));
+  // The string is cut off; the ESC begins anew.
+  emitKey(kUnknownKey);
+  enter(State::Escape);
+  length_ = 1;
+  afterEscape(byte);
 }
 
 void KeyDecoder::swallowing(std::uint8_t byte) {

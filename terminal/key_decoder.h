@@ -12,8 +12,9 @@
 // A byte of a sequence that may go on (ESC, ESC [, ESC P ..., half a UTF-8
 // character) is held until the next bytes show what it is, or until
 // kEscapeTimeoutMs pass without more input: a lone ESC is then the Escape
-// key, an introducer alone the Escape key and its character, a string (DCS,
-// OSC) that did not end was typed and comes out as the keys it is made of.
+// key; a sequence or string cut off (an introducer alone among them) is one
+// unknown key, never an Escape: a reply or a key's sequence split by a slow
+// link must not end the program.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ inline constexpr std::int64_t kEscapeTimeoutMs = 50;
 // and the rest of it is dropped.
 inline constexpr std::size_t kMaxSequenceLength = 32;
 // The part of a string (DCS, OSC) that is kept; a longer one is still taken
-// out of the input whole.
+// out of the input whole, up to its end.
 inline constexpr std::size_t kMaxStringBody = 256;
 
 // How bytes 128 to 255 are read: as UTF-8, or one byte per character
@@ -108,9 +109,6 @@ class KeyDecoder {
   // A byte that cannot continue the held sequence: the sequence becomes one
   // unknown key and the byte starts afresh.
   void abandon(std::uint8_t byte);
-  // A string that did not end as a reply ends: it was typed, and its bytes
-  // are keys.
-  void stringWasTyped();
   void resolveHeld();
   void emitKey(Key key) { out_->push_back(Decoded{InputKind::Key, key, {}}); }
   void emitReply(InputKind kind) { out_->push_back(Decoded{kind, {}, body_}); }
@@ -122,7 +120,6 @@ class KeyDecoder {
   char introducer_ = 0;       // '[', 'O', 'P' or ']' of the held sequence
   std::string body_;          // parameter and intermediate bytes, or the string
   std::size_t length_ = 0;    // bytes of the held sequence, ESC included
-  bool bodyCut_ = false;      // the string was longer than kMaxStringBody
   int mouseBytesLeft_ = 0;
   std::int64_t lastByteMs_ = 0;
   char32_t utf8Value_ = 0;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -182,24 +183,27 @@ WriteEnd SignalWatch::writeAll(int fd, std::string_view bytes, int& errorCode) {
   errorCode = 0;
   while (!bytes.empty()) {
     if (terminating()) return WriteEnd::terminated;
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    // Room first, or a signal: a write after it, however short, does not
+    // block even on a blocking descriptor. Only the pipe is emptied: the
+    // flags stay set for the next wait for keys.
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {pipe_[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      errorCode = errno;
+      return WriteEnd::refused;
+    }
+    if (fds[1].revents != 0) {
+      drain();
+      continue;
+    }
+    const ssize_t n = write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      errorCode = n == 0 ? EIO : errno;
-      return WriteEnd::refused;
-    }
-    // The screen takes nothing for now: wait for room, or for a signal. The
-    // flags stay set for the next wait for keys; only the pipe is emptied.
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {pipe_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) {
-      errorCode = errno;
-      return WriteEnd::refused;
-    }
-    if (fds[1].revents != 0) drain();
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    errorCode = n == 0 ? EIO : errno;
+    return WriteEnd::refused;
   }
   return WriteEnd::done;
 }

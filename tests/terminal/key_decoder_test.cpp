@@ -178,7 +178,7 @@ const std::vector<Case>& cases() {
       {"continuation at 49 ms", {{"\x1b", 0}, {"[A", 49}}, {kUp}},
       {"continuation at 50 ms", {{"\x1b", 0}, {"[A", 50}}, {kEscapeKey, charKey('['), charKey('A')}},
       {"each byte restarts the pause", {{"\x1b", 0}, {"[", 40}, {"B", 80}}, {kDown}},
-      {"escape and bracket before the pause", {{"\x1b[", 0}, {"x", 60}}, {kEscapeKey, charKey('['), charKey('x')}},
+      {"introducer alone, then the pause", {{"\x1b[", 0}, {"x", 60}}, {kUnknown, charKey('x')}},
 
       // UTF-8 to the PC character set.
       {"accented letters",
@@ -204,9 +204,9 @@ const std::vector<Case>& cases() {
        {{"\x1b\r\x1b\x7f\x1b\x08\x1b\t"}},
        {kEscapeKey, kEnter, kEscapeKey, kBackspace, kEscapeKey, kBackspace, kEscapeKey, kTab}},
       {"escape and ctrl-c", {{"\x1b\x03"}}, {kEscapeKey, charKey(3)}},
-      {"introducers alone are escape and a key",
+      {"introducers alone are never an escape",
        {{"\x1b[", 0}, {"\x1bO", 100}, {"\x1bP", 200}, {"\x1b]", 300}},
-       {kEscapeKey, charKey('['), kEscapeKey, charKey('O'), kEscapeKey, charKey('P'), kEscapeKey, charKey(']')}},
+       {kUnknown, kUnknown, kUnknown, kUnknown}},
 
       // Answers to questions, the program's or another's: never keys.
       {"cursor style answer", {{"\x1bP1$r2 q\x1b\\"}}, {{kDcs, "1$r2 q"}}},
@@ -231,15 +231,14 @@ const std::vector<Case>& cases() {
       {"focus in and out", {{"\x1b[I\x1b[O"}}, {{kFocus, ""}, {kFocus, ""}}},
       {"x10 cut short by the pause", {{"\x1b[M ", 0}, {"a", 100}}, {charKey('a')}},
 
-      // A string that does not end as a reply was typed: its keys.
-      {"string cut by the pause", {{"\x1bP12", 0}, {"3", 30}}, std::vector<Item>{kEscapeKey} + typed("P123")},
-      {"string cut by enter", {{"\x1bP1\r"}}, std::vector<Item>{kEscapeKey} + typed("P1") + std::vector<Item>{kEnter}},
-      {"string cut by a sequence", {{"\x1b]ab\x1b[A"}}, std::vector<Item>{kEscapeKey} + typed("]ab") + std::vector<Item>{kUp}},
-      {"string cut by escapes", {{"\x1bPa\x1b\x1b"}}, std::vector<Item>{kEscapeKey} + typed("Pa") + std::vector<Item>{kEscapeKey, kEscapeKey}},
-      {"string with a character given back", {{"\x1bP\xc3\xa9"}}, {kEscapeKey, charKey('P'), charKey(130)}},
-      {"string with half a character given back", {{"\x1b]\xc3"}}, {kEscapeKey, charKey(']'), kUnknown}},
+      // A string cut off is one unknown key (a reply split by a slow link
+      // must not type an Escape); what cut it starts afresh.
+      {"string cut by the pause", {{"\x1bP12", 0}, {"3", 30}, {"4", 100}}, {kUnknown, charKey('4')}},
+      {"string cut by enter", {{"\x1bP1\r"}}, {kUnknown, kEnter}},
+      {"string cut by a sequence", {{"\x1b]ab\x1b[A"}}, {kUnknown, kUp}},
+      {"string cut by escapes", {{"\x1bPa\x1b\x1b"}}, {kUnknown, kEscapeKey, kEscapeKey}},
+      {"string and escape cut by the pause", {{"\x1b]a\x1b"}}, {kUnknown, kEscapeKey}},
       {"long answer, kept in part", {{"\x1bP" + repeat('x', 300) + "\x1b\\q"}}, {{kDcs, repeat('x', 256)}, charKey('q')}},
-      {"long string cut by the pause", {{"\x1bP" + repeat('x', 300)}}, {kUnknown}},
   };
   return table;
 }
@@ -270,7 +269,7 @@ TEST(KeyDecoderTest, DecodesTheSameAtEveryByteBoundary) {
 
 // The program has no Alt bindings: Escape and any printable key in one read
 // are those two keys; the four introducers wait for what follows and, when
-// nothing does, are the same two keys.
+// nothing does, are one unknown key (as a sequence cut off).
 TEST(KeyDecoderTest, EscapeThenEveryPrintableCharacter) {
   for (int c = 0x20; c < 0x7F; ++c) {
     const std::string bytes = {'\x1b', static_cast<char>(c)};
@@ -280,17 +279,13 @@ TEST(KeyDecoderTest, EscapeThenEveryPrintableCharacter) {
     decoder.feed(bytes, 0, out);
     EXPECT_EQ(out.empty(), introducer) << "ESC " << char(c);
     decoder.expire(kEscapeTimeoutMs, out);
-    EXPECT_EQ(text(out), keysText({kEscapeKey, charKey(static_cast<std::uint8_t>(c))})) << "ESC " << char(c);
+    const Key key = charKey(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(text(out), introducer ? keysText({kUnknown}) : keysText({kEscapeKey, key})) << "ESC " << char(c);
     out.clear();
     decoder.feed(bytes + "1", 100, out);  // and a key after it in the same read
     decoder.expire(200, out);
-    const std::string expected =
-        c == 'P' ? keysText({kEscapeKey, charKey('P'), charKey('1')})  // a string, given back at the pause
-        : c == '[' ? keysText({kUnknown})                                 // CSI 1 cut by the pause
-        : c == 'O' ? keysText({kUnknown})                                 // SS3 1 cut by the pause
-        : c == ']' ? keysText({kEscapeKey, charKey(']'), charKey('1')})
-                   : keysText({kEscapeKey, charKey(static_cast<std::uint8_t>(c)), charKey('1')});
-    EXPECT_EQ(text(out), expected) << "ESC " << char(c) << " 1";
+    EXPECT_EQ(text(out), introducer ? keysText({kUnknown}) : keysText({kEscapeKey, key, charKey('1')}))
+        << "ESC " << char(c) << " 1";
   }
 }
 
@@ -344,7 +339,7 @@ TEST(KeyDecoderTest, EndOfInputResolvesWhatIsHeld) {
   keys.clear();
   decoder.feed("\x1bO", 1, keys);
   decoder.finish(keys);
-  EXPECT_EQ(keys, (std::vector<Key>{kEscapeKey, charKey('O')}));
+  EXPECT_EQ(keys, std::vector<Key>{kUnknownKey});
   keys.clear();
   decoder.feed("\x1bO5", 2, keys);
   decoder.finish(keys);
@@ -352,7 +347,7 @@ TEST(KeyDecoderTest, EndOfInputResolvesWhatIsHeld) {
   keys.clear();
   decoder.feed("\x1b]ab\x1b", 3, keys);
   decoder.finish(keys);
-  EXPECT_EQ(keys, (std::vector<Key>{kEscapeKey, charKey(']'), charKey('a'), charKey('b'), kEscapeKey}));
+  EXPECT_EQ(keys, (std::vector<Key>{kUnknownKey, kEscapeKey}));
   EXPECT_FALSE(decoder.holding());
 }
 
