@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 namespace balanzo {
 namespace {
 
@@ -26,9 +28,36 @@ int reopenTerminal(int sharedFd) {
   return fd;
 }
 
+// The pipe on `sharedFd` opened anew for writing, non-blocking, where the
+// system has /proc/self/fd (Linux); -1 elsewhere, or without a reader.
+int reopenPipe(int sharedFd) {
+  struct stat shared = {};
+  if (fstat(sharedFd, &shared) != 0 || !S_ISFIFO(shared.st_mode)) return -1;
+  char name[32] = "/proc/self/fd/";
+  std::size_t length = 14;
+  char digits[12];
+  std::size_t count = 0;
+  for (unsigned value = static_cast<unsigned>(sharedFd); count == 0 || value > 0; value /= 10) {
+    digits[count++] = static_cast<char>('0' + value % 10);
+  }
+  while (count > 0) name[length++] = digits[--count];
+  name[length] = '\0';
+  const int fd = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened = {};
+  if (fstat(fd, &opened) != 0 || opened.st_dev != shared.st_dev || opened.st_ino != shared.st_ino) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
-ScreenOutput::ScreenOutput(int sharedFd) : sharedFd_(sharedFd), ownFd_(reopenTerminal(sharedFd)) {}
+ScreenOutput::ScreenOutput(int sharedFd) : sharedFd_(sharedFd) {
+  ownFd_ = reopenTerminal(sharedFd);
+  if (ownFd_ < 0) ownFd_ = reopenPipe(sharedFd);
+}
 
 ScreenOutput::~ScreenOutput() {
   if (ownFd_ >= 0) close(ownFd_);

@@ -1,5 +1,6 @@
 #include "terminal/posix/terminal_guard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,21 +79,30 @@ std::int64_t monotonicMs() noexcept {
 
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   const std::int64_t deadline = stallLimitMs < 0 ? 0 : monotonicMs() + stallLimitMs;
+  const int flags = fcntl(fd, F_GETFL);
+  // A blocking descriptor is written only once poll() has found room; a
+  // non-blocking one is tried first (a pipe's last page may still hold a
+  // few bytes that poll() does not count as room).
+  bool waitFirst = flags >= 0 && (flags & O_NONBLOCK) == 0;
   while (!bytes.empty()) {
-    int wait = -1;
-    if (stallLimitMs >= 0) {
-      const std::int64_t left = deadline - monotonicMs();
-      if (left < 0) return false;
-      wait = static_cast<int>(left);
+    if (waitFirst) {
+      int wait = -1;
+      if (stallLimitMs >= 0) {
+        const std::int64_t left = deadline - monotonicMs();
+        if (left < 0) return false;
+        wait = static_cast<int>(left);
+      }
+      pollfd ready = {fd, POLLOUT, 0};
+      const int result = poll(&ready, 1, wait);
+      if (result < 0 && errno == EINTR) continue;
+      if (result <= 0) return false;
     }
-    pollfd ready = {fd, POLLOUT, 0};
-    const int result = poll(&ready, 1, wait);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return false;
     const ssize_t n = write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitFirst = true;
+    } else if (n == 0 || errno != EINTR) {
       return false;
     }
   }

@@ -83,11 +83,11 @@ std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_vi
 // pipe or terminal this short does not block, even on a blocking descriptor.
 inline constexpr std::size_t kWriteChunk = 512;
 
-// Writes all of `bytes` in chunks, each after poll() has found room (so a
-// blocking descriptor never blocks for long), through partial writes, EINTR
-// and EAGAIN, waiting for room up to stallLimitMs in all (negative: as long
-// as it takes). Async-signal-safe. False when the descriptor refuses, or
-// stays full past the limit.
+// Writes all of `bytes` in chunks (on a blocking descriptor each after
+// poll() has found room, so that it never blocks for long), through partial
+// writes, EINTR and EAGAIN, waiting for room up to stallLimitMs in all
+// (negative: as long as it takes). Async-signal-safe. False when the
+// descriptor refuses, or stays full past the limit.
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 
 // The monotonic clock in milliseconds. Async-signal-safe.

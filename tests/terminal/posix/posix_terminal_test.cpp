@@ -172,37 +172,45 @@ TEST(PosixTerminalTest, ANormalEndReadsTheRestOfAReplyOnItsWay) {
 
 // The program never changes the flags of the open file description it
 // shares with the shell: killed by SIGKILL, which nothing can catch, it
-// leaves the terminal blocking for the next program, as another process
-// sharing the description sees it.
+// leaves the terminal (or the pipe it writes to) blocking for the next
+// program, as another process sharing the description sees it.
 TEST(PosixTerminalTest, SigkillLeavesTheSharedDescriptionBlocking) {
-  PseudoTerminal pty;
-  ASSERT_TRUE(pty.ok());
-  const int flagsBefore = fcntl(pty.slave(), F_GETFL);
-  ASSERT_EQ(flagsBefore & O_NONBLOCK, 0);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  for (const bool toPipe : {false, true}) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    int screenPipe[2];
+    ASSERT_EQ(pipe(screenPipe), 0);
+    const int screen = toPipe ? screenPipe[1] : pty.slave();
+    const int flagsBefore = fcntl(screen, F_GETFL);
+    ASSERT_EQ(flagsBefore & O_NONBLOCK, 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      PosixTerminal terminal(pty.slave(), screen);
+      Grid grid;
+      terminal.show(promptView(grid));
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = write(ready[1], &byte, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the program started";
     close(ready[0]);
-    PosixTerminal terminal(pty.slave(), pty.slave());
-    Grid grid;
-    terminal.show(promptView(grid));
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(ready[1], &byte, 1);
-    for (;;) pause();
+    EXPECT_EQ(fcntl(screen, F_GETFL) & O_NONBLOCK, 0) << "while it runs";
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fcntl(screen, F_GETFL), flagsBefore) << (toPipe ? "the pipe" : "the terminal") << " after SIGKILL";
+    char out[64];
+    EXPECT_GT(read(toPipe ? screenPipe[0] : pty.master(), out, sizeof out), 0) << "the screen was written";
+    close(screenPipe[0]);
+    close(screenPipe[1]);
   }
-  close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the program started";
-  close(ready[0]);
-  EXPECT_EQ(fcntl(pty.slave(), F_GETFL) & O_NONBLOCK, 0) << "while it runs";
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(fcntl(pty.slave(), F_GETFL), flagsBefore) << "after SIGKILL";
-  EXPECT_GT(pty.output().size(), 0u) << "the screen was written";
 }
 
 }  // namespace
