@@ -24,9 +24,11 @@
 //   ESC [ c             DA1   last: every terminal answers, so its answer ends
 //                             the looking for the others (nothing waits for
 //                             them: keys go on meanwhile)
-//   ESC ] 12 ; rgb:ff/ff/ff ESC \  OSC 12: a bright white cursor, seen on the
-//                             program's black; only on a terminal that told
-//                             its colour, which is given back at the end
+//   ESC ] 12 ; rgb:f8/f8/f8 ESC \  OSC 12: a nearly white cursor, seen on
+//                             the program's black (not the cells' own white:
+//                             xterm draws a block cursor of the very colour of
+//                             the text under it unseen); only on a terminal
+//                             that told its colour, given back at the end
 //   BEL                       the bell
 // Never sent: the alternate screen, scrolling regions, line feeds (nothing the
 // program draws can scroll the terminal).
@@ -79,7 +81,7 @@ inline constexpr std::string_view kRequestCursorStyle = "\x1bP$q q\x1b\\";  // D
 inline constexpr std::string_view kRequestDeviceAttributes = "\x1b[c";       // DA1
 inline constexpr std::string_view kRequestCursorColour = "\x1b]12;?\x1b\\";   // OSC 12 query
 inline constexpr std::string_view kStringTerminator = "\x1b\\";
-inline constexpr std::string_view kCursorColourBright = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+inline constexpr std::string_view kCursorColourBright = "\x1b]12;rgb:f8/f8/f8\x1b\\";
 
 // The body of the DECRQSS answer for DECSCUSR (between ESC P and ST):
 // "1$r" Ps " q". The style Ps, 0 to 6; nullopt for anything else ("0$r":

@@ -24,7 +24,7 @@ namespace balanzo {
 namespace {
 
 const std::string kQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x1b\\\x1b[c";
-const std::string kBrightCursor = "\x1b]12;rgb:ff/ff/ff\x1b\\";
+const std::string kBrightCursor = "\x1b]12;rgb:f8/f8/f8\x1b\\";
 
 ScreenView promptView(Grid& grid) {
   for (auto& row : grid) row.fill(Cell{' ', 15});

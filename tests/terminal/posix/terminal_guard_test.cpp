@@ -54,7 +54,7 @@ TEST(TerminalGuardTest, RestoreUndoesEveryChangeNewestFirst) {
   guard.note(TerminalChange::Colours);
   guard.note(TerminalChange::CursorShape);  // twice: undone once
   guard.setStartupCursorStyle(3);
-  EXPECT_EQ(guard.setStartupCursorColour("rgb:0000/0000/0000"), "\x1b]12;rgb:ff/ff/ff\x1b\\");
+  EXPECT_EQ(guard.setStartupCursorColour("rgb:0000/0000/0000"), "\x1b]12;rgb:f8/f8/f8\x1b\\");
   pty.output();
   guard.restore();
   EXPECT_EQ(pty.output(), "\x1b]12;rgb:0000/0000/0000\x1b\\\x1b[0m\x1b[3 q\x1b[?25h\x1b[?7h");
@@ -72,7 +72,7 @@ TEST(TerminalGuardTest, AStopAndAResumeTakeTheTerminalAgain) {
   guard.setStartupCursorColour("rgb:cccc/cccc/cccc");
   guard.restore();
   EXPECT_TRUE(sameTermios(settingsOf(pty.slave()), before));
-  EXPECT_EQ(guard.enter(), "\x1b[?7l\x1b[?25l\x1b]12;rgb:ff/ff/ff\x1b\\") << "the bright cursor again";
+  EXPECT_EQ(guard.enter(), "\x1b[?7l\x1b[?25l\x1b]12;rgb:f8/f8/f8\x1b\\") << "the bright cursor again";
   EXPECT_FALSE(sameTermios(settingsOf(pty.slave()), before));
   pty.output();
   guard.restore();
