@@ -9,7 +9,7 @@
 // the program's cursor stands and shown in the shape found at start (asked of
 // the terminal at start when input and output are a terminal; the
 // terminal's own shape when it does not tell). A terminal that tells its
-// cursor colour has a bright white cursor meanwhile, seen on black, and its
+// cursor colour has a nearly white cursor meanwhile, seen on black, and its
 // own colour back at the end.
 //
 // Whatever the terminal sends that is no key (answers, mouse and focus

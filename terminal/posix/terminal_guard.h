@@ -49,7 +49,7 @@ class TerminalGuard {
   // changed cursor shape goes back to it rather than to the terminal's own.
   void setStartupCursorStyle(int style);
   // The cursor colour the terminal reported at start (what OSC 12 takes):
-  // the cursor is made bright white, seen on the program's black, and goes
+  // the cursor is made nearly white, seen on the program's black, and goes
   // back to this colour at the end. Returns the bytes to send. Only a
   // terminal that tells its colour has it changed: no other can be given
   // back exactly what it had.
