@@ -376,7 +376,7 @@ void KeyDecoder::inLinuxFunction(std::uint8_t byte) {
   enter(State::Ground);
 }
 
-// DCS and OSC: ended by ST (ESC \\), or by BEL as xterm allows for OSC.
+// DCS and OSC: ended by ST (ESC \ ), or by BEL as xterm allows for OSC.
 void KeyDecoder::inString(std::uint8_t byte) {
   if (byte == code::Escape) {
     enter(State::StringEscape);
