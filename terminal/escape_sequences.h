@@ -19,17 +19,26 @@
 //                             the terminal's own shape
 //   ESC P $ q SP q ESC \  DECRQSS at start (input and output a terminal):
 //                             which cursor style is shown
-//   ESC [ c             DA1   right after it: every terminal answers, so its
-//                             answer ends the looking for the first (nothing
-//                             waits for either: keys go on meanwhile)
+//   ESC ] 12 ; ? ESC \  OSC 12 query right after it: which colour the cursor
+//                             has
+//   ESC [ c             DA1   last: every terminal answers, so its answer ends
+//                             the looking for the others (nothing waits for
+//                             them: keys go on meanwhile)
+//   ESC ] 12 ; rgb:f8/f8/f8 ESC \  OSC 12: a nearly white cursor, seen on
+//                             the program's black (not the cells' own white:
+//                             xterm draws a block cursor of the very colour of
+//                             the text under it unseen); only on a terminal
+//                             that told its colour, given back at the end
 //   BEL                       the bell
 // Never sent: the alternate screen, scrolling regions, line feeds (nothing the
 // program draws can scroll the terminal).
 //
-// Answers understood in the first second (terminal_replies.cpp), read apart
-// from keys:
+// Answers to the questions, taken out of the input by the key decoder (as
+// every other reply and report, whenever it comes) and used while the device
+// attributes have not come yet:
 //   ESC P 1 $ r Ps SP q ESC \   the cursor style Ps (0-6)
 //   ESC P 0 $ r ESC \           the terminal does not know the request
+//   ESC ] 12 ; colour BEL or ESC \  the cursor's colour
 //   ESC [ ? Ps ; ... c          the device attributes
 //
 // Understood (see key_decoder.cpp for the table):
@@ -40,9 +49,16 @@
 //   ESC [ [ A..E        Linux console F1-F5
 //   ESC O final         SS3 keys: A B C D H F, P Q R S F1-F4, a b c d rxvt
 //                       Ctrl-arrows, keypad in application mode
-//   ESC x               Alt with a key (ESC alone: Escape, after a pause)
+//   ESC x               Escape, then the key x (no Alt bindings); ESC alone,
+//                       and ESC [, ESC O, ESC P, ESC ] with nothing after
+//                       them: Escape (and the key), after a pause
+// Understood and dropped (never keys): DCS and OSC strings, CSI with a
+// private marker (< = > ?), cursor position reports CSI row ; col R, mouse
+// reports (X10 CSI M b x y, SGR CSI < ... M/m, urxvt CSI b ; x ; y M) and
+// focus reports CSI I, CSI O.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,10 +79,53 @@ inline constexpr std::string_view kCursorDefaultShape = "\x1b[0 q";
 // The start-up queries and the parts of their answers.
 inline constexpr std::string_view kRequestCursorStyle = "\x1bP$q q\x1b\\";  // DECRQSS for DECSCUSR
 inline constexpr std::string_view kRequestDeviceAttributes = "\x1b[c";       // DA1
-inline constexpr std::string_view kCursorStyleReply = "\x1bP1$r";            // ... Ps SP q ST
-inline constexpr std::string_view kUnknownRequestReply = "\x1bP0$r";         // ... ST
+inline constexpr std::string_view kRequestCursorColour = "\x1b]12;?\x1b\\";   // OSC 12 query
 inline constexpr std::string_view kStringTerminator = "\x1b\\";
-inline constexpr std::string_view kDeviceAttributesReply = "\x1b[?";         // ... Ps ; ... c
+inline constexpr std::string_view kCursorColourBright = "\x1b]12;rgb:f8/f8/f8\x1b\\";
+
+// The body of the DECRQSS answer for DECSCUSR (between ESC P and ST):
+// "1$r" Ps " q". The style Ps, 0 to 6; nullopt for anything else ("0$r":
+// the terminal does not know the request).
+inline std::optional<int> cursorStyleOfAnswer(std::string_view body) {
+  constexpr std::string_view kStart = "1$r";
+  constexpr std::string_view kEnd = " q";
+  if (body.size() <= kStart.size() + kEnd.size() || !body.starts_with(kStart) || !body.ends_with(kEnd)) {
+    return std::nullopt;
+  }
+  int style = 0;
+  for (const char c : body.substr(kStart.size(), body.size() - kStart.size() - kEnd.size())) {
+    if (c < '0' || c > '9' || style > 6) return std::nullopt;
+    style = style * 10 + (c - '0');
+  }
+  if (style > 6) return std::nullopt;
+  return style;
+}
+
+// A colour longer than this in an answer is not taken (nor given back).
+inline constexpr std::size_t kMaxColourLength = 48;
+
+// The body of the OSC 12 answer (between ESC ] and its end): "12;" colour,
+// such as "12;rgb:0000/0000/0000". The colour, when it is one that can be
+// sent back as it is (letters, digits, # : / . only).
+inline std::optional<std::string_view> cursorColourOfAnswer(std::string_view body) {
+  constexpr std::string_view kStart = "12;";
+  if (!body.starts_with(kStart)) return std::nullopt;
+  const std::string_view colour = body.substr(kStart.size());
+  if (colour.empty() || colour.size() > kMaxColourLength) return std::nullopt;
+  for (const char c : colour) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       c == '#' || c == ':' || c == '/' || c == '.';
+    if (!plain) return std::nullopt;
+  }
+  return colour;
+}
+
+// OSC 12 setting the cursor's colour: "ESC]12;rgb:0000/0000/0000ESC\".
+inline void appendCursorColour(std::string& out, std::string_view colour) {
+  out += "\x1b]12;";
+  out += colour;
+  out += kStringTerminator;
+}
 inline constexpr std::string_view kAttributesReset = "\x1b[0m";
 inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[2J";
 

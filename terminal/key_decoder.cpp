@@ -12,6 +12,8 @@ namespace {
 bool isParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
 bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+// < = > ?: a sequence that the terminal reports, never a key.
+bool isPrivateMarker(char c) { return c >= '<' && c <= '?'; }
 
 // xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
 constexpr int kNoModifier = 1;
@@ -177,19 +179,53 @@ Key keyOfSequence(char introducer, std::string_view body, char final) {
   }
 }
 
-void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& keys) {
-  expire(nowMs, keys);
+void appendKeys(const std::vector<Decoded>& decoded, std::vector<Key>& keys) {
+  for (const Decoded& item : decoded) {
+    if (item.isKey()) keys.push_back(item.key);
+  }
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Decoded>& out) {
+  expire(nowMs, out);
   if (bytes.empty()) return;
-  for (char c : bytes) step(static_cast<std::uint8_t>(c), keys);
+  out_ = &out;
+  for (char c : bytes) step(static_cast<std::uint8_t>(c));
+  out_ = nullptr;
   lastByteMs_ = nowMs;
 }
 
+void KeyDecoder::expire(std::int64_t nowMs, std::vector<Decoded>& out) {
+  out_ = &out;
+  if (holding() && nowMs - lastByteMs_ >= kEscapeTimeoutMs) resolveHeld();
+  out_ = nullptr;
+}
+
+void KeyDecoder::finish(std::vector<Decoded>& out) {
+  out_ = &out;
+  if (holding()) resolveHeld();
+  out_ = nullptr;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& keys) {
+  std::vector<Decoded> decoded;
+  feed(bytes, nowMs, decoded);
+  appendKeys(decoded, keys);
+}
+
 void KeyDecoder::expire(std::int64_t nowMs, std::vector<Key>& keys) {
-  if (holding() && nowMs - lastByteMs_ >= kEscapeTimeoutMs) resolveHeld(keys);
+  std::vector<Decoded> decoded;
+  expire(nowMs, decoded);
+  appendKeys(decoded, keys);
 }
 
 void KeyDecoder::finish(std::vector<Key>& keys) {
-  if (holding()) resolveHeld(keys);
+  std::vector<Decoded> decoded;
+  finish(decoded);
+  appendKeys(decoded, keys);
+}
+
+bool KeyDecoder::holdingSequence() const {
+  return state_ != State::Ground && state_ != State::Escape && state_ != State::Utf8;
 }
 
 int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
@@ -198,64 +234,81 @@ int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
   return static_cast<int>(std::clamp<std::int64_t>(left, 0, kEscapeTimeoutMs));
 }
 
-void KeyDecoder::resolveHeld(std::vector<Key>& keys) {
-  switch (state_) {
-    case State::Escape: keys.push_back(charKey(code::Escape)); break;
-    case State::Swallow: break;  // its unknown key went out already
-    default: keys.push_back(kUnknownKey); break;
-  }
+void KeyDecoder::resolveHeld() {
+  const State held = state_;
   enter(State::Ground);
-}
-
-void KeyDecoder::step(std::uint8_t byte, std::vector<Key>& keys) {
-  switch (state_) {
-    case State::Ground: ground(byte, keys); break;
-    case State::Escape: afterEscape(byte, keys); break;
-    case State::Csi:
-    case State::Ss3: inControlSequence(byte, keys); break;
-    case State::LinuxFunction: inLinuxFunction(byte, keys); break;
-    case State::Utf8: inUtf8(byte, keys); break;
-    case State::Swallow: swallowing(byte, keys); break;
+  switch (held) {
+    case State::Ground: break;
+    case State::Escape: emitKey(charKey(code::Escape)); break;
+    case State::StringEscape:
+      emitKey(kUnknownKey);  // a string cut off, and ESC alone after it
+      emitKey(charKey(code::Escape));
+      break;
+    case State::MouseBytes:  // a mouse report cut short is no key either
+    case State::Swallow: break;  // its unknown key went out already
+    default: emitKey(kUnknownKey); break;  // a sequence or string cut off
   }
 }
 
-void KeyDecoder::ground(std::uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::step(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground: ground(byte); break;
+    case State::Escape: afterEscape(byte); break;
+    case State::Csi:
+    case State::Ss3: inControlSequence(byte); break;
+    case State::LinuxFunction: inLinuxFunction(byte); break;
+    case State::String: inString(byte); break;
+    case State::StringEscape: afterStringEscape(byte); break;
+    case State::MouseBytes:
+      body_ += static_cast<char>(byte);
+      inMouseBytes();
+      break;
+    case State::Utf8: inUtf8(byte); break;
+    case State::Swallow: swallowing(byte); break;
+  }
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
   if (byte == code::Escape) {
     enter(State::Escape);
     length_ = 1;
   } else if (byte == 0x7F || byte == code::Backspace) {
-    keys.push_back(charKey(code::Backspace));  // Backspace, whichever the terminal sends
+    emitKey(charKey(code::Backspace));  // Backspace, whichever the terminal sends
   } else if (byte == 0x00) {
-    keys.push_back(kUnknownKey);  // Ctrl-Space: code 0 would read as a scan-code marker
+    emitKey(kUnknownKey);  // Ctrl-Space: code 0 would read as a scan-code marker
   } else if (byte < 0x80) {
-    keys.push_back(charKey(byte));
+    emitKey(charKey(byte));
   } else if (encoding_ == InputEncoding::Latin1) {
     auto code = pcCodeOfTyped(byte);
-    keys.push_back(code ? charKey(*code) : kUnknownKey);
+    emitKey(code ? charKey(*code) : kUnknownKey);
   } else {
-    startUtf8(byte, keys);
+    startUtf8(byte);
   }
 }
 
-void KeyDecoder::afterEscape(std::uint8_t byte, std::vector<Key>& keys) {
-  if (byte == '[' || byte == 'O') {
-    enter(byte == '[' ? State::Csi : State::Ss3);
-    body_.clear();
-    length_ = 2;
-  } else if (byte == code::Escape) {
-    keys.push_back(charKey(code::Escape));  // the first of two Escapes
-    length_ = 1;
-  } else if (byte >= 0x80) {
-    keys.push_back(charKey(code::Escape));
-    enter(State::Ground);
-    ground(byte, keys);
-  } else {
-    keys.push_back(kUnknownKey);  // Alt with a key
-    enter(State::Ground);
+void KeyDecoder::afterEscape(std::uint8_t byte) {
+  switch (byte) {
+    case '[': enter(State::Csi); break;
+    case 'O': enter(State::Ss3); break;
+    case 'P':
+    case ']': enter(State::String); break;
+    case code::Escape:
+      emitKey(charKey(code::Escape));  // the first of two Escapes
+      length_ = 1;
+      return;
+    default:
+      // No Alt bindings: Escape, then the key typed right after it.
+      emitKey(charKey(code::Escape));
+      enter(State::Ground);
+      ground(byte);
+      return;
   }
+  introducer_ = static_cast<char>(byte);
+  body_.clear();
+  length_ = 2;
 }
 
-void KeyDecoder::inControlSequence(std::uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::inControlSequence(std::uint8_t byte) {
   if (state_ == State::Csi && body_.empty() && byte == '[') {
     enter(State::LinuxFunction);
     ++length_;
@@ -263,45 +316,106 @@ void KeyDecoder::inControlSequence(std::uint8_t byte, std::vector<Key>& keys) {
   }
   // rxvt ends its Shift forms with '$', which ECMA-48 counts as an
   // intermediate; no key sequence uses it as one.
-  const bool rxvtFinal = byte == '$' && !body_.empty();
-  if (isFinal(byte) || rxvtFinal) {
-    keys.push_back(rxvtFinal ? kUnknownKey
-                             : keyOfSequence(state_ == State::Csi ? '[' : 'O', body_,
-                                             static_cast<char>(byte)));
+  const bool rxvtFinal = byte == '$' && !body_.empty() && !isPrivateMarker(body_.front());
+  if (rxvtFinal) {
+    emitKey(kUnknownKey);
     enter(State::Ground);
+  } else if (isFinal(byte)) {
+    enter(State::Ground);
+    endControlSequence(byte);
   } else if (isParameter(byte) || isIntermediate(byte)) {
     body_ += static_cast<char>(byte);
     if (++length_ >= kMaxSequenceLength) {
-      keys.push_back(kUnknownKey);
+      emitKey(kUnknownKey);
       enter(State::Swallow);
     }
   } else {
-    abandon(byte, keys);
+    abandon(byte);
   }
 }
 
-void KeyDecoder::inLinuxFunction(std::uint8_t byte, std::vector<Key>& keys) {
-  if (!isFinal(byte)) {
-    abandon(byte, keys);
+// A complete CSI or SS3 sequence: a report of the terminal's, or a key.
+void KeyDecoder::endControlSequence(std::uint8_t final) {
+  if (introducer_ == 'O') {
+    emitKey(keyOfSequence('O', body_, static_cast<char>(final)));
     return;
   }
-  keys.push_back(keyOfSequence('[', kLinuxFunctionBody, static_cast<char>(byte)));
+  const char marker = body_.empty() ? '\0' : body_.front();
+  const auto numbers = parseParameters(body_);
+  const std::size_t count = numbers ? numbers->size() : 0;
+  if (final == 'M' && body_.empty()) {
+    enter(State::MouseBytes);  // X10: button, column and row follow as bytes
+    mouseBytesLeft_ = 3;
+  } else if ((marker == '<' && (final == 'M' || final == 'm')) || (final == 'M' && count == 3)) {
+    emitReply(InputKind::Mouse);
+  } else if ((marker == '?' || marker == '>') && final == 'c') {
+    emitReply(InputKind::DeviceAttributes);
+  } else if (final == 'R' && (marker == '?' || count == 2)) {
+    emitReply(InputKind::CursorPosition);
+  } else if (body_.empty() && (final == 'I' || final == 'O')) {
+    emitReply(InputKind::Focus);
+  } else if (isPrivateMarker(marker)) {
+    emitReply(InputKind::Report);
+  } else {
+    emitKey(keyOfSequence('[', body_, static_cast<char>(final)));
+  }
+}
+
+void KeyDecoder::inMouseBytes() {
+  if (--mouseBytesLeft_ > 0) return;
+  emitReply(InputKind::Mouse);
   enter(State::Ground);
 }
 
-void KeyDecoder::swallowing(std::uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::inLinuxFunction(std::uint8_t byte) {
+  if (!isFinal(byte)) {
+    abandon(byte);
+    return;
+  }
+  emitKey(keyOfSequence('[', kLinuxFunctionBody, static_cast<char>(byte)));
+  enter(State::Ground);
+}
+
+// DCS and OSC: ended by ST (ESC \ ), or by BEL as xterm allows for OSC.
+void KeyDecoder::inString(std::uint8_t byte) {
+  if (byte == code::Escape) {
+    enter(State::StringEscape);
+  } else if (byte == code::Bell) {
+    enter(State::Ground);
+    emitReply(introducer_ == 'P' ? InputKind::ControlString : InputKind::OsCommand);
+  } else if (byte >= 0x20) {
+    if (body_.size() < kMaxStringBody) body_ += static_cast<char>(byte);
+  } else {
+    abandon(byte);  // a control no reply holds
+  }
+}
+
+void KeyDecoder::afterStringEscape(std::uint8_t byte) {
+  if (byte == '\\') {
+    enter(State::Ground);
+    emitReply(introducer_ == 'P' ? InputKind::ControlString : InputKind::OsCommand);
+    return;
+  }
+  // The string is cut off; the ESC begins anew.
+  emitKey(kUnknownKey);
+  enter(State::Escape);
+  length_ = 1;
+  afterEscape(byte);
+}
+
+void KeyDecoder::swallowing(std::uint8_t byte) {
   if (isParameter(byte) || isIntermediate(byte)) return;
   enter(State::Ground);
-  if (!isFinal(byte)) ground(byte, keys);
+  if (!isFinal(byte)) ground(byte);
 }
 
-void KeyDecoder::abandon(std::uint8_t byte, std::vector<Key>& keys) {
-  keys.push_back(kUnknownKey);
+void KeyDecoder::abandon(std::uint8_t byte) {
+  emitKey(kUnknownKey);
   enter(State::Ground);
-  ground(byte, keys);
+  ground(byte);
 }
 
-void KeyDecoder::startUtf8(std::uint8_t lead, std::vector<Key>& keys) {
+void KeyDecoder::startUtf8(std::uint8_t lead) {
   utf8Low_ = 0x80;
   utf8High_ = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -318,16 +432,16 @@ void KeyDecoder::startUtf8(std::uint8_t lead, std::vector<Key>& keys) {
     if (lead == 0xF0) utf8Low_ = 0x90;
     if (lead == 0xF4) utf8High_ = 0x8F;  // nothing past U+10FFFF
   } else {
-    keys.push_back(kUnknownKey);  // a stray continuation byte or C0, C1, F5-FF
+    emitKey(kUnknownKey);  // a stray continuation byte or C0, C1, F5-FF
     return;
   }
   enter(State::Utf8);
   length_ = 1;
 }
 
-void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<Key>& keys) {
+void KeyDecoder::inUtf8(std::uint8_t byte) {
   if (byte < utf8Low_ || byte > utf8High_) {
-    abandon(byte, keys);
+    abandon(byte);
     return;
   }
   utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
@@ -335,7 +449,7 @@ void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<Key>& keys) {
   utf8High_ = 0xBF;
   if (--utf8Remaining_ > 0) return;
   const auto code = pcCodeOfTyped(utf8Value_);
-  keys.push_back(code ? charKey(*code) : kUnknownKey);
+  emitKey(code ? charKey(*code) : kUnknownKey);
   enter(State::Ground);
 }
 

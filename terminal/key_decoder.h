@@ -1,9 +1,20 @@
-// Turns the bytes a terminal sends into PC key codes. Pure: bytes and the
-// time they arrived go in, keys come out; it never reads anything itself.
+// Turns the bytes a terminal sends into PC key codes, and takes out of them
+// everything the terminal sends that is no key: answers to questions (this
+// program's or another program's), mouse and focus reports. Pure: bytes and
+// the time they arrived go in, keys and replies come out; it never reads
+// anything itself.
 //
-// A byte of a sequence that may go on (ESC, ESC [, half a UTF-8 character)
-// is held until the next bytes show what it is, or until kEscapeTimeoutMs
-// pass without more input: a lone ESC is then the Escape key.
+// The program has no Alt bindings: ESC followed by anything but the
+// introducer of a sequence (ESC [, ESC O, ESC P, ESC ]) is the Escape key
+// and then that key, however closely they came (tmux and GNU screen hand
+// both over in one read).
+//
+// A byte of a sequence that may go on (ESC, ESC [, ESC P ..., half a UTF-8
+// character) is held until the next bytes show what it is, or until
+// kEscapeTimeoutMs pass without more input: a lone ESC is then the Escape
+// key; a sequence or string cut off (an introducer alone among them) is one
+// unknown key, never an Escape: a reply or a key's sequence split by a slow
+// link must not end the program.
 #pragma once
 
 #include <cstdint>
@@ -15,59 +26,101 @@
 
 namespace balanzo {
 
-// The scan code of every key that has none of its own (Alt combinations,
-// arrows with Shift, unknown sequences, characters outside the PC set):
-// the line editor beeps on it.
+// The scan code of every key that has none of its own (arrows with Shift,
+// unknown sequences, characters outside the PC set): the line editor beeps
+// on it.
 inline constexpr std::uint8_t kUnknownKeyScan = 255;
 inline constexpr Key kUnknownKey = scanKey(kUnknownKeyScan);
 
 inline constexpr std::int64_t kEscapeTimeoutMs = 50;
-// A sequence longer than this is garbage: it becomes one unknown key and the
-// rest of it is dropped.
+// A control sequence longer than this is garbage: it becomes one unknown key
+// and the rest of it is dropped.
 inline constexpr std::size_t kMaxSequenceLength = 32;
+// The part of a string (DCS, OSC) that is kept; a longer one is still taken
+// out of the input whole, up to its end.
+inline constexpr std::size_t kMaxStringBody = 256;
 
 // How bytes 128 to 255 are read: as UTF-8, or one byte per character
 // (ISO 8859-1) where the locale is not UTF-8.
 enum class InputEncoding { Utf8, Latin1 };
 
+// What one decoded piece of input is.
+enum class InputKind {
+  Key,
+  ControlString,     // DCS: ESC P body ESC \  (a DECRQSS answer among others)
+  OsCommand,         // OSC: ESC ] body BEL, or ESC ] body ESC \  (a colour answer)
+  DeviceAttributes,  // CSI ? ... c and CSI > ... c; body: the parameters
+  CursorPosition,    // CSI row ; col R and CSI ? row ; col R
+  Mouse,             // X10 CSI M b x y, SGR CSI < b ; x ; y M/m, urxvt CSI b ; x ; y M
+  Focus,             // CSI I and CSI O
+  Report,            // any other CSI with a private marker (< = > ?)
+};
+
+struct Decoded {
+  InputKind kind = InputKind::Key;
+  Key key{};
+  std::string body;  // of a reply: what stands between introducer and end
+
+  bool isKey() const { return kind == InputKind::Key; }
+  friend bool operator==(const Decoded&, const Decoded&) = default;
+};
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(InputEncoding encoding = InputEncoding::Utf8) : encoding_(encoding) {}
 
-  // Decodes bytes that arrived at nowMs and appends every complete key.
-  void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& keys);
-  // Time has passed without input: a held sequence whose last byte came
-  // kEscapeTimeoutMs or more ago is resolved (ESC alone becomes Escape).
-  void expire(std::int64_t nowMs, std::vector<Key>& keys);
+  // Decodes bytes that arrived at nowMs and appends every complete key and
+  // reply.
+  void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Decoded>& out);
+  // Time has passed without input: held bytes whose last came
+  // kEscapeTimeoutMs or more ago are resolved (ESC alone becomes Escape).
+  void expire(std::int64_t nowMs, std::vector<Decoded>& out);
   // The input has ended: whatever is held is resolved now.
+  void finish(std::vector<Decoded>& out);
+
+  // The same, for a caller that wants the keys alone: replies are dropped.
+  void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& keys);
+  void expire(std::int64_t nowMs, std::vector<Key>& keys);
   void finish(std::vector<Key>& keys);
 
   bool holding() const { return state_ != State::Ground; }
+  // Whether a sequence or string has begun (more than ESC alone is held): a
+  // reply may be on its way.
+  bool holdingSequence() const;
   // Milliseconds until expire() would resolve the held bytes: 0 when due,
   // -1 when nothing is held.
   int msUntilExpiry(std::int64_t nowMs) const;
 
  private:
-  enum class State { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Swallow };
+  enum class State { Ground, Escape, Csi, LinuxFunction, Ss3, String, StringEscape, MouseBytes, Utf8, Swallow };
 
-  void step(std::uint8_t byte, std::vector<Key>& keys);
-  void ground(std::uint8_t byte, std::vector<Key>& keys);
-  void afterEscape(std::uint8_t byte, std::vector<Key>& keys);
-  void inControlSequence(std::uint8_t byte, std::vector<Key>& keys);
-  void inLinuxFunction(std::uint8_t byte, std::vector<Key>& keys);
-  void inUtf8(std::uint8_t byte, std::vector<Key>& keys);
-  void swallowing(std::uint8_t byte, std::vector<Key>& keys);
-  void startUtf8(std::uint8_t lead, std::vector<Key>& keys);
+  void step(std::uint8_t byte);
+  void ground(std::uint8_t byte);
+  void afterEscape(std::uint8_t byte);
+  void inControlSequence(std::uint8_t byte);
+  void endControlSequence(std::uint8_t final);
+  void inLinuxFunction(std::uint8_t byte);
+  void inString(std::uint8_t byte);
+  void afterStringEscape(std::uint8_t byte);
+  void inMouseBytes();
+  void inUtf8(std::uint8_t byte);
+  void swallowing(std::uint8_t byte);
+  void startUtf8(std::uint8_t lead);
   // A byte that cannot continue the held sequence: the sequence becomes one
   // unknown key and the byte starts afresh.
-  void abandon(std::uint8_t byte, std::vector<Key>& keys);
-  void resolveHeld(std::vector<Key>& keys);
+  void abandon(std::uint8_t byte);
+  void resolveHeld();
+  void emitKey(Key key) { out_->push_back(Decoded{InputKind::Key, key, {}}); }
+  void emitReply(InputKind kind) { out_->push_back(Decoded{kind, {}, body_}); }
   void enter(State state) { state_ = state; }
 
   InputEncoding encoding_;
+  std::vector<Decoded>* out_ = nullptr;  // where step() appends, during a call
   State state_ = State::Ground;
-  std::string body_;          // parameter and intermediate bytes of CSI / SS3
+  char introducer_ = 0;       // '[', 'O', 'P' or ']' of the held sequence
+  std::string body_;          // parameter and intermediate bytes, or the string
   std::size_t length_ = 0;    // bytes of the held sequence, ESC included
+  int mouseBytesLeft_ = 0;
   std::int64_t lastByteMs_ = 0;
   char32_t utf8Value_ = 0;
   int utf8Remaining_ = 0;
@@ -80,5 +133,8 @@ class KeyDecoder {
 // Linux console's ESC [ [ x is the CSI with the body "[".
 inline constexpr std::string_view kLinuxFunctionBody = "[";
 Key keyOfSequence(char introducer, std::string_view body, char final);
+
+// Keeps the keys of `decoded`, in order, dropping the replies.
+void appendKeys(const std::vector<Decoded>& decoded, std::vector<Key>& keys);
 
 }  // namespace balanzo

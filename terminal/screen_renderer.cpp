@@ -12,22 +12,19 @@ bool isPlain(std::uint8_t code) { return code >= 32 && code < 127; }
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(GlyphEncoding encoding, int visibleRows)
-    : encoding_(encoding), visibleRows_(std::clamp(visibleRows, 1, kRows)) {}
-
-void ScreenRenderer::setVisibleRows(int rows) {
-  visibleRows_ = std::clamp(rows, 1, kRows);
-  invalidate();
-}
+    : encoding_(encoding), shown_(kColumns, std::clamp(visibleRows, 1, kRows)) {}
 
 void ScreenRenderer::setTerminalSize(int columns, int rows) {
-  terminalColumns_ = std::max(columns, 1);
-  terminalRows_ = std::max(rows, 1);
-  tooSmall_ = tooSmallForScreen(columns, rows);
-  setVisibleRows(rows);
+  shown_.setSize(columns, rows);
+  forgetTerminalState();
 }
 
 void ScreenRenderer::invalidate() {
-  repaint_ = true;
+  shown_.invalidate();
+  forgetTerminalState();
+}
+
+void ScreenRenderer::forgetTerminalState() {
   positionKnown_ = false;
   attribute_.reset();
   cursorVisible_.reset();
@@ -40,24 +37,16 @@ std::string ScreenRenderer::render(const ScreenView& view) {
   return out;
 }
 
-void ScreenRenderer::keepCursor(const ScreenView& view) {
-  shownCursorRow_ = view.cursorRow;
-  shownCursorColumn_ = view.cursorColumn;
-  shownCursorVisible_ = view.cursorVisible;
-  shownCursorShape_ = view.cursorShape;
-  hasShown_ = true;
-}
-
 void ScreenRenderer::render(const ScreenView& view, std::string& out) {
-  keepCursor(view);
-  if (tooSmall_) {
-    if (&view.grid != &shown_) shown_ = view.grid;
-    if (repaint_) drawNotice(out);
-    return;
+  switch (shown_.take(view)) {
+    case ShownView::Draw::Notice: drawNotice(out); return;
+    case ShownView::Draw::NoticeStands: return;
+    case ShownView::Draw::Cells: break;
   }
+  const bool repaint = shown_.repaintDue();
   std::string cells;
   bool moved = false;
-  if (repaint_) {
+  if (repaint) {
     cells += esc::kAttributesReset;
     cells += esc::kHomeAndClear;
     positionKnown_ = true;
@@ -65,11 +54,11 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
     attribute_.reset();
   }
   drawCells(view.grid, cells, moved);
-  repaint_ = false;
+  shown_.drawn();
 
   // A visible cursor would be seen jumping from run to run: hide it while
   // drawing unless the drawing goes on from where it stands.
-  const bool wantVisible = view.cursorVisible && view.cursorRow <= visibleRows_;
+  const bool wantVisible = view.cursorVisible && view.cursorRow <= shown_.visibleRows();
   if (cursorVisible_ != false && (!wantVisible || moved)) {
     out += esc::kCursorHide;
     cursorVisible_ = false;
@@ -80,7 +69,7 @@ void ScreenRenderer::render(const ScreenView& view, std::string& out) {
 
 void ScreenRenderer::present(const ScreenView& view, std::string& out) {
   render(view, out);
-  if (!view.cursorVisible && !tooSmall_) placeCursor(view.cursorRow, view.cursorColumn, out);
+  if (!view.cursorVisible && !shown_.tooSmall()) placeCursor(view.cursorRow, view.cursorColumn, out);
 }
 
 // The notice, centred, in the terminal's own colours, without a cursor.
@@ -88,11 +77,11 @@ void ScreenRenderer::drawNotice(std::string& out) {
   out += esc::kCursorHide;
   out += esc::kAttributesReset;
   out += esc::kHomeAndClear;
-  for (const NoticeLine& line : tooSmallNoticeLayout(terminalColumns_, terminalRows_)) {
+  for (const NoticeLine& line : tooSmallNoticeLayout(shown_.columns(), shown_.rows())) {
     esc::appendCursorPosition(out, line.row, line.column);
     out += line.text;
   }
-  repaint_ = false;
+  shown_.drawn();
   positionKnown_ = false;
   attribute_.reset();
   cursorVisible_ = false;
@@ -101,13 +90,16 @@ void ScreenRenderer::drawNotice(std::string& out) {
 
 void ScreenRenderer::drawCells(const Grid& grid, std::string& out, bool& moved) {
   // Rows the terminal cannot show are kept, for when it can.
-  std::copy(grid.begin() + visibleRows_, grid.end(), shown_.begin() + visibleRows_);
-  for (int row = 1; row <= visibleRows_; ++row) {
+  const int visibleRows = shown_.visibleRows();
+  const bool repaint = shown_.repaintDue();
+  Grid& last = shown_.grid();
+  if (&grid != &last) std::copy(grid.begin() + visibleRows, grid.end(), last.begin() + visibleRows);
+  for (int row = 1; row <= visibleRows; ++row) {
     const GridRow& wanted = grid[row - 1];
-    GridRow& shown = shown_[row - 1];
+    GridRow& shown = last[row - 1];
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = wanted[column - 1];
-      if (!repaint_ && cell == shown[column - 1]) continue;
+      if (!repaint && cell == shown[column - 1]) continue;
       moved = moveTo(row, column, grid, out) || moved;
       drawCell(row, column, cell, out);
       shown[column - 1] = cell;
@@ -170,7 +162,7 @@ bool ScreenRenderer::moveTo(int row, int column, const Grid& grid, std::string& 
 }
 
 void ScreenRenderer::finishCursor(const ScreenView& view, std::string& out) {
-  const int row = std::clamp(view.cursorRow, 1, visibleRows_);
+  const int row = std::clamp(view.cursorRow, 1, shown_.visibleRows());
   const int column = std::clamp(view.cursorColumn, 1, kColumns);
   moveTo(row, column, view.grid, out);
   if (cursorShape_ != view.cursorShape) {
@@ -185,22 +177,22 @@ void ScreenRenderer::finishCursor(const ScreenView& view, std::string& out) {
 }
 
 void ScreenRenderer::placeCursor(int row, int column, std::string& out) {
-  moveTo(std::clamp(row, 1, visibleRows_), std::clamp(column, 1, kColumns), shown_, out);
+  moveTo(std::clamp(row, 1, shown_.visibleRows()), std::clamp(column, 1, kColumns), shown_.grid(), out);
 }
 
 void ScreenRenderer::placeLastCursor(std::string& out) {
-  if (tooSmall_) {
+  if (shown_.tooSmall()) {
     // Below the notice, where the shell's prompt overwrites nothing of it.
-    esc::appendCursorPosition(out, terminalRows_, 1);
+    esc::appendCursorPosition(out, shown_.rows(), 1);
     return;
   }
-  placeCursor(shownCursorRow_, shownCursorColumn_, out);
+  placeCursor(shown_.cursorRow(), shown_.cursorColumn(), out);
 }
 
 void ScreenRenderer::repaint(std::string& out) {
-  if (!hasShown_) return;
+  if (!shown_.hasShown()) return;
   invalidate();
-  render(ScreenView{shown_, shownCursorRow_, shownCursorColumn_, shownCursorVisible_, shownCursorShape_}, out);
+  render(shown_.last(), out);
 }
 
 }  // namespace balanzo

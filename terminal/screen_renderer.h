@@ -20,6 +20,7 @@
 
 #include "console/screen_grid.h"
 #include "terminal/pc_charset.h"
+#include "terminal/shown_view.h"
 #include "terminal/size_notice.h"
 
 namespace balanzo {
@@ -33,9 +34,9 @@ class ScreenRenderer {
   // a terminal of 24 rows (row 25 is then never written). Forces a full
   // repaint.
   void setTerminalSize(int columns, int rows);
-  bool tooSmall() const { return tooSmall_; }
-  int terminalColumns() const { return terminalColumns_; }
-  int terminalRows() const { return terminalRows_; }
+  bool tooSmall() const { return shown_.tooSmall(); }
+  int terminalColumns() const { return shown_.columns(); }
+  int terminalRows() const { return shown_.rows(); }
 
   // Forgets what the terminal shows (after a resize): the next render
   // repaints everything.
@@ -50,7 +51,7 @@ class ScreenRenderer {
   void present(const ScreenView& view, std::string& out);
 
   // Whether anything has been rendered yet.
-  bool hasShown() const { return hasShown_; }
+  bool hasShown() const { return shown_.hasShown(); }
   // Appends the bytes that draw the last view rendered again, all of it, for
   // a terminal that may have lost it (after a resize or a stop).
   void repaint(std::string& out);
@@ -74,24 +75,13 @@ class ScreenRenderer {
   void drawCell(int row, int column, const Cell& cell, std::string& out);
   void drawCells(const Grid& grid, std::string& out, bool& moved);
   void finishCursor(const ScreenView& view, std::string& out);
-  void keepCursor(const ScreenView& view);
   void drawNotice(std::string& out);
-  void setVisibleRows(int rows);
+  // Forgets the terminal's cursor, colours and shape (not the view).
+  void forgetTerminalState();
 
   GlyphEncoding encoding_;
-  int visibleRows_;
-  // The last view rendered: all 25 rows, of which the terminal shows the
-  // visible ones, and its cursor.
-  Grid shown_{};
-  int shownCursorRow_ = 1;
-  int shownCursorColumn_ = 1;
-  bool shownCursorVisible_ = false;
-  CursorShape shownCursorShape_ = CursorShape::Underline;
-  bool hasShown_ = false;
-  bool repaint_ = true;
-  bool tooSmall_ = false;
-  int terminalColumns_ = kColumns;
-  int terminalRows_ = kRows;
+  // The last view rendered, and the size it is shown at.
+  ShownView shown_;
   // The terminal's state as far as it is known.
   bool positionKnown_ = false;
   int row_ = 1;

@@ -24,10 +24,9 @@ namespace {
 // terminal was still settling to its new size must not leave the notice up.
 constexpr int kSmallSizeRecheckMs = 250;
 
-// How long after start the terminal's answers are looked for in the input
-// (nothing waits for them: keys typed meanwhile go on at once). An answer
-// later than this is taken for keys.
-constexpr int kAnswerWaitMs = 1000;
+// At a normal end, the longest wait for the rest of a reply that has begun
+// to come.
+constexpr int kReplyDrainMs = 1000;
 
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -65,45 +64,65 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
       startSize_(checkedSize(outputFd)),
       renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
-      guard_(inputFd, outputFd) {
+      output_(outputFd),
+      guard_(inputFd, output_.fd()) {
   renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
   writeOut(guard_.enter());
-  if (interactive_) askCursorStyle();
+  if (interactive_) askStartupQuestions();
 }
 
-void PosixTerminal::askCursorStyle() {
+void PosixTerminal::askStartupQuestions() {
   std::string query(esc::kRequestCursorStyle);
+  query += esc::kRequestCursorColour;
   query += esc::kRequestDeviceAttributes;
-  if (!writeFully(outputFd_, query, kRestoreStallMs)) return;
+  if (!writeFully(output_.fd(), query, kRestoreStallMs)) return;
   awaitingAnswers_ = true;
-  answersDeadlineMs_ = nowMs() + kAnswerWaitMs;
 }
 
-void PosixTerminal::takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys) {
-  replies_.feed(bytes);
-  if (!bytes.empty()) lastAnswerByteMs_ = now;
-  const bool over = replies_.answered() || now >= answersDeadlineMs_;
-  // A piece held for the Escape pause without going on was typed.
-  if (over || (replies_.holdingWhatMayBeTyped() && now - lastAnswerByteMs_ >= kEscapeTimeoutMs)) {
-    replies_.finish();
+void PosixTerminal::take(std::vector<Decoded>& decoded, std::vector<Key>& keys) {
+  for (const Decoded& item : decoded) {
+    if (item.isKey()) {
+      keys.push_back(item.key);
+    } else if (awaitingAnswers_) {
+      takeAnswer(item);
+    }
   }
-  if (over) {
-    awaitingAnswers_ = false;
-    if (replies_.cursorStyle()) guard_.setStartupCursorStyle(*replies_.cursorStyle());
-  }
-  decoder_.feed(replies_.takeOthers(), lastAnswerByteMs_, keys);
+  decoded.clear();
 }
 
-void PosixTerminal::drainAnswers() {
-  for (std::int64_t left; awaitingAnswers_ && !replies_.answered() && (left = answersDeadlineMs_ - nowMs()) > 0;) {
+void PosixTerminal::takeAnswer(const Decoded& answer) {
+  switch (answer.kind) {
+    case InputKind::ControlString:
+      if (const auto style = esc::cursorStyleOfAnswer(answer.body)) guard_.setStartupCursorStyle(*style);
+      break;
+    case InputKind::OsCommand:
+      if (const auto colour = esc::cursorColourOfAnswer(answer.body)) {
+        writeOut(guard_.setStartupCursorColour(*colour));
+      }
+      break;
+    case InputKind::DeviceAttributes: awaitingAnswers_ = false; break;  // the last answer
+    default: break;
+  }
+}
+
+void PosixTerminal::drainReplies() {
+  const std::int64_t deadline = nowMs() + kReplyDrainMs;
+  std::vector<Decoded> decoded;
+  std::vector<Key> keys;  // typed after the end: dropped
+  while (decoder_.holdingSequence()) {
+    const std::int64_t now = nowMs();
+    decoder_.expire(now, decoded);
+    const int wait = KeyWait::atMost(static_cast<int>(deadline - now), decoder_.msUntilExpiry(now));
+    if (!decoder_.holdingSequence() || wait <= 0) break;
     pollfd input = {inputFd_, POLLIN, 0};
-    const int ready = poll(&input, 1, static_cast<int>(left));
+    const int ready = poll(&input, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
     char buffer[256];
     const ssize_t n = ready > 0 ? read(inputFd_, buffer, sizeof buffer) : -1;
     if (n <= 0) break;
-    replies_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), decoded);
   }
+  take(decoded, keys);
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -113,11 +132,13 @@ PosixTerminal::~PosixTerminal() {
     guard_.restore(kStalledRestoreMs);
     return;
   }
-  drainAnswers();
+  // A request to end (a signal) ends at once; only a normal end reads the
+  // rest of a reply that is on its way.
+  if (!signals_.terminating()) drainReplies();
   if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
     renderer_.placeLastCursor(bytes);
-    writeFully(outputFd_, bytes, kRestoreStallMs);
+    writeFully(output_.fd(), bytes, kRestoreStallMs);
   }
   guard_.restore();
 }
@@ -126,66 +147,59 @@ std::int64_t PosixTerminal::nowMs() { return monotonicMs(); }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::size_t before = keys.size();
-  const std::int64_t start = nowMs();
+  const KeyWait wait(timeoutMs, nowMs());
+  std::vector<Decoded> decoded;
   for (;;) {
     handleSignals();
     if (outputBroken_ && !inputEnded_) {
       endForLostOutput();
       // Nothing can be shown any more: the program ends as at the end of its
       // input, saving nothing.
-      decoder_.finish(keys);
+      decoder_.finish(decoded);
       inputEnded_ = true;
     }
-    if (inputEnded_) return keys.size() > before;
+    if (inputEnded_) {
+      take(decoded, keys);
+      return keys.size() > before;
+    }
     const std::int64_t now = nowMs();
-    if (awaitingAnswers_) takeAnswers({}, now, keys);
-    decoder_.expire(now, keys);
+    decoder_.expire(now, decoded);
+    take(decoded, keys);
     if (keys.size() > before) return true;
 
-    int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
-    const int held = decoder_.msUntilExpiry(now);
-    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
-    if (awaitingAnswers_) {
-      const std::int64_t next =
-          replies_.holdingWhatMayBeTyped() ? lastAnswerByteMs_ + kEscapeTimeoutMs : answersDeadlineMs_;
-      const int untilNext = static_cast<int>(std::max<std::int64_t>(0, next - now));
-      if (wait < 0 || untilNext < wait) wait = untilNext;
-    }
+    int block = wait.blockMs(now, decoder_);
     if (renderer_.tooSmall()) {
       followSize(false);
-      if (wait < 0 || wait > kSmallSizeRecheckMs) wait = kSmallSizeRecheckMs;
+      block = KeyWait::atMost(block, kSmallSizeRecheckMs);
     }
 
     pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, wait) < 0) {
+    if (poll(fds, 2, block) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      decoder_.finish(keys);  // the input cannot be waited on: it has ended
+      decoder_.finish(decoded);  // the input cannot be waited on: it has ended
       inputEnded_ = true;
       continue;
     }
     if (fds[1].revents != 0) continue;  // a signal: acted on at the top
-    if (fds[0].revents != 0) readInput(keys);
+    if (fds[0].revents != 0) readInput(decoded);
+    take(decoded, keys);
     if (keys.size() > before) return true;
-    if (timeoutMs >= 0 && nowMs() - start >= timeoutMs) {
-      decoder_.expire(nowMs(), keys);  // anything still held waits for the next call
+    if (wait.over(nowMs())) {
+      decoder_.expire(nowMs(), decoded);  // anything still held waits for the next call
+      take(decoded, keys);
       return true;
     }
   }
 }
 
-void PosixTerminal::readInput(std::vector<Key>& keys) {
+void PosixTerminal::readInput(std::vector<Decoded>& decoded) {
   char buffer[256];
   const ssize_t n = read(inputFd_, buffer, sizeof buffer);
   if (n > 0) {
-    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-    if (awaitingAnswers_) {
-      takeAnswers(bytes, nowMs(), keys);
-    } else {
-      decoder_.feed(bytes, nowMs(), keys);
-    }
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), decoded);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of a file or pipe, or a terminal that hung up: never read again.
-    decoder_.finish(keys);
+    decoder_.finish(decoded);
     inputEnded_ = true;
   }
 }
@@ -247,7 +261,7 @@ void PosixTerminal::writeOut(std::string_view bytes) {
   // keys ends the program; so does a request to end that came while the
   // screen took nothing.
   if (outputBroken_ || outputStalled_) return;
-  switch (signals_.writeAll(outputFd_, bytes, outputError_)) {
+  switch (signals_.writeAll(output_.fd(), bytes, outputError_)) {
     case WriteEnd::done: break;
     case WriteEnd::refused: outputBroken_ = true; break;
     case WriteEnd::terminated: outputStalled_ = true; break;

@@ -8,7 +8,13 @@
 // never used: at the end the screen stays as drawn, the cursor is put where
 // the program's cursor stands and shown in the shape found at start (asked of
 // the terminal at start when input and output are a terminal; the
-// terminal's own shape when it does not tell).
+// terminal's own shape when it does not tell). A terminal that tells its
+// cursor colour has a nearly white cursor meanwhile, seen on black, and its
+// own colour back at the end.
+//
+// Whatever the terminal sends that is no key (answers, mouse and focus
+// reports) is taken out of the input by the key decoder whenever it comes;
+// only the answers to the start-up questions are used.
 #pragma once
 
 #include <string_view>
@@ -16,11 +22,12 @@
 #include "console/terminal.h"
 #include "core/program_errors.h"
 #include "terminal/key_decoder.h"
-#include "terminal/screen_renderer.h"
+#include "terminal/key_wait.h"
+#include "terminal/posix/screen_output.h"
 #include "terminal/posix/signal_watch.h"
 #include "terminal/posix/terminal_guard.h"
+#include "terminal/screen_renderer.h"
 #include "terminal/size_notice.h"
-#include "terminal/terminal_replies.h"
 
 namespace balanzo {
 
@@ -60,19 +67,22 @@ class PosixTerminal final : public Terminal {
   // Acts on signals that arrived: throws ProgramExit for a request to end,
   // repaints after a resize.
   void handleSignals();
-  // Asks the terminal which cursor style it shows, so that the end can
-  // bring it back. Nothing waits for the answers: they are taken out of the
-  // input as they come, while keys typed meanwhile go on to the decoder.
-  void askCursorStyle();
-  // Input while the answers may still come; `bytes` may be empty (time has
-  // passed).
-  void takeAnswers(std::string_view bytes, std::int64_t now, std::vector<Key>& keys);
-  // At the end: answers still on their way are read, not left to the shell.
-  void drainAnswers();
+  // Asks the terminal which cursor style and colour it shows, so that the
+  // end can bring them back. Nothing waits for the answers: the decoder
+  // takes them out of the input as they come, while keys typed meanwhile go
+  // on.
+  void askStartupQuestions();
+  // Keeps the keys of what was decoded and acts on the answers to the
+  // start-up questions; every other reply is dropped.
+  void take(std::vector<Decoded>& decoded, std::vector<Key>& keys);
+  void takeAnswer(const Decoded& answer);
+  // At a normal end: a reply whose first bytes have come is read to its
+  // end, not left to the shell.
+  void drainReplies();
   // Takes the terminal's size as it is now and repaints: after a resize
   // signal always, otherwise only when the size changed.
   void followSize(bool evenIfUnchanged);
-  void readInput(std::vector<Key>& keys);
+  void readInput(std::vector<Decoded>& decoded);
   void writeOut(std::string_view bytes);
   void repaint();
   void noteChanges();
@@ -82,21 +92,19 @@ class PosixTerminal final : public Terminal {
   void endForLostOutput();
 
   int inputFd_;
-  int outputFd_;
+  int outputFd_;  // the shared one; written through output_
   bool interactive_;
   TerminalSize startSize_;  // checked before any of the members below exists
   ScreenRenderer renderer_;
   KeyDecoder decoder_;
   SignalWatch signals_;
+  ScreenOutput output_;
   TerminalGuard guard_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;    // the screen refused output
   int outputError_ = 0;          // and why (errno)
   bool outputStalled_ = false;   // a request to end came while it took nothing
-  ReplyScanner replies_;
-  bool awaitingAnswers_ = false;
-  std::int64_t answersDeadlineMs_ = 0;
-  std::int64_t lastAnswerByteMs_ = 0;
+  bool awaitingAnswers_ = false;  // asked, and the device attributes not come yet
 };
 
 }  // namespace balanzo

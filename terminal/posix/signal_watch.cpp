@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -180,26 +181,38 @@ bool SignalWatch::terminating() const { return gTerminateSignal != 0; }
 
 WriteEnd SignalWatch::writeAll(int fd, std::string_view bytes, int& errorCode) {
   errorCode = 0;
+  const int flags = fcntl(fd, F_GETFL);
+  // As writeFully: a blocking descriptor is written once poll() has found
+  // room, a non-blocking one tried first.
+  bool waitFirst = flags >= 0 && (flags & O_NONBLOCK) == 0;
   while (!bytes.empty()) {
     if (terminating()) return WriteEnd::terminated;
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (waitFirst) {
+      // Room, or a signal. Only the pipe is emptied: the flags stay set for
+      // the next wait for keys.
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {pipe_[0], POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        errorCode = errno;
+        return WriteEnd::refused;
+      }
+      if (fds[1].revents != 0) {
+        drain();
+        continue;
+      }
+    }
+    const ssize_t n = write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      errorCode = n == 0 ? EIO : errno;
-      return WriteEnd::refused;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitFirst = true;
+      continue;
     }
-    // The screen takes nothing for now: wait for room, or for a signal. The
-    // flags stay set for the next wait for keys; only the pipe is emptied.
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {pipe_[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) {
-      errorCode = errno;
-      return WriteEnd::refused;
-    }
-    if (fds[1].revents != 0) drain();
+    errorCode = n == 0 ? EIO : errno;
+    return WriteEnd::refused;
   }
   return WriteEnd::done;
 }

@@ -57,9 +57,10 @@ class SignalWatch {
   // A request to end has arrived (and is not cleared).
   bool terminating() const;
 
-  // Writes all of `bytes` to a non-blocking `fd`, waiting for room as long
-  // as it takes, but no longer once a request to end arrives. `errorCode`
-  // is errno of a refusal.
+  // Writes all of `bytes` to `fd` in short writes (on a blocking descriptor
+  // each once poll() has found room), waiting for room as long as it takes,
+  // but no longer once a request to end arrives. `errorCode` is errno of a
+  // refusal.
   WriteEnd writeAll(int fd, std::string_view bytes, int& errorCode);
 
  private:

@@ -17,6 +17,9 @@
 namespace balanzo {
 namespace {
 
+// Room for every undo at once: the longest cursor colour and all the rest.
+constexpr std::size_t kUndoBytesMax = 128;
+
 // What a signal handler or the atexit backstop needs to put the terminal
 // back. Filled by the guard while it is disarmed.
 struct EmergencyRestore {
@@ -25,9 +28,7 @@ struct EmergencyRestore {
   int outputFd = -1;
   bool hasTermios = false;
   termios saved{};
-  bool hasOutputFlags = false;
-  int outputFlags = 0;
-  char bytes[64] = {};
+  char bytes[kUndoBytesMax] = {};
   std::size_t length = 0;
 };
 EmergencyRestore gEmergency;
@@ -56,21 +57,16 @@ termios rawFrom(termios raw) {
   return raw;
 }
 
-std::string_view undoOf(TerminalChange change, std::string_view shapeUndo) {
+std::string_view undoOf(TerminalChange change, std::string_view shapeUndo, std::string_view colourUndo) {
   switch (change) {
     case TerminalChange::AutowrapOff: return esc::kAutowrapOn;
     case TerminalChange::CursorHidden: return esc::kCursorShow;
+    case TerminalChange::CursorColour: return colourUndo;
     case TerminalChange::CursorShape: return shapeUndo;
     case TerminalChange::Colours: return esc::kAttributesReset;
-    case TerminalChange::RawInput:
-    case TerminalChange::OutputNonBlocking: break;
+    case TerminalChange::RawInput: break;
   }
   return {};
-}
-
-void setOutputFlags(int fd, int flags) noexcept {
-  while (fcntl(fd, F_SETFL, flags) != 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace
@@ -83,32 +79,40 @@ std::int64_t monotonicMs() noexcept {
 
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs) noexcept {
   const std::int64_t deadline = stallLimitMs < 0 ? 0 : monotonicMs() + stallLimitMs;
+  const int flags = fcntl(fd, F_GETFL);
+  // A blocking descriptor is written only once poll() has found room; a
+  // non-blocking one is tried first (a pipe's last page may still hold a
+  // few bytes that poll() does not count as room).
+  bool waitFirst = flags >= 0 && (flags & O_NONBLOCK) == 0;
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (waitFirst) {
       int wait = -1;
       if (stallLimitMs >= 0) {
         const std::int64_t left = deadline - monotonicMs();
-        if (left <= 0) return false;
+        if (left < 0) return false;
         wait = static_cast<int>(left);
       }
       pollfd ready = {fd, POLLOUT, 0};
       const int result = poll(&ready, 1, wait);
-      if (result == 0 || (result < 0 && errno != EINTR)) return false;
-    } else {
+      if (result < 0 && errno == EINTR) continue;
+      if (result <= 0) return false;
+    }
+    const ssize_t n = write(fd, bytes.data(), std::min(bytes.size(), kWriteChunk));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waitFirst = true;
+    } else if (n == 0 || errno != EINTR) {
       return false;
     }
   }
   return true;
 }
 
-std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo) {
+std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo,
+                      std::string_view colourUndo) {
   std::string bytes;
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it) bytes += undoOf(*it, shapeUndo);
+  for (auto it = changes.rbegin(); it != changes.rend(); ++it) bytes += undoOf(*it, shapeUndo, colourUndo);
   return bytes;
 }
 
@@ -116,7 +120,6 @@ void emergencyRestoreTerminal() noexcept {
   if (!gEmergency.armed.exchange(false)) return;
   // A crash must not hang on a terminal that takes nothing.
   writeFully(gEmergency.outputFd, std::string_view(gEmergency.bytes, gEmergency.length), kRestoreStallMs);
-  if (gEmergency.hasOutputFlags) setOutputFlags(gEmergency.outputFd, gEmergency.outputFlags);
   if (gEmergency.hasTermios) setTermios(gEmergency.inputFd, gEmergency.saved);
 }
 
@@ -132,17 +135,15 @@ std::string TerminalGuard::enter() {
     record(TerminalChange::RawInput);  // recorded first: a half-made change is undone too
     setTermios(inputFd_, rawFrom(saved_));
   }
-  const int flags = fcntl(outputFd_, F_GETFL);
-  if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
-    savedOutputFlags_ = flags;
-    record(TerminalChange::OutputNonBlocking);
-    setOutputFlags(outputFd_, flags | O_NONBLOCK);
-  }
   record(TerminalChange::AutowrapOff);
   record(TerminalChange::CursorHidden);
   std::string setup;
   setup += esc::kAutowrapOff;
   setup += esc::kCursorHide;
+  if (!colourUndo_.empty()) {
+    record(TerminalChange::CursorColour);
+    setup += esc::kCursorColourBright;
+  }
   return setup;
 }
 
@@ -156,6 +157,14 @@ void TerminalGuard::setStartupCursorStyle(int style) {
   publish();
 }
 
+std::string TerminalGuard::setStartupCursorColour(std::string_view colour) {
+  colourUndo_.clear();
+  esc::appendCursorColour(colourUndo_, colour);
+  note(TerminalChange::CursorColour);
+  publish();
+  return std::string(esc::kCursorColourBright);
+}
+
 void TerminalGuard::record(TerminalChange change) {
   changes_.push_back(change);
   restored_ = false;
@@ -164,7 +173,7 @@ void TerminalGuard::record(TerminalChange change) {
 
 void TerminalGuard::publish() {
   gEmergency.armed.store(false);
-  const std::string bytes = undoBytes(changes_, shapeUndo_);
+  const std::string bytes = undoBytes(changes_, shapeUndo_, colourUndo_);
   const std::size_t length = std::min(bytes.size(), sizeof gEmergency.bytes);
   std::memcpy(gEmergency.bytes, bytes.data(), length);
   gEmergency.length = length;
@@ -173,9 +182,6 @@ void TerminalGuard::publish() {
   gEmergency.hasTermios =
       std::find(changes_.begin(), changes_.end(), TerminalChange::RawInput) != changes_.end();
   gEmergency.saved = saved_;
-  gEmergency.hasOutputFlags = std::find(changes_.begin(), changes_.end(),
-                                        TerminalChange::OutputNonBlocking) != changes_.end();
-  gEmergency.outputFlags = savedOutputFlags_;
   gEmergency.armed.store(true);
 }
 
@@ -185,7 +191,7 @@ void TerminalGuard::restore(int stallLimitMs) noexcept {
   gEmergency.armed.store(false);
   const std::int64_t deadline = monotonicMs() + std::max(stallLimitMs, 0);
   // Written from a fixed buffer: nothing here may fail for want of memory.
-  char bytes[64];
+  char bytes[kUndoBytesMax];
   std::size_t length = 0;
   auto flush = [&] {
     const auto left = static_cast<int>(std::max<std::int64_t>(deadline - monotonicMs(), 0));
@@ -198,12 +204,8 @@ void TerminalGuard::restore(int stallLimitMs) noexcept {
       setTermios(inputFd_, saved_);
       continue;
     }
-    if (*it == TerminalChange::OutputNonBlocking) {
-      flush();
-      setOutputFlags(outputFd_, savedOutputFlags_);
-      continue;
-    }
-    const std::string_view undo = undoOf(*it, shapeUndo_);
+    const std::string_view undo = undoOf(*it, shapeUndo_, colourUndo_);
+    if (undo.size() > sizeof bytes) continue;  // never: the colour's length is bounded
     if (length + undo.size() > sizeof bytes) flush();
     std::memcpy(bytes + length, undo.data(), undo.size());
     length += undo.size();

@@ -23,10 +23,9 @@ inline constexpr int kStalledRestoreMs = 200;
 
 enum class TerminalChange {
   RawInput,      // termios: keys one at a time, unechoed, no signals
-  OutputNonBlocking,  // O_NONBLOCK on the output, so that a write never
-                      // blocks past a signal
   AutowrapOff,   // DECAWM off
   CursorHidden,  // DECTCEM off
+  CursorColour,  // OSC 12: a cursor seen on black; back to the colour found at start
   CursorShape,   // DECSCUSR: back to the style found at start, or the terminal's own shape
   Colours,       // SGR: back to the terminal's own colours
 };
@@ -38,16 +37,23 @@ class TerminalGuard {
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
-  // Raw input (when the input is a terminal), a non-blocking output,
-  // automatic wrapping off and the cursor hidden: what every run needs.
-  // Returns the bytes that make the screen's part of it, for the caller to
-  // send.
+  // Raw input (when the input is a terminal), automatic wrapping off and the
+  // cursor hidden: what every run needs (and the cursor colour, once one was
+  // found). Returns the bytes that make the screen's part of it, for the
+  // caller to send. Nothing is changed on the open file descriptions the
+  // program shares with the shell but the termios of the terminal.
   std::string enter();
   // Records a change that drawing has made; recording one twice is harmless.
   void note(TerminalChange change);
   // The cursor style the terminal reported at start (DECSCUSR 0 to 6): a
   // changed cursor shape goes back to it rather than to the terminal's own.
   void setStartupCursorStyle(int style);
+  // The cursor colour the terminal reported at start (what OSC 12 takes):
+  // the cursor is made nearly white, seen on the program's black, and goes
+  // back to this colour at the end. Returns the bytes to send. Only a
+  // terminal that tells its colour has it changed: no other can be given
+  // back exactly what it had.
+  std::string setStartupCursorColour(std::string_view colour);
   // Undoes every recorded change, newest first, waiting at most
   // `stallLimitMs` in all for a screen that takes nothing. A second call
   // does nothing.
@@ -61,19 +67,26 @@ class TerminalGuard {
   int inputFd_;
   int outputFd_;
   std::string shapeUndo_;
+  std::string colourUndo_;  // empty while no colour was reported
   termios saved_{};
-  int savedOutputFlags_ = 0;
   std::vector<TerminalChange> changes_;
   bool restored_ = false;
 };
 
 // The bytes that undo `changes` (termios aside), newest change first; a
-// changed cursor shape is undone by `shapeUndo`.
-std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo);
+// changed cursor shape is undone by `shapeUndo`, a changed cursor colour by
+// `colourUndo`.
+std::string undoBytes(const std::vector<TerminalChange>& changes, std::string_view shapeUndo,
+                      std::string_view colourUndo);
 
-// Writes all of `bytes`, through partial writes, EINTR and a non-blocking
-// descriptor that is momentarily full (waiting for it up to stallLimitMs in
-// all; negative: as long as it takes). Async-signal-safe. False when the
+// Writes are this long at most: after poll() has found room, a write of a
+// pipe or terminal this short does not block, even on a blocking descriptor.
+inline constexpr std::size_t kWriteChunk = 512;
+
+// Writes all of `bytes` in chunks (on a blocking descriptor each after
+// poll() has found room, so that it never blocks for long), through partial
+// writes, EINTR and EAGAIN, waiting for room up to stallLimitMs in all
+// (negative: as long as it takes). Async-signal-safe. False when the
 // descriptor refuses, or stays full past the limit.
 bool writeFully(int fd, std::string_view bytes, int stallLimitMs = -1) noexcept;
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "terminal/windows/windows_console_screen.h"
+
 namespace balanzo {
 namespace {
 
@@ -16,6 +18,8 @@ struct EmergencyRestore {
   DWORD inputMode = 0;
   DWORD outputMode = 0;
   CONSOLE_CURSOR_INFO cursor{25, TRUE};
+  bool hasWindow = false;
+  COORD windowOrigin{0, 0};
 };
 EmergencyRestore gEmergency;
 
@@ -46,8 +50,9 @@ DWORD rawInputMode(DWORD saved) {
 }
 
 void putBack(HANDLE input, HANDLE output, bool inputIsConsole, bool outputIsConsole, DWORD inputMode,
-             DWORD outputMode, const CONSOLE_CURSOR_INFO& cursor) noexcept {
+             DWORD outputMode, const CONSOLE_CURSOR_INFO& cursor, bool hasWindow, COORD windowOrigin) noexcept {
   if (outputIsConsole) {
+    if (hasWindow) putConsoleWindowAt(output, windowOrigin);
     SetConsoleCursorInfo(output, &cursor);
     SetConsoleMode(output, outputMode);
   }
@@ -59,7 +64,8 @@ void putBack(HANDLE input, HANDLE output, bool inputIsConsole, bool outputIsCons
 void emergencyRestoreConsole() noexcept {
   if (!gEmergency.armed.exchange(false)) return;
   putBack(gEmergency.input, gEmergency.output, gEmergency.inputIsConsole, gEmergency.outputIsConsole,
-          gEmergency.inputMode, gEmergency.outputMode, gEmergency.cursor);
+          gEmergency.inputMode, gEmergency.outputMode, gEmergency.cursor, gEmergency.hasWindow,
+          gEmergency.windowOrigin);
 }
 
 WindowsConsoleGuard::WindowsConsoleGuard(HANDLE input, HANDLE output) : input_(input), output_(output) {
@@ -68,6 +74,11 @@ WindowsConsoleGuard::WindowsConsoleGuard(HANDLE input, HANDLE output) : input_(i
   outputIsConsole_ = GetConsoleMode(output_, &savedOutputMode_) != 0;
   if (outputIsConsole_ && GetConsoleCursorInfo(output_, &savedCursor_) == 0) {
     savedCursor_ = {25, TRUE};
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (outputIsConsole_ && GetConsoleScreenBufferInfo(output_, &info)) {
+    hasWindow_ = true;
+    savedWindowOrigin_ = COORD{info.srWindow.Left, info.srWindow.Top};
   }
 }
 
@@ -82,6 +93,8 @@ void WindowsConsoleGuard::enter() {
   gEmergency.inputMode = savedInputMode_;
   gEmergency.outputMode = savedOutputMode_;
   gEmergency.cursor = savedCursor_;
+  gEmergency.hasWindow = hasWindow_;
+  gEmergency.windowOrigin = savedWindowOrigin_;
   gEmergency.armed.store(true);  // armed first: a half-made change is undone too
   entered_ = true;
   if (inputIsConsole_) SetConsoleMode(input_, rawInputMode(savedInputMode_));
@@ -98,7 +111,7 @@ void WindowsConsoleGuard::restore() noexcept {
   entered_ = false;
   gEmergency.armed.store(false);
   putBack(input_, output_, inputIsConsole_, outputIsConsole_, savedInputMode_, savedOutputMode_,
-          savedCursor_);
+          savedCursor_, hasWindow_, savedWindowOrigin_);
 }
 
 }  // namespace balanzo

@@ -1,5 +1,7 @@
 // The one owner of the Windows console's settings: the input and output
-// modes and the cursor's size and visibility, as found at the start. They
+// modes, the cursor's size and visibility and the window's place in the
+// screen buffer, as found at the start (the buffer itself is never
+// changed). They
 // are put back by restore(), by the destructor, by an atexit backstop, by
 // an unhandled-exception filter and when the console is closed, the user
 // logs off or the system shuts down (see windows_console_events.h).
@@ -32,6 +34,8 @@ class WindowsConsoleGuard {
   DWORD savedInputMode_ = 0;
   DWORD savedOutputMode_ = 0;
   CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
+  bool hasWindow_ = false;
+  COORD savedWindowOrigin_{0, 0};
   bool entered_ = false;
 };
 

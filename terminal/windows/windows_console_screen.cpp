@@ -13,33 +13,41 @@ ConsoleWindow consoleWindow(HANDLE output) {
 }
 
 ConsoleScreen::ConsoleScreen(HANDLE output, const ConsoleWindow& window)
-    : output_(output), window_(window), visibleRows_(std::clamp(window.rows, 1, kRows)) {}
+    : output_(output), window_(window), shown_(window.columns, window.rows) {}
 
 void ConsoleScreen::resized() {
   const ConsoleWindow now = consoleWindow(output_);
   if (now.columns > 0) window_ = now;
-  visibleRows_ = std::clamp(window_.rows, 1, kRows);
-  repaint_ = true;
+  shown_.setSize(window_.columns, window_.rows);
   cursorKnown_ = false;
-  if (!hasShown_) return;
-  const Grid last = shown_;
-  show(ScreenView{last, shownRow_, shownColumn_, shownVisible_, shownShape_});
+  if (!shown_.hasShown()) return;
+  show(shown_.last());
 }
 
+void putConsoleWindowAt(HANDLE output, COORD origin) noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(output, &info)) return;
+  const SMALL_RECT now = info.srWindow;
+  if (now.Left == origin.X && now.Top == origin.Y) return;
+  const SMALL_RECT back{origin.X, origin.Y, static_cast<SHORT>(origin.X + (now.Right - now.Left)),
+                        static_cast<SHORT>(origin.Y + (now.Bottom - now.Top))};
+  SetConsoleWindowInfo(output, TRUE, &back);
+}
+
+// The buffer may be taller than the window: the wheel or the scroll bar
+// moves the window off the grid. Each show puts it back where the grid
+// stands.
+void ConsoleScreen::keepInView() { putConsoleWindowAt(output_, window_.origin); }
+
 void ConsoleScreen::show(const ScreenView& view) {
-  if (tooSmall()) {
-    // The program goes on meanwhile: its view is kept, not drawn.
-    shown_ = view.grid;
-    shownRow_ = view.cursorRow;
-    shownColumn_ = view.cursorColumn;
-    shownVisible_ = view.cursorVisible;
-    shownShape_ = view.cursorShape;
-    hasShown_ = true;
-    if (repaint_) drawNotice();
-    return;
+  keepInView();
+  switch (shown_.take(view)) {
+    case ShownView::Draw::Notice: drawNotice(); return;  // the program goes on meanwhile
+    case ShownView::Draw::NoticeStands: return;
+    case ShownView::Draw::Cells: break;
   }
   if (noticeShown_) clearWindow();
-  for (const RowSpan& span : changedSpans(shown_, view.grid, visibleRows_, repaint_)) {
+  for (const RowSpan& span : changedSpans(shown_.grid(), view.grid, shown_.visibleRows(), shown_.repaintDue())) {
     CHAR_INFO cells[kColumns];
     const int width = span.last - span.first + 1;
     for (int i = 0; i < width; ++i) {
@@ -52,13 +60,9 @@ void ConsoleScreen::show(const ScreenView& view) {
     SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1), top};
     WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &area);
   }
-  shown_ = view.grid;  // rows the console cannot show are kept, for when it can
-  shownRow_ = view.cursorRow;
-  shownColumn_ = view.cursorColumn;
-  shownVisible_ = view.cursorVisible;
-  shownShape_ = view.cursorShape;
-  hasShown_ = true;
-  repaint_ = false;
+  // Rows the console cannot show are kept, for when it can.
+  if (&view.grid != &shown_.grid()) shown_.grid() = view.grid;
+  shown_.drawn();
 
   place(view.cursorRow, view.cursorColumn);
   setCursor(view.cursorVisible, view.cursorShape);
@@ -78,7 +82,7 @@ void ConsoleScreen::drawNotice() {
   setCursor(false, cursorShape_);
   writeWindow(tooSmallNoticeCells(window_.columns, window_.rows, window_.attributes));
   noticeShown_ = true;
-  repaint_ = false;
+  shown_.drawn();
 }
 
 void ConsoleScreen::clearWindow() {
@@ -103,18 +107,18 @@ void ConsoleScreen::writeWindow(const std::vector<ConsoleCell>& cells) {
 }
 
 void ConsoleScreen::placeLastCursor() {
-  if (!hasShown_) return;
+  if (!shown_.hasShown()) return;
   if (noticeShown_) {
     // Below the notice, where the shell's prompt overwrites nothing of it.
     SetConsoleCursorPosition(output_,
                              COORD{window_.origin.X, static_cast<SHORT>(window_.origin.Y + window_.rows - 1)});
     return;
   }
-  place(shownRow_, shownColumn_);
+  place(shown_.cursorRow(), shown_.cursorColumn());
 }
 
 void ConsoleScreen::place(int row, int column) {
-  const int r = std::clamp(row, 1, visibleRows_);
+  const int r = std::clamp(row, 1, shown_.visibleRows());
   const int c = std::clamp(column, 1, kColumns);
   SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(window_.origin.X + c - 1),
                                           static_cast<SHORT>(window_.origin.Y + r - 1)});

@@ -5,7 +5,9 @@
 // console, Windows Terminal and wine all show cell records exactly.
 //
 // The grid stands at the top left of the console window as it was at the
-// start (the screen buffer may be larger, with lines above it). While the
+// start (the screen buffer may be larger, with lines above it); a window
+// scrolled away meanwhile (the wheel, the scroll bar) is put back there at
+// every show. While the
 // window is smaller than 80x24 only the notice of the size needed stands in
 // it (size_notice.h); the views shown meanwhile are kept, and the last of
 // them is drawn whole once the window is large enough again.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "console/screen_grid.h"
+#include "terminal/shown_view.h"
 #include "terminal/size_notice.h"
 #include "terminal/windows/windows_cells.h"
 
@@ -32,6 +35,10 @@ struct ConsoleWindow {
 // a console.
 ConsoleWindow consoleWindow(HANDLE output);
 
+// Moves the console's window (at the size it has now) so that its top left
+// cell is the buffer's `origin`; nothing when it stands there already.
+void putConsoleWindowAt(HANDLE output, COORD origin) noexcept;
+
 class ConsoleScreen {
  public:
   ConsoleScreen(HANDLE output, const ConsoleWindow& window);
@@ -45,7 +52,7 @@ class ConsoleScreen {
   void placeLastCursor();
 
  private:
-  bool tooSmall() const { return tooSmallForScreen(window_.columns, window_.rows); }
+  void keepInView();
   void place(int row, int column);
   void drawNotice();
   // Blanks the whole window, in the console's own colours.
@@ -56,18 +63,10 @@ class ConsoleScreen {
 
   HANDLE output_;
   ConsoleWindow window_;
-  int visibleRows_;
-  // The last view shown: all 25 rows, of which the console shows the
-  // visible ones, and its cursor; then the cursor's visibility and shape as
-  // last set on the console (cursorKnown_ false when they must be set
-  // again).
-  Grid shown_{};
-  int shownRow_ = 1;
-  int shownColumn_ = 1;
-  bool shownVisible_ = false;
-  CursorShape shownShape_ = CursorShape::Underline;
-  bool hasShown_ = false;
-  bool repaint_ = true;
+  // The last view shown, and the window's size; then the cursor's
+  // visibility and shape as last set on the console (cursorKnown_ false
+  // when they must be set again).
+  ShownView shown_;
   bool noticeShown_ = false;  // the window holds the notice, not the grid
   bool cursorKnown_ = false;
   bool cursorVisible_ = false;

@@ -84,7 +84,7 @@ std::int64_t WindowsTerminal::nowMs() { return static_cast<std::int64_t>(GetTick
 
 bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::size_t before = keys.size();
-  const std::int64_t start = nowMs();
+  const KeyWait wait(timeoutMs, nowMs());
   for (;;) {
     handleEvents(keys);
     if (outputBroken_ && !inputEnded_) endInput(keys);  // nothing can be shown any more
@@ -93,13 +93,10 @@ bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     decoder_.expire(now, keys);
     if (keys.size() > before) return true;
 
-    std::int64_t wait = timeoutMs < 0 ? -1 : std::max<std::int64_t>(0, start + timeoutMs - now);
-    const int held = decoder_.msUntilExpiry(now);
-    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
-
+    const int block = wait.blockMs(now, decoder_);
     const HANDLE waitOn[2] = {reader_ ? reader_->readyEvent() : input_, events_.wakeEvent()};
     const DWORD result =
-        WaitForMultipleObjects(2, waitOn, FALSE, wait < 0 ? INFINITE : static_cast<DWORD>(wait));
+        WaitForMultipleObjects(2, waitOn, FALSE, block < 0 ? INFINITE : static_cast<DWORD>(block));
     if (result == WAIT_OBJECT_0) {
       if (reader_) {
         readStreamInput(keys);
@@ -111,7 +108,7 @@ bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
       continue;
     }
     if (keys.size() > before) continue;  // events first, then return
-    if (timeoutMs >= 0 && nowMs() - start >= timeoutMs) {
+    if (wait.over(nowMs())) {
       decoder_.expire(nowMs(), keys);
       return true;
     }

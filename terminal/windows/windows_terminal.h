@@ -18,6 +18,7 @@
 
 #include "console/terminal.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_wait.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/size_notice.h"
 #include "terminal/windows/windows_byte_stream.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal under abuse: seeded random key storms (printable and control
-# characters, whole, unknown and half-sent escape sequences, broken UTF-8,
-# Alt forms, lone Escapes where they are harmless) written as raw bytes into
+# characters, whole, unknown and half-sent escape sequences, terminal
+# replies and mouse reports, broken UTF-8, Escapes alone or merged with the
+# next key where they are harmless) written as raw bytes into
 # the pane, at the main loop, at a value prompt and at the units question;
 # resizes while a prompt is open; SIGTERM and SIGHUP while a storm is in
 # flight; and one storm with Ctrl-C and Escape in it, which must end the
@@ -64,14 +65,15 @@ SOLVED_TABLE=(
 # flow control, since the storm goes on after the program has ended), ending
 # (everything).
 
-# ALT_KEYS: the printable keys without '[' and 'O', which after an Escape
-# would begin a sequence instead of an Alt form.
+# AFTER_ESCAPE: the printable keys without '[', 'O', 'P' and ']', which
+# after an Escape would begin a sequence or string instead of being Escape
+# and that key.
 PRINTABLE=()
-ALT_KEYS=()
+AFTER_ESCAPE=()
 for ((c = 32; c < 127; c++)); do
   printf -v h '%02x' $c
   PRINTABLE+=("$h")
-  [ "$h" = 5b ] || [ "$h" = 4f ] || ALT_KEYS+=("$h")
+  case "$h" in 5b | 4f | 50 | 5d) ;; *) AFTER_ESCAPE+=("$h") ;; esac
 done
 MENU_KEYS=(31 32 33 34 35 37 38 39 30 36 75 55 61 41 68 48 63 43 73 53 77 57 70 50)
 KNOWN_SEQUENCES=(
@@ -81,6 +83,14 @@ KNOWN_SEQUENCES=(
   "1b 5b 32 7e" "1b 5b 33 7e" "1b 5b 35 7e" "1b 5b 36 7e" "1b 5b 36 3b 35 7e"
   "1b 4f 50" "1b 4f 51" "1b 4f 52" "1b 4f 53" "1b 5b 31 35 7e" "1b 5b 32 34 7e"
   "1b 5b 5b 41" "1b 5b 5b 45" "1b 5b 31 3b 32 41" "1b 5b 33 3b 33 7e")
+# What a terminal sends that is no key, whole: answers (DECRQSS, OSC 12,
+# device attributes, a cursor position), mouse reports (X10, SGR, urxvt) and
+# focus reports.
+REPLIES=(
+  "1b 50 31 24 72 32 20 71 1b 5c" "1b 50 30 24 72 1b 5c" "1b 5d 31 32 3b 72 67 62 3a 30 2f 30 2f 30 07"
+  "1b 5d 31 31 3b 3f 1b 5c" "1b 5b 3f 36 32 3b 32 32 63" "1b 5b 3e 34 31 3b 33 35 34 3b 30 63"
+  "1b 5b 31 32 3b 34 30 52" "1b 5b 4d 60 21 21" "1b 5b 4d 20 ff 1b" "1b 5b 3c 36 34 3b 31 30 3b 35 4d"
+  "1b 5b 3c 30 3b 31 30 3b 35 6d" "1b 5b 39 36 3b 31 30 3b 35 4d" "1b 5b 49" "1b 5b 4f")
 BROKEN_UTF8=(
   "c3" "df" "e2 82" "e0" "f0 9f 98" "f4 8f" "c0 80" "c1 bf" "f5" "f8" "fe" "ff"
   "e0 80 80" "ed a0 80" "f4 90 80 80" "c3 a9" "c3 bc" "e2 82 ac" "e2 94 80"
@@ -121,8 +131,10 @@ storm_token() {
     T_HEX=${MENU_KEYS[RANDOM % ${#MENU_KEYS[@]}]}
   elif [ $r -lt 620 ]; then
     T_HEX=${CONTROLS[RANDOM % ${#CONTROLS[@]}]}
-  elif [ $r -lt 710 ]; then
+  elif [ $r -lt 690 ]; then
     T_HEX=${KNOWN_SEQUENCES[RANDOM % ${#KNOWN_SEQUENCES[@]}]}
+  elif [ $r -lt 710 ]; then
+    T_HEX=${REPLIES[RANDOM % ${#REPLIES[@]}]}
   elif [ $r -lt 780 ]; then
     # Unknown or malformed control sequences: CSI or SS3, parameters,
     # intermediates, a final byte; sometimes far too long, sometimes broken
@@ -155,7 +167,19 @@ storm_token() {
       T_HEX=${BROKEN_UTF8[RANDOM % ${#BROKEN_UTF8[@]}]}
     fi
   elif [ $r -lt 975 ]; then
-    T_HEX="1b ${ALT_KEYS[RANDOM % ${#ALT_KEYS[@]}]}"
+    # Escape and the key typed right after it, in one read: where an Escape
+    # is harmless (it clears a prompt's line).
+    case "$STORM_KIND" in
+      prompt | signal) T_HEX="1b ${AFTER_ESCAPE[RANDOM % ${#AFTER_ESCAPE[@]}]}" ;;
+      ending)
+        if [ "$STORM_INDEX" -lt "$STORM_CALM" ]; then
+          T_HEX=${PRINTABLE[RANDOM % ${#PRINTABLE[@]}]}
+        else
+          T_HEX="1b ${AFTER_ESCAPE[RANDOM % ${#AFTER_ESCAPE[@]}]}"
+          T_AFTER=2
+        fi ;;
+      *) T_HEX=${PRINTABLE[RANDOM % ${#PRINTABLE[@]}]} ;;
+    esac
   else
     case "$STORM_KIND" in
       prompt | signal)

@@ -14,33 +14,70 @@ struct Feed {
   std::int64_t atMs = 0;
 };
 
+// What one case expects: a key, or a reply with its body.
+struct Item {
+  Item(Key key) : decoded{InputKind::Key, key, {}} {}  // NOLINT: a table of keys reads best bare
+  Item(InputKind kind, std::string body) : decoded{kind, {}, std::move(body)} {}
+  Decoded decoded;
+};
+
 struct Case {
   const char* name;
   std::vector<Feed> feeds;
-  std::vector<Key> keys;
+  std::vector<Item> items;
 };
 
 // Feeds every chunk at its time, then lets a second pass without input.
-std::vector<Key> decode(const std::vector<Feed>& feeds, InputEncoding encoding = InputEncoding::Utf8) {
+std::vector<Decoded> decode(const std::vector<Feed>& feeds, InputEncoding encoding = InputEncoding::Utf8) {
   KeyDecoder decoder(encoding);
-  std::vector<Key> keys;
+  std::vector<Decoded> out;
   std::int64_t last = 0;
   for (const Feed& feed : feeds) {
-    decoder.feed(feed.bytes, feed.atMs, keys);
+    decoder.feed(feed.bytes, feed.atMs, out);
     last = feed.atMs;
   }
-  decoder.expire(last + 1000, keys);
+  decoder.expire(last + 1000, out);
   EXPECT_FALSE(decoder.holding());
-  return keys;
+  return out;
+}
+
+const char* kindName(InputKind kind) {
+  switch (kind) {
+    case InputKind::Key: return "key";
+    case InputKind::ControlString: return "dcs";
+    case InputKind::OsCommand: return "osc";
+    case InputKind::DeviceAttributes: return "da";
+    case InputKind::CursorPosition: return "cpr";
+    case InputKind::Mouse: return "mouse";
+    case InputKind::Focus: return "focus";
+    case InputKind::Report: return "report";
+  }
+  return "?";
+}
+
+std::string text(const std::vector<Decoded>& decoded) {
+  std::string text;
+  for (const Decoded& item : decoded) {
+    if (item.isKey()) {
+      text += item.key.extended ? "[0 " : "[";
+      text += std::to_string(item.key.code) + "]";
+    } else {
+      text += std::string("{") + kindName(item.kind) + ":" + item.body + "}";
+    }
+  }
+  return text;
+}
+
+std::string text(const std::vector<Item>& items) {
+  std::vector<Decoded> decoded;
+  for (const Item& item : items) decoded.push_back(item.decoded);
+  return text(decoded);
 }
 
 std::string keysText(const std::vector<Key>& keys) {
-  std::string text;
-  for (const Key& key : keys) {
-    text += key.extended ? "[0 " : "[";
-    text += std::to_string(key.code) + "]";
-  }
-  return text;
+  std::vector<Decoded> decoded;
+  for (const Key& key : keys) decoded.push_back(Decoded{InputKind::Key, key, {}});
+  return text(decoded);
 }
 
 constexpr Key kUp = scanKey(scan::Up), kDown = scanKey(scan::Down), kLeft = scanKey(scan::Left),
@@ -49,6 +86,21 @@ constexpr Key kF1 = scanKey(scan::F1), kF2 = scanKey(60), kF3 = scanKey(61), kF4
               kF5 = scanKey(63), kF6 = scanKey(64), kF10 = scanKey(scan::F10);
 constexpr Key kEscapeKey = charKey(27);
 const Key kUnknown = kUnknownKey;
+constexpr InputKind kDcs = InputKind::ControlString, kOsc = InputKind::OsCommand,
+                    kDa = InputKind::DeviceAttributes, kCpr = InputKind::CursorPosition,
+                    kMouse = InputKind::Mouse, kFocus = InputKind::Focus, kReport = InputKind::Report;
+constexpr Key kEnter = charKey(13), kBackspace = charKey(8), kTab = charKey(9);
+
+std::vector<Item> typed(std::string_view text) {
+  std::vector<Item> items;
+  for (char c : text) items.emplace_back(charKey(static_cast<std::uint8_t>(c)));
+  return items;
+}
+
+std::vector<Item> operator+(std::vector<Item> a, const std::vector<Item>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
 
@@ -102,12 +154,12 @@ const std::vector<Case>& cases() {
       {"keypad", {{"\x1bOp\x1bOy\x1bOn\x1bOM"}}, {charKey('0'), charKey('9'), charKey('.'), charKey(13)}},
 
       // Unknown sequences are swallowed whole, as one key.
-      {"unknown csi", {{"\x1b[?1;2ca"}}, {kUnknown, charKey('a')}},
+      {"unknown csi", {{"\x1b[1;2za"}}, {kUnknown, charKey('a')}},
       {"bracketed paste marker", {{"\x1b[200~b"}}, {kUnknown, charKey('b')}},
       {"intermediate bytes", {{"\x1b[1 qc"}}, {kUnknown, charKey('c')}},
       {"sub-parameters", {{"\x1b[27:5:13~d"}}, {kUnknown, charKey('d')}},
       {"unknown ss3", {{"\x1bOzq"}}, {kUnknown, charKey('q')}},
-      {"alt with a key", {{"\x1bx\x1b\x7f"}}, {kUnknown, kUnknown}},
+      {"escape merged with keys", {{"\x1bx\x1b\x7f"}}, {kEscapeKey, charKey('x'), kEscapeKey, kBackspace}},
       {"csi cut by a control", {{"\x1b[1\r"}}, {kUnknown, charKey(13)}},
       {"csi cut by escape", {{"\x1b[1\x1b[A"}}, {kUnknown, kUp}},
       {"escape then a utf-8 character", {{"\x1b\xc3\xa9"}}, {kEscapeKey, charKey(130)}},
@@ -126,7 +178,7 @@ const std::vector<Case>& cases() {
       {"continuation at 49 ms", {{"\x1b", 0}, {"[A", 49}}, {kUp}},
       {"continuation at 50 ms", {{"\x1b", 0}, {"[A", 50}}, {kEscapeKey, charKey('['), charKey('A')}},
       {"each byte restarts the pause", {{"\x1b", 0}, {"[", 40}, {"B", 80}}, {kDown}},
-      {"alt-bracket after the pause", {{"\x1b[", 0}, {"x", 60}}, {kUnknown, charKey('x')}},
+      {"introducer alone, then the pause", {{"\x1b[", 0}, {"x", 60}}, {kUnknown, charKey('x')}},
 
       // UTF-8 to the PC character set.
       {"accented letters",
@@ -145,18 +197,120 @@ const std::vector<Case>& cases() {
       {"overlong form", {{"\xe0\x80z"}}, {kUnknown, kUnknown, charKey('z')}},
       {"surrogate", {{"\xed\xa0\x80"}}, {kUnknown, kUnknown, kUnknown}},
       {"lead cut by escape", {{"\xc3\x1b[A"}}, {kUnknown, kUp}},
+
+      // Escape typed right before other keys, handed over in one read.
+      {"escape in a number", {{"7000\x1b" "700"}}, typed("7000") + std::vector<Item>{kEscapeKey} + typed("700")},
+      {"escape and enter, backspace, tab",
+       {{"\x1b\r\x1b\x7f\x1b\x08\x1b\t"}},
+       {kEscapeKey, kEnter, kEscapeKey, kBackspace, kEscapeKey, kBackspace, kEscapeKey, kTab}},
+      {"escape and ctrl-c", {{"\x1b\x03"}}, {kEscapeKey, charKey(3)}},
+      {"introducers alone are never an escape",
+       {{"\x1b[", 0}, {"\x1bO", 100}, {"\x1bP", 200}, {"\x1b]", 300}},
+       {kUnknown, kUnknown, kUnknown, kUnknown}},
+
+      // Answers to questions, the program's or another's: never keys.
+      {"cursor style answer", {{"\x1bP1$r2 q\x1b\\"}}, {{kDcs, "1$r2 q"}}},
+      {"request not known", {{"\x1bP0$r\x1b\\"}}, {{kDcs, "0$r"}}},
+      {"colour answer ended by BEL", {{"\x1b]12;rgb:ffff/0000/0000\x07"}}, {{kOsc, "12;rgb:ffff/0000/0000"}}},
+      {"colour answer ended by ST", {{"\x1b]11;rgb:0000/0000/0000\x1b\\"}}, {{kOsc, "11;rgb:0000/0000/0000"}}},
+      {"utf-8 in a title", {{"\x1b]l\xc3\xa9\x1b\\"}}, {{kOsc, "l\xc3\xa9"}}},
+      {"device attributes", {{"\x1b[?64;1;2;6;22c\x1b[>41;354;0c"}}, {{kDa, "?64;1;2;6;22"}, {kDa, ">41;354;0"}}},
+      {"cursor position reports", {{"\x1b[12;40R\x1b[?1;2R"}}, {{kCpr, "12;40"}, {kCpr, "?1;2"}}},
+      {"mode report, not an rxvt shift key", {{"\x1b[?2004;2$y"}}, {{kReport, "?2004;2$"}}},
+      {"other private reports", {{"\x1b[?1u\x1b[=1;2c"}}, {{kReport, "?1"}, {kReport, "=1;2"}}},
+      {"answers amid keys",
+       {{"a\x1bP1$r2 q\x1b\\b\x1b[A\x1b[?62cc\r"}},
+       {charKey('a'), {kDcs, "1$r2 q"}, charKey('b'), kUp, {kDa, "?62"}, charKey('c'), kEnter}},
+      {"a late answer at the main menu", {{"\x1bP1$r1 q\x1b\\"}, {"\x1b[?62c", 2000}}, {{kDcs, "1$r1 q"}, {kDa, "?62"}}},
+
+      // Mouse and focus reports left on by another program.
+      {"x10 wheel", {{"\x1b[M`!!\x1b[M`!!"}}, {{kMouse, "`!!"}, {kMouse, "`!!"}}},
+      {"x10 takes any byte", {{"\x1b[M \xff\x1b" "a"}}, {{kMouse, " \xff\x1b"}, charKey('a')}},
+      {"sgr mouse", {{"\x1b[<64;10;5M\x1b[<0;10;5m"}}, {{kMouse, "<64;10;5"}, {kMouse, "<0;10;5"}}},
+      {"urxvt mouse", {{"\x1b[96;10;5M"}}, {{kMouse, "96;10;5"}}},
+      {"focus in and out", {{"\x1b[I\x1b[O"}}, {{kFocus, ""}, {kFocus, ""}}},
+      {"x10 cut short by the pause", {{"\x1b[M ", 0}, {"a", 100}}, {charKey('a')}},
+
+      // A string cut off is one unknown key (a reply split by a slow link
+      // must not type an Escape); what cut it starts afresh.
+      {"string cut by the pause", {{"\x1bP12", 0}, {"3", 30}, {"4", 100}}, {kUnknown, charKey('4')}},
+      {"string cut by enter", {{"\x1bP1\r"}}, {kUnknown, kEnter}},
+      {"string cut by a sequence", {{"\x1b]ab\x1b[A"}}, {kUnknown, kUp}},
+      {"string cut by escapes", {{"\x1bPa\x1b\x1b"}}, {kUnknown, kEscapeKey, kEscapeKey}},
+      {"string and escape cut by the pause", {{"\x1b]a\x1b"}}, {kUnknown, kEscapeKey}},
+      {"long answer, kept in part", {{"\x1bP" + repeat('x', 300) + "\x1b\\q"}}, {{kDcs, repeat('x', 256)}, charKey('q')}},
   };
   return table;
 }
 
 TEST(KeyDecoderTest, DecodesTheTable) {
   for (const Case& c : cases()) {
-    EXPECT_EQ(keysText(decode(c.feeds)), keysText(c.keys)) << c.name;
+    EXPECT_EQ(text(decode(c.feeds)), text(c.items)) << c.name;
   }
 }
 
+// Whatever the reads: each case that arrives in one read decodes the same
+// when it is cut in two at any byte, and when it comes a byte at a time
+// (each within the Escape pause of the one before).
+TEST(KeyDecoderTest, DecodesTheSameAtEveryByteBoundary) {
+  for (const Case& c : cases()) {
+    if (c.feeds.size() != 1) continue;
+    const std::string& bytes = c.feeds.front().bytes;
+    const std::string expected = text(c.items);
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      EXPECT_EQ(text(decode({{bytes.substr(0, cut), 0}, {bytes.substr(cut), 30}})), expected)
+          << c.name << ", cut after byte " << cut;
+    }
+    std::vector<Feed> bytewise;
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytewise.push_back({bytes.substr(i, 1), std::int64_t(i)});
+    EXPECT_EQ(text(decode(bytewise)), expected) << c.name << ", a byte at a time";
+  }
+}
+
+// The program has no Alt bindings: Escape and any printable key in one read
+// are those two keys; the four introducers wait for what follows and, when
+// nothing does, are one unknown key (as a sequence cut off).
+TEST(KeyDecoderTest, EscapeThenEveryPrintableCharacter) {
+  for (int c = 0x20; c < 0x7F; ++c) {
+    const std::string bytes = {'\x1b', static_cast<char>(c)};
+    const bool introducer = c == '[' || c == 'O' || c == 'P' || c == ']';
+    KeyDecoder decoder;
+    std::vector<Decoded> out;
+    decoder.feed(bytes, 0, out);
+    EXPECT_EQ(out.empty(), introducer) << "ESC " << char(c);
+    decoder.expire(kEscapeTimeoutMs, out);
+    const Key key = charKey(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(text(out), introducer ? keysText({kUnknown}) : keysText({kEscapeKey, key})) << "ESC " << char(c);
+    out.clear();
+    decoder.feed(bytes + "1", 100, out);  // and a key after it in the same read
+    decoder.expire(200, out);
+    EXPECT_EQ(text(out), introducer ? keysText({kUnknown}) : keysText({kEscapeKey, key, charKey('1')}))
+        << "ESC " << char(c) << " 1";
+  }
+}
+
+TEST(KeyDecoderTest, KeysAloneDropTheReplies) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  decoder.feed("a\x1b[M`!!b\x1bP1$r2 q\x1b\\", 0, keys);
+  EXPECT_EQ(keysText(keys), keysText({charKey('a'), charKey('b')}));
+}
+
+TEST(KeyDecoderTest, HoldingASequenceMeansAReplyMayBeOnItsWay) {
+  KeyDecoder decoder;
+  std::vector<Decoded> out;
+  decoder.feed("\x1b", 0, out);
+  EXPECT_TRUE(decoder.holding());
+  EXPECT_FALSE(decoder.holdingSequence()) << "a lone Escape is a key";
+  decoder.feed("P1$r", 1, out);
+  EXPECT_TRUE(decoder.holdingSequence());
+  decoder.feed("2 q\x1b\\", 2, out);
+  EXPECT_FALSE(decoder.holding());
+  EXPECT_EQ(text(out), "{dcs:1$r2 q}");
+}
+
 TEST(KeyDecoderTest, Latin1InputMapsToThePcSet) {
-  EXPECT_EQ(keysText(decode({{"\xe9\xfc\xa7"}}, InputEncoding::Latin1)),
+  EXPECT_EQ(text(decode({{"\xe9\xfc\xa7"}}, InputEncoding::Latin1)),
             keysText({charKey(130), charKey(129), kUnknownKey}));
 }
 
@@ -182,9 +336,18 @@ TEST(KeyDecoderTest, EndOfInputResolvesWhatIsHeld) {
   decoder.feed("a\x1b", 0, keys);
   decoder.finish(keys);
   EXPECT_EQ(keys, (std::vector<Key>{charKey('a'), kEscapeKey}));
+  keys.clear();
   decoder.feed("\x1bO", 1, keys);
   decoder.finish(keys);
-  EXPECT_EQ(keys.back(), kUnknownKey);
+  EXPECT_EQ(keys, std::vector<Key>{kUnknownKey});
+  keys.clear();
+  decoder.feed("\x1bO5", 2, keys);
+  decoder.finish(keys);
+  EXPECT_EQ(keys, std::vector<Key>{kUnknownKey});
+  keys.clear();
+  decoder.feed("\x1b]ab\x1b", 3, keys);
+  decoder.finish(keys);
+  EXPECT_EQ(keys, (std::vector<Key>{kUnknownKey, kEscapeKey}));
   EXPECT_FALSE(decoder.holding());
 }
 

@@ -1,109 +1,94 @@
-// The real terminal backend on a pseudo-terminal: the start-up question of
-// the cursor style, answered or not, with keys typed meanwhile.
+// The real terminal backend on a pseudo-terminal: the start-up questions of
+// the cursor style and colour, answered or not, with keys typed meanwhile;
+// replies that come late; how fast the program ends; and the open file
+// description it shares with the shell, left as it was even after SIGKILL.
 #include "terminal/posix/posix_terminal.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <termios.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "support/pseudo_terminal.h"
 
 namespace balanzo {
 namespace {
 
-// A pseudo-terminal of 80x25 in raw mode; the test plays the terminal on
-// the master side.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &size);
-    termios raw = {};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~Pty() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool ok() const { return slave_ >= 0; }
-  int slave() const { return slave_; }
-  void answer(const std::string& bytes) {
-    if (bytes.empty()) return;
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  std::string output() {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    return out;
-  }
+const std::string kQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x1b\\\x1b[c";
+const std::string kBrightCursor = "\x1b]12;rgb:f8/f8/f8\x1b\\";
 
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
+ScreenView promptView(Grid& grid) {
+  for (auto& row : grid) row.fill(Cell{' ', 15});
+  return ScreenView{grid, 11, 5, true, CursorShape::Block};  // a prompt in insert mode
+}
 
 struct Case {
   const char* name;
   std::string answer;   // what the terminal has sent when the program starts
   std::string later;    // what it sends once the program has taken a key
-  std::string restore;  // the cursor shape sent at the end
+  std::string shape;    // the cursor shape sent at the end
+  std::string colour;   // the cursor colour sent at the end ("": none changed)
 };
 
-TEST(PosixTerminalTest, CursorStyleFoundAtStartComesBackAtTheEnd) {
+TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
   setenv("LANG", "C.UTF-8", 1);
   const Case cases[] = {
-      {"blinking block reported", "a\x1bP1$r1 q\x1b\\b\x1b[?62;22c", "", "\x1b[1 q"},
-      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "", "\x1b[0 q"},
-      {"only the attributes", "a\x1b[?6cb", "", "\x1b[0 q"},
-      {"no answer at all", "ab", "", "\x1b[0 q"},
-      {"answers after a key, split", "a\x1bP1$r", "3 q\x1b\\\x1b[?6cb", "\x1b[3 q"},
+      {"xterm: style and colour", "a\x1bP1$r1 q\x1b\\\x1b]12;rgb:0000/0000/0000\x07" "b\x1b[?64;22c", "",
+       "\x1b[1 q", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
+      {"st: colour ended by ST", "a\x1b]12;rgb:cccc/cccc/cccc\x1b\\\x1b[?6cb", "", "\x1b[0 q",
+       "\x1b]12;rgb:cccc/cccc/cccc\x1b\\"},
+      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "", "\x1b[0 q", ""},
+      {"only the attributes (urxvt, tmux)", "a\x1b[?1;2cb", "", "\x1b[0 q", ""},
+      {"no answer at all", "ab", "", "\x1b[0 q", ""},
+      {"answers after a key, split", "a\x1bP1$r", "3 q\x1b\\\x1b[?6cb", "\x1b[3 q", ""},
+      {"answers after the attributes are someone else's", "a\x1b[?6c\x1bP1$r1 q\x1b\\",
+       "\x1b]12;rgb:0000/0000/0000\x07" "b", "\x1b[0 q", ""},
+      {"a colour that cannot be sent back", "a\x1b]12;rgb:0;1\x07\x1b[?6cb", "", "\x1b[0 q", ""},
   };
   for (const Case& c : cases) {
-    Pty pty;
+    PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
-    pty.answer(c.answer);
-    std::string start;
+    pty.send(c.answer);
+    std::string out;
     std::vector<Key> keys;
     {
       PosixTerminal terminal(pty.slave(), pty.slave());
-      start = pty.output();
       for (int i = 0; i < 5 && keys.empty(); ++i) terminal.waitForKeys(keys, 200);
-      pty.answer(c.later);
+      pty.send(c.later);
       for (int i = 0; i < 5 && keys.size() < 2; ++i) terminal.waitForKeys(keys, 200);
       Grid grid;
-      for (auto& row : grid) row.fill(Cell{' ', 15});
-      terminal.show(ScreenView{grid, 11, 5, true, CursorShape::Block});  // a prompt in insert mode
+      terminal.show(promptView(grid));
+      out = pty.output();
     }
-    const std::string out = start + pty.output();
-    EXPECT_NE(out.find("\x1bP$q q\x1b\\\x1b[c"), std::string::npos) << c.name << ": the questions were asked";
+    const std::string end = pty.output();
+    EXPECT_NE(out.find(kQuestions), std::string::npos) << c.name << ": the questions were asked";
     EXPECT_EQ(keys, (std::vector<Key>{charKey('a'), charKey('b')})) << c.name << ": typed keys kept";
-    const std::size_t shown = out.rfind("\x1b[?25h");
-    ASSERT_NE(shown, std::string::npos) << c.name;
-    EXPECT_NE(out.find(c.restore, out.rfind("\x1b[2 q")), std::string::npos) << c.name << ": shape at the end";
+    EXPECT_NE(end.find(c.shape), std::string::npos) << c.name << ": shape at the end";
+    EXPECT_NE(end.find("\x1b[?25h"), std::string::npos) << c.name << ": cursor shown at the end";
+    if (c.colour.empty()) {
+      EXPECT_EQ((out + end).find("\x1b]12;r"), std::string::npos) << c.name << ": colour left alone";
+    } else {
+      EXPECT_NE(out.find(kBrightCursor), std::string::npos) << c.name << ": a cursor seen on black";
+      EXPECT_NE(end.find(c.colour), std::string::npos) << c.name << ": colour at the end";
+    }
   }
 }
 
 // An Escape typed before the answers came is a key after its pause, not held
 // for as long as answers are looked for.
 TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
-  Pty pty;
+  PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  pty.answer("\x1b");
+  pty.send("\x1b");
   PosixTerminal terminal(pty.slave(), pty.slave());
   std::vector<Key> keys;
   for (int i = 0; i < 3 && keys.empty(); ++i) terminal.waitForKeys(keys, 100);
@@ -114,7 +99,7 @@ TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
 // together: the screen is drawn again once, not blanked a second time right
 // after it was drawn.
 TEST(PosixTerminalTest, ResizeWhileStoppedRepaintsOnce) {
-  Pty pty;
+  PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
   PosixTerminal terminal(pty.slave(), pty.slave());
   Grid grid;
@@ -130,6 +115,102 @@ TEST(PosixTerminalTest, ResizeWhileStoppedRepaintsOnce) {
   const std::size_t first = out.find(clear);
   ASSERT_NE(first, std::string::npos) << "the screen was drawn again";
   EXPECT_EQ(out.find(clear, first + 1), std::string::npos) << "and only once";
+}
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point start) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// On a terminal that never answers, the end does not wait for answers: a
+// signal ends the program at once, and so does a normal end.
+TEST(PosixTerminalTest, TheEndDoesNotWaitForAnswersThatNeverCome) {
+  for (const int signo : {SIGTERM, SIGINT, 0}) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Clock::time_point start;
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      std::vector<Key> keys;
+      terminal.waitForKeys(keys, 0);
+      start = Clock::now();
+      if (signo != 0) {
+        raise(signo);
+        EXPECT_THROW(terminal.waitForKeys(keys, 1000), ProgramExit) << signo;
+      }
+    }
+    EXPECT_LT(msSince(start), 100) << (signo == 0 ? "a normal end" : strsignal(signo));
+  }
+}
+
+// At a normal end, the rest of a reply that has begun to come is read, not
+// left to the shell; a signal does not wait for it.
+TEST(PosixTerminalTest, ANormalEndReadsTheRestOfAReplyOnItsWay) {
+  for (const bool signalled : {false, true}) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    std::thread rest;
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      std::vector<Key> keys;
+      pty.send("\x1b[?6");
+      terminal.waitForKeys(keys, 10);
+      rest = std::thread([&pty] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        pty.send("2c");
+      });
+      if (signalled) {
+        raise(SIGTERM);
+        EXPECT_THROW(terminal.waitForKeys(keys, 1000), ProgramExit);
+      }
+    }
+    rest.join();
+    EXPECT_EQ(pty.inputPending(), signalled) << (signalled ? "a signal ends at once" : "the reply read whole");
+  }
+}
+
+// The program never changes the flags of the open file description it
+// shares with the shell: killed by SIGKILL, which nothing can catch, it
+// leaves the terminal (or the pipe it writes to) blocking for the next
+// program, as another process sharing the description sees it.
+TEST(PosixTerminalTest, SigkillLeavesTheSharedDescriptionBlocking) {
+  for (const bool toPipe : {false, true}) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    int screenPipe[2];
+    ASSERT_EQ(pipe(screenPipe), 0);
+    const int screen = toPipe ? screenPipe[1] : pty.slave();
+    const int flagsBefore = fcntl(screen, F_GETFL);
+    ASSERT_EQ(flagsBefore & O_NONBLOCK, 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      PosixTerminal terminal(pty.slave(), screen);
+      Grid grid;
+      terminal.show(promptView(grid));
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = write(ready[1], &byte, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the program started";
+    close(ready[0]);
+    EXPECT_EQ(fcntl(screen, F_GETFL) & O_NONBLOCK, 0) << "while it runs";
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fcntl(screen, F_GETFL), flagsBefore) << (toPipe ? "the pipe" : "the terminal") << " after SIGKILL";
+    char out[64];
+    EXPECT_GT(read(toPipe ? screenPipe[0] : pty.master(), out, sizeof out), 0) << "the screen was written";
+    close(screenPipe[0]);
+    close(screenPipe[1]);
+  }
 }
 
 }  // namespace
