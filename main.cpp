@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   }
   try {
     const auto terminal = balanzo::openHostTerminal();
-    const auto fileOps = balanzo::makeHostFileOps();
+    // A terminating signal also ends a load or a save that is under way.
+    const auto fileOps = balanzo::makeHostFileOps([&terminal] { return terminal->stopStatus(); });
     const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;

@@ -33,6 +33,12 @@ class Terminal {
 
   // A monotonic clock in milliseconds.
   virtual std::int64_t nowMs() = 0;
+
+  // The exit status the program has been asked from outside to end with (a
+  // terminating signal: 128 and its number), or 0 to go on. Long work that
+  // does not wait on the terminal (reading a huge settings file) asks it as
+  // it goes.
+  virtual int stopStatus() { return 0; }
 };
 
 }  // namespace balanzo

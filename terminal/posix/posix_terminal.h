@@ -58,6 +58,7 @@ class PosixTerminal final : public Terminal {
   void bell() override;
   bool interactive() const override { return interactive_; }
   std::int64_t nowMs() override;
+  int stopStatus() override { return signals_.stopStatus(); }
 
  private:
   // The terminal's size; throws TerminalTooSmall below 80x24.

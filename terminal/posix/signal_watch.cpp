@@ -179,6 +179,8 @@ SignalEvents SignalWatch::take() {
 
 bool SignalWatch::terminating() const { return gTerminateSignal != 0; }
 
+int SignalWatch::stopStatus() const { return gTerminateSignal != 0 ? 128 + gTerminateSignal : 0; }
+
 WriteEnd SignalWatch::writeAll(int fd, std::string_view bytes, int& errorCode) {
   errorCode = 0;
   const int flags = fcntl(fd, F_GETFL);

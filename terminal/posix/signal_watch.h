@@ -56,6 +56,8 @@ class SignalWatch {
   SignalEvents take();
   // A request to end has arrived (and is not cleared).
   bool terminating() const;
+  // The status that request asks for (128 and the signal's number), or 0.
+  int stopStatus() const;
 
   // Writes all of `bytes` to `fd` in short writes (on a blocking descriptor
   // each once poll() has found room), waiting for room as long as it takes,
