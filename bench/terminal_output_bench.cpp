@@ -9,6 +9,7 @@
 
 #include "terminal/escape_sequences.h"
 #include "terminal/screen_renderer.h"
+#include "support/rendered.h"
 
 namespace {
 
@@ -59,13 +60,13 @@ void BM_TypedCharacterAtPrompt(benchmark::State& state) {
   Grid after = before;
   after[10][20] = Cell{'5', 15};
   ScreenRenderer renderer(GlyphEncoding::Utf8);
-  renderer.render(ScreenView{before, 11, 21, true, CursorShape::Underline});
+  balanzo::testing::rendered(renderer, ScreenView{before, 11, 21, true, CursorShape::Underline});
   std::size_t bytes = 0;
   bool typed = false;
   for (auto _ : state) {
     // Alternating typing and rubbing out the character, each a one-cell change.
-    const std::string out = typed ? renderer.render(ScreenView{before, 11, 21, true, CursorShape::Underline})
-                                  : renderer.render(ScreenView{after, 11, 22, true, CursorShape::Underline});
+    const std::string out = typed ? balanzo::testing::rendered(renderer, ScreenView{before, 11, 21, true, CursorShape::Underline})
+                                  : balanzo::testing::rendered(renderer, ScreenView{after, 11, 22, true, CursorShape::Underline});
     if (!typed) bytes = out.size();
     typed = !typed;
     benchmark::DoNotOptimize(out.data());
@@ -83,11 +84,11 @@ void BM_TableRowValueChange(benchmark::State& state) {
   after[3][13] = Cell{'5', 15};
   after[3][14] = Cell{'6', 15};
   ScreenRenderer renderer(GlyphEncoding::Utf8);
-  renderer.render(ScreenView{before, 12, 1, false, CursorShape::Underline});
+  balanzo::testing::rendered(renderer, ScreenView{before, 12, 1, false, CursorShape::Underline});
   std::size_t bytes = 0;
   bool changed = false;
   for (auto _ : state) {
-    const std::string out = renderer.render(ScreenView{changed ? before : after, 12, 1, false,
+    const std::string out = balanzo::testing::rendered(renderer, ScreenView{changed ? before : after, 12, 1, false,
                                                        CursorShape::Underline});
     if (!changed) bytes = out.size();
     changed = !changed;
@@ -104,7 +105,7 @@ void BM_FullRepaint(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     renderer.invalidate();
-    const std::string out = renderer.render(ScreenView{grid, 12, 1, false, CursorShape::Underline});
+    const std::string out = balanzo::testing::rendered(renderer, ScreenView{grid, 12, 1, false, CursorShape::Underline});
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }

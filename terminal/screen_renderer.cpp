@@ -31,12 +31,6 @@ void ScreenRenderer::forgetTerminalState() {
   cursorShape_.reset();
 }
 
-std::string ScreenRenderer::render(const ScreenView& view) {
-  std::string out;
-  render(view, out);
-  return out;
-}
-
 void ScreenRenderer::render(const ScreenView& view, std::string& out) {
   switch (shown_.take(view)) {
     case ShownView::Draw::Notice: drawNotice(out); return;

@@ -44,7 +44,6 @@ class ScreenRenderer {
 
   // Appends the bytes that bring the terminal up to date with `view`.
   void render(const ScreenView& view, std::string& out);
-  std::string render(const ScreenView& view);
   // render, and a hidden cursor then put where the view's cursor stands, so
   // that whatever the terminal writes after a sudden end (a crash) comes
   // where the program would have written next.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "terminal/escape_sequences.h"
+#include "support/rendered.h"
 
 namespace balanzo {
 namespace {
@@ -138,7 +139,7 @@ class ScreenRendererTest : public ::testing::Test {
  protected:
   std::string render(int row = 1, int column = 1, bool visible = false,
                      CursorShape shape = CursorShape::Underline) {
-    const std::string bytes = renderer.render(ScreenView{grid, row, column, visible, shape});
+    const std::string bytes = balanzo::testing::rendered(renderer, ScreenView{grid, row, column, visible, shape});
     terminal.apply(bytes);
     return bytes;
   }
@@ -258,7 +259,7 @@ TEST_F(ScreenRendererTest, InvalidateRepaintsEverything) {
   renderer.invalidate();
   FakeTerminal resized(kRows);  // a terminal that lost everything
   write(grid, 2, 2, "after!");
-  const std::string bytes = renderer.render(ScreenView{grid, 2, 8, true, CursorShape::Underline});
+  const std::string bytes = balanzo::testing::rendered(renderer, ScreenView{grid, 2, 8, true, CursorShape::Underline});
   resized.apply(bytes);
   for (int row = 1; row <= kRows; ++row) resized.expectRowShows(grid, row);
   EXPECT_EQ(resized.clears(), 1);
@@ -275,7 +276,7 @@ TEST(ScreenRenderer24RowsTest, NeverWritesRow25) {
   write(grid, 24, 1, "row 24");
   write(grid, 25, 1, "row 25");
   auto render = [&](int row, bool visible) {
-    const std::string bytes = renderer.render(ScreenView{grid, row, 1, visible, CursorShape::Underline});
+    const std::string bytes = balanzo::testing::rendered(renderer, ScreenView{grid, row, 1, visible, CursorShape::Underline});
     terminal.apply(bytes);
     return bytes;
   };
@@ -292,7 +293,7 @@ TEST(ScreenRenderer24RowsTest, NeverWritesRow25) {
   // A resize to 25 rows brings row 25 in.
   renderer.setTerminalSize(kColumns, 25);
   FakeTerminal taller(25);
-  taller.apply(renderer.render(ScreenView{grid, 1, 1, false, CursorShape::Underline}));
+  taller.apply(balanzo::testing::rendered(renderer, ScreenView{grid, 1, 1, false, CursorShape::Underline}));
   for (int row = 1; row <= 25; ++row) taller.expectRowShows(grid, row);
 }
 
@@ -305,7 +306,7 @@ TEST(ScreenRendererRepaintTest, DrawsTheLastViewAgainWholly) {
   Grid grid = blankGrid();
   write(grid, 3, 5, "kept");
   write(grid, 25, 1, "row 25 while unseen");
-  terminal.apply(renderer.render(ScreenView{grid, 3, 9, true, CursorShape::Block}));
+  terminal.apply(balanzo::testing::rendered(renderer, ScreenView{grid, 3, 9, true, CursorShape::Block}));
   write(grid, 3, 5, "gone");  // the caller's grid changes; the renderer's copy does not
   renderer.setTerminalSize(kColumns, 25);
   FakeTerminal taller(25);
@@ -332,7 +333,7 @@ TEST(ScreenRendererSmallTest, BelowEightyByTwentyFourOnlyTheNoticeStands) {
   write(grid, 11, 1, "  RIGHT FRONT WEIGHT? 4");
   const ScreenView view{grid, 11, 24, true, CursorShape::Underline};
   FakeTerminal full(25);
-  full.apply(renderer.render(view));
+  full.apply(balanzo::testing::rendered(renderer, view));
 
   struct Size {
     int columns, rows;
@@ -347,7 +348,7 @@ TEST(ScreenRendererSmallTest, BelowEightyByTwentyFourOnlyTheNoticeStands) {
     renderer.setTerminalSize(size.columns, size.rows);
     EXPECT_TRUE(renderer.tooSmall());
     FakeTerminal small(size.rows);
-    small.apply(renderer.render(view));
+    small.apply(balanzo::testing::rendered(renderer, view));
     for (int row = 1; row <= size.rows; ++row) {
       std::string want;
       for (const auto& [r, text] : size.notice) {
@@ -385,14 +386,14 @@ TEST(ScreenRendererGlyphTest, PcGlyphsByLocale) {
   ScreenRenderer ascii(GlyphEncoding::Ascii);
   ScreenRenderer utf8(GlyphEncoding::Utf8);
   const ScreenView view{grid, 1, 1, false, CursorShape::Underline};
-  ascii.render(view);
-  utf8.render(view);
+  balanzo::testing::rendered(ascii, view);
+  balanzo::testing::rendered(utf8, view);
   grid[0][0] = Cell{186, 15};  // double vertical line
   grid[0][1] = Cell{'b', 15};
-  EXPECT_EQ(ascii.render(view), "\x1b[H|b");
+  EXPECT_EQ(balanzo::testing::rendered(ascii, view), "\x1b[H|b");
   // After a glyph outside ASCII the next cell gets its own position, in
   // case the terminal shows the glyph two columns wide.
-  EXPECT_EQ(utf8.render(view), "\x1b[H\xe2\x95\x91\x1b[1;2Hb");
+  EXPECT_EQ(balanzo::testing::rendered(utf8, view), "\x1b[H\xe2\x95\x91\x1b[1;2Hb");
 }
 
 }  // namespace
