@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal/escape_sequences.h"
+#include "terminal/key_wait.h"
 #include "terminal/pc_charset.h"
 
 namespace balanzo {
@@ -73,7 +74,7 @@ std::int64_t WebTerminal::nowMs() { return static_cast<std::int64_t>(emscripten_
 
 bool WebTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
   const std::size_t before = keys.size();
-  const std::int64_t start = nowMs();
+  const KeyWait wait(timeoutMs, nowMs());
   for (;;) {
     followSize();
     if (inputEnded_) return keys.size() > before;
@@ -83,11 +84,8 @@ bool WebTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     if (keys.size() > before) return true;
     if (inputEnded_) continue;
 
-    int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
-    if (wait == 0) return true;  // the time is up
-    const int held = decoder_.msUntilExpiry(now);
-    if (held >= 0 && (wait < 0 || held < wait)) wait = held;
-    balanzo_wait_for_input(wait);
+    if (wait.over(now)) return true;
+    balanzo_wait_for_input(wait.blockMs(now, decoder_));
   }
 }
 
