@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <string>
 
 #include "terminal/escape_sequences.h"
