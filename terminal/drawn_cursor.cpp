@@ -8,6 +8,7 @@ namespace balanzo {
 namespace {
 
 constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kBrightBit = 0x08;
 constexpr std::uint8_t kBlackOnGrey = 0x70;
 constexpr std::uint8_t kGreyOnBlack = 0x07;
 constexpr std::uint8_t kUnderscore = '_';
@@ -23,7 +24,10 @@ bool termIsRxvt(const char* term) {
 
 Cell cursorCell(Cell cell, CursorShape shape) {
   if (shape == CursorShape::Underline && isBlank(cell.ch)) {
+    // Not bright: urxvt's bold font, which it uses for the bright colours,
+    // draws no underscore in its default setup.
     cell.ch = kUnderscore;
+    cell.attr = static_cast<std::uint8_t>(cell.attr & ~kBrightBit);
     return cell;
   }
   const unsigned foreground = cell.attr & 0x0Fu;

@@ -17,8 +17,9 @@ bool termIsRxvt(const char* term);
 // its colours swapped (the program's bright white on black becomes black on
 // light grey); where both colours would come out the same, black on light
 // grey, or light grey on black on a light grey cell. An underline is an
-// underscore in the cell's colours on a blank cell; on a character, which
-// must stay readable, it is the block.
+// underscore on a blank cell, in the cell's colours made not bright (urxvt
+// draws bright text in a bold font with no underscore seen); on a character,
+// which must stay readable, it is the block.
 Cell cursorCell(Cell cell, CursorShape shape);
 
 class DrawnCursor {

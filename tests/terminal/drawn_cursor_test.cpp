@@ -28,8 +28,8 @@ TEST(DrawnCursorTest, TheCellShowsTheCursorShape) {
       {{'7', 0x9E}, CursorShape::Block, {'7', 0xE1}},      // blinking stays blinking
       {{' ', 0x08}, CursorShape::Block, {' ', 0x70}},      // dark grey on black: no colour to swap
       {{' ', 0x77}, CursorShape::Block, {' ', 0x07}},      // grey on grey
-      {{' ', 0x0F}, CursorShape::Underline, {'_', 0x0F}},  // an underscore on a blank
-      {{0, 0x0F}, CursorShape::Underline, {'_', 0x0F}},
+      {{' ', 0x0F}, CursorShape::Underline, {'_', 0x07}},  // an underscore on a blank, not bright
+      {{0, 0x1E}, CursorShape::Underline, {'_', 0x16}},
       {{'7', 0x0F}, CursorShape::Underline, {'7', 0x70}},  // the character stays readable
   };
   for (const Case& c : cases) {
