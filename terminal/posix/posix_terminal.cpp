@@ -65,7 +65,8 @@ PosixTerminal::PosixTerminal(int inputFd, int outputFd)
       renderer_(utf8Locale() ? GlyphEncoding::Utf8 : GlyphEncoding::Ascii),
       decoder_(utf8Locale() ? InputEncoding::Utf8 : InputEncoding::Latin1),
       output_(outputFd),
-      guard_(inputFd, output_.fd()) {
+      guard_(inputFd, output_.fd()),
+      drawsCursor_(isatty(outputFd) && termIsRxvt(std::getenv("TERM"))) {
   renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
   writeOut(guard_.enter());
   if (interactive_) askStartupQuestions();
@@ -98,6 +99,11 @@ void PosixTerminal::takeAnswer(const Decoded& answer) {
     case InputKind::OsCommand:
       if (const auto colour = esc::cursorColourOfAnswer(answer.body)) {
         writeOut(guard_.setStartupCursorColour(*colour));
+        if (drawsCursor_) {
+          // Its own cursor is seen now: it shows the cursor again.
+          drawsCursor_ = false;
+          if (renderer_.hasShown()) show(drawnCursor_.undrawn());
+        }
       }
       break;
     case InputKind::DeviceAttributes: awaitingAnswers_ = false; break;  // the last answer
@@ -137,6 +143,13 @@ PosixTerminal::~PosixTerminal() {
   if (!signals_.terminating()) drainReplies();
   if (renderer_.hasShown() && !outputBroken_) {
     std::string bytes;
+    if (drawsCursor_ && drawnCursor_.marked()) {
+      // The cell under the drawn cursor as it was, and the terminal's own
+      // cursor on it.
+      ScreenView last = drawnCursor_.undrawn();
+      last.cursorVisible = false;
+      renderer_.present(last, bytes);
+    }
     renderer_.placeLastCursor(bytes);
     writeFully(output_.fd(), bytes, kRestoreStallMs);
   }
@@ -237,7 +250,7 @@ void PosixTerminal::followSize(bool evenIfUnchanged) {
 
 void PosixTerminal::show(const ScreenView& view) {
   std::string bytes;
-  renderer_.present(view, bytes);
+  renderer_.present(drawsCursor_ ? drawnCursor_.draw(view) : view, bytes);
   noteChanges();
   writeOut(bytes);
 }

@@ -10,7 +10,10 @@
 // the terminal at start when input and output are a terminal; the
 // terminal's own shape when it does not tell). A terminal that tells its
 // cursor colour has a nearly white cursor meanwhile, seen on black, and its
-// own colour back at the end.
+// own colour back at the end. On urxvt (TERM rxvt...), which does not tell
+// its colour, the terminal's cursor stays hidden and the program draws the
+// cursor into the cell under it (drawn_cursor.h) unless the colour is told
+// after all; the cell is drawn as it was again at the end.
 //
 // Whatever the terminal sends that is no key (answers, mouse and focus
 // reports) is taken out of the input by the key decoder whenever it comes;
@@ -21,6 +24,7 @@
 
 #include "console/terminal.h"
 #include "core/program_errors.h"
+#include "terminal/drawn_cursor.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_wait.h"
 #include "terminal/posix/screen_output.h"
@@ -101,6 +105,10 @@ class PosixTerminal final : public Terminal {
   SignalWatch signals_;
   ScreenOutput output_;
   TerminalGuard guard_;
+  // The cursor drawn into the cells: on urxvt while it has not told its
+  // cursor colour.
+  bool drawsCursor_;
+  DrawnCursor drawnCursor_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;    // the screen refused output
   int outputError_ = 0;          // and why (errno)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/pseudo_terminal.h"
+#include "terminal/escape_sequences.h"
 
 namespace balanzo {
 namespace {
@@ -80,6 +81,81 @@ TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
       EXPECT_NE(out.find(kBrightCursor), std::string::npos) << c.name << ": a cursor seen on black";
       EXPECT_NE(end.find(c.colour), std::string::npos) << c.name << ": colour at the end";
     }
+  }
+}
+
+std::string attribute(unsigned attr) {
+  std::string sgr;
+  esc::appendAttribute(sgr, attr);
+  return sgr;
+}
+
+// urxvt tells no cursor colour and draws its cursor black, unseen on black:
+// there the cell under the cursor is drawn reversed and the terminal's own
+// cursor stays hidden; a move puts the cell back, and so does the end. A
+// terminal that tells its colour after all shows its own cursor again; any
+// other terminal is left alone.
+TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
+  struct TermCase {
+    const char* term;
+    std::string colourAnswer;  // sent after the first screen
+    bool drawn;  // until it tells its colour
+  };
+  const TermCase cases[] = {
+      {"rxvt-unicode-256color", "", true},
+      {"rxvt-unicode-256color", "\x1b]12;rgb:0000/0000/0000\x07", true},
+      {"xterm-256color", "", false},
+  };
+  const char* const termBefore = std::getenv("TERM");
+  const std::string savedTerm = termBefore ? termBefore : "";
+  const std::string white = attribute(0x0F) + " ";
+  const std::string reversed = attribute(0x70) + " ";
+  const std::string show = "\x1b[?25h";
+  for (const TermCase& c : cases) {
+    setenv("TERM", c.term, 1);
+    const std::string name = std::string(c.term) + (c.colourAnswer.empty() ? "" : " telling its colour");
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    std::string first, moved, answered, end;
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      std::vector<Key> keys;
+      terminal.waitForKeys(keys, 50);
+      Grid grid;
+      terminal.show(promptView(grid));
+      first = pty.output();
+      terminal.show(ScreenView{grid, 11, 6, true, CursorShape::Block});
+      moved = pty.output();
+      pty.send(c.colourAnswer + "\x1b[?1;2c");  // urxvt answers the device attributes alone
+      terminal.waitForKeys(keys, 50);
+      answered = pty.output();
+    }
+    end = pty.output();
+    const bool told = !c.colourAnswer.empty();
+    if (c.drawn) {
+      EXPECT_NE(first.find(reversed), std::string::npos) << name << ": the cursor cell reversed";
+      // The old cell in the colours set already, then the new one.
+      EXPECT_NE(moved.find(" " + reversed), std::string::npos) << name << ": the old cell back, the new reversed";
+      EXPECT_EQ((first + moved).find(show), std::string::npos) << name << ": its cursor hidden";
+    } else {
+      EXPECT_EQ((first + moved).find(reversed), std::string::npos) << name << ": no cell reversed";
+      EXPECT_NE(first.find(show), std::string::npos) << name << ": its own cursor shown";
+    }
+    if (c.drawn && !told) {
+      EXPECT_EQ(answered.find(show), std::string::npos) << name << ": its cursor still hidden";
+      EXPECT_NE(end.find(white), std::string::npos) << name << ": the cell as it was at the end";
+    }
+    if (c.drawn && told) {
+      EXPECT_NE(answered.find(kBrightCursor), std::string::npos) << name << ": a cursor seen on black";
+      EXPECT_NE(answered.find(white), std::string::npos) << name << ": the cell as it was";
+      EXPECT_NE(answered.find(show), std::string::npos) << name << ": its own cursor shown";
+    }
+    EXPECT_NE(end.find(show), std::string::npos) << name << ": cursor shown at the end";
+  }
+  if (termBefore != nullptr) {
+    setenv("TERM", savedTerm.c_str(), 1);
+  } else {
+    unsetenv("TERM");
   }
 }
 
