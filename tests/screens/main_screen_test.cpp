@@ -422,9 +422,11 @@ TEST_F(MainScreenTest, PagesReturnToACompleteMainScreen) {
     int row;
     const char* text;
   };
-  for (const Page& page : {Page{'a', 7, "using any of the windows like features in this piece of code.  I thought"},
-                           Page{'C', 16, "Drop me a line and let me know what you think about this software."},
-                           Page{'h', 12, "dsitribution but there isn't.  Everything affects everything else and"}}) {
+  constexpr const char* kAbout = "using any of the windows like features in this piece of code.  I thought";
+  constexpr const char* kContact = "Drop me a line and let me know what you think about this software.";
+  constexpr const char* kHelp = "dsitribution but there isn't.  Everything affects everything else and";
+  for (const Page& page : {Page{'a', 7, kAbout}, Page{'A', 7, kAbout}, Page{'c', 16, kContact},
+                           Page{'C', 16, kContact}, Page{'h', 12, kHelp}, Page{'H', 12, kHelp}}) {
     Session<> s;
     s.press(std::string(1, page.key));
     EXPECT_EQ(runProgramIn(s), 0);
@@ -439,6 +441,17 @@ TEST_F(MainScreenTest, PagesReturnToACompleteMainScreen) {
   expectMainScreen();
   EXPECT_EQ(row(11), "") << "the key that ended the page selected nothing";
   EXPECT_EQ(row(23), "");
+}
+
+// The input line is blanked after each answer as far as a prompt and its
+// answer reach (42 columns): nothing of a long answer stays above the menu.
+TEST_F(MainScreenTest, AnswerIsBlankedAfterItsEntry) {
+  folder.write(kExampleFile);
+  enter('1', std::string(18, '0') + "90").press("\x1b");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(11), "");
+  EXPECT_EQ(session.sheet.rightFront, 90);
 }
 
 // A solve redraws the whole screen; what the user sees goes from the table

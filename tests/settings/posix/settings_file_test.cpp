@@ -181,6 +181,32 @@ TEST_F(SettingsFileTest, SaveWritesExactlyTheTwoLines) {
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
+// The new sheet is on disk before it takes the file's name, and the rename
+// itself is made durable: the file is synced, renamed, then its folder
+// synced, so a power cut leaves the old sheet or the new one.
+TEST_F(SettingsFileTest, SaveSyncsTheFileThenRenamesThenSyncsTheFolder) {
+  TempDirectory::write("balanzo.ini", exampleFile);
+  class Recording : public PosixFileOps {
+   public:
+    int sync(FileHandle file) override {
+      steps.emplace_back("sync");
+      return PosixFileOps::sync(file);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+      steps.push_back("rename to " + to);
+      return PosixFileOps::rename(from, to);
+    }
+    int syncDirectory(const std::string& directory) override {
+      steps.push_back("sync folder " + directory);
+      return PosixFileOps::syncDirectory(directory);
+    }
+    std::vector<std::string> steps;
+  } ops;
+  saveSettings(metricSheet(), ops);
+  EXPECT_EQ(ops.steps, (std::vector<std::string>{"sync", "rename to balanzo.ini", "sync folder ."}));
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+}
+
 TEST_F(SettingsFileTest, SaveOverALongerFileLeavesNoTrace) {
   writeFile("balanzo.ini", exampleFile + std::string(5000, '9') + "\x1a");
   saveSettings(metricSheet(), testing::hostOps());
