@@ -11,6 +11,20 @@
 
 namespace balanzo {
 
+// The console's settings as found at the start, and which handles are a
+// console at all.
+struct SavedConsole {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};
+  bool hasWindow = false;
+  COORD windowOrigin{0, 0};
+};
+
 class WindowsConsoleGuard {
  public:
   // Either handle may be a pipe or a file: only a console is changed.
@@ -27,15 +41,7 @@ class WindowsConsoleGuard {
   void restore() noexcept;
 
  private:
-  HANDLE input_;
-  HANDLE output_;
-  bool inputIsConsole_ = false;
-  bool outputIsConsole_ = false;
-  DWORD savedInputMode_ = 0;
-  DWORD savedOutputMode_ = 0;
-  CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
-  bool hasWindow_ = false;
-  COORD savedWindowOrigin_{0, 0};
+  SavedConsole saved_;
   bool entered_ = false;
 };
 
