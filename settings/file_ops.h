@@ -125,6 +125,10 @@ class FileOps {
   virtual int stopStatus() { return 0; }
 };
 
+// The directory part of a path ("." for none), as listDirectory and
+// syncDirectory take it.
+std::string directoryOf(const std::string& path);
+
 // Ends the load or save at once (throws ProgramExit) when ops.stopStatus()
 // asks for it.
 void stopIfAsked(FileOps& ops);
