@@ -62,6 +62,13 @@ class ScreenRenderer {
   // left at the end).
   void placeLastCursor(std::string& out);
 
+  // For a terminal with no guard of its own to undo the renders' changes:
+  // the bytes that ready it (automatic wrapping off, the cursor hidden), and
+  // those that leave it at the end: the screen as drawn, what the renders
+  // changed put back, and the cursor shown where the last view has it.
+  static void start(std::string& out);
+  void leave(std::string& out);
+
   // Whether any render so far set colours or a cursor shape, which the
   // terminal must have undone at the end.
   bool sentAttributes() const { return sentAttributes_; }
