@@ -59,6 +59,9 @@ class ConsoleScreen {
   void clearWindow();
   // Writes the cells of the whole window, row by row.
   void writeWindow(const std::vector<ConsoleCell>& cells);
+  // Writes `count` records on the window's row `row` from column `column`
+  // on (both from 1).
+  void writeRow(const CHAR_INFO* records, int count, int row, int column);
   void setCursor(bool visible, CursorShape shape);
 
   HANDLE output_;
