@@ -16,7 +16,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/screen_grid.h"
 #include "terminal/pc_charset.h"

@@ -1,6 +1,5 @@
 #include "terminal/windows/windows_terminal.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/program_errors.h"
