@@ -1,7 +1,7 @@
 // The few file-system operations that loading and saving the settings file
 // use, behind an interface so that tests can make any one of them fail and
-// each platform supplies its own (posix_file_ops.h and windows_file_ops.h
-// beside this one).
+// each platform supplies its own (posix/, windows/ and web/ beside this
+// file).
 #pragma once
 
 #include <cstddef>

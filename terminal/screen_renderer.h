@@ -10,8 +10,8 @@
 // every cell.
 //
 // On a terminal smaller than 80x24 only a short centred notice of the size
-// needed is shown (size_notice.h); the views rendered meanwhile are kept, and the last of
-// them is painted whole once the terminal is large enough again.
+// needed is shown (size_notice.h); the views rendered meanwhile are kept, and
+// the last of them is painted whole once the terminal is large enough again.
 #pragma once
 
 #include <optional>

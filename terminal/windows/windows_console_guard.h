@@ -1,9 +1,8 @@
 // The one owner of the Windows console's settings: the input and output
 // modes, the cursor's size and visibility and the window's place in the
-// screen buffer, as found at the start (the buffer itself is never
-// changed). They
-// are put back by restore(), by the destructor, by an atexit backstop, by
-// an unhandled-exception filter and when the console is closed, the user
+// screen buffer, as found at the start (the buffer itself is never changed).
+// They are put back by restore(), by the destructor, by an atexit backstop,
+// by an unhandled-exception filter and when the console is closed, the user
 // logs off or the system shuts down (see windows_console_events.h).
 #pragma once
 
