@@ -35,5 +35,3 @@ seconds() { echo $(( $(date +%s) - $1 )); }
 start=$(date +%s)
 cmake --workflow --preset web
 echo "web workflow: $(seconds "$start") s"
-
-# page tests (W2): run by ctest above (web.page)

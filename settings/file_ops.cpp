@@ -6,6 +6,13 @@
 
 namespace balanzo {
 
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 void stopIfAsked(FileOps& ops) {
   if (const int status = ops.stopStatus(); status != 0) throw ProgramExit{status};
 }

@@ -1,7 +1,7 @@
 // The few file-system operations that loading and saving the settings file
 // use, behind an interface so that tests can make any one of them fail and
-// each platform supplies its own (posix_file_ops.h and windows_file_ops.h
-// beside this one).
+// each platform supplies its own (posix/, windows/ and web/ beside this
+// file).
 #pragma once
 
 #include <cstddef>
@@ -124,6 +124,10 @@ class FileOps {
   // unless the host's operations were given a way to know.
   virtual int stopStatus() { return 0; }
 };
+
+// The directory part of a path ("." for none), as listDirectory and
+// syncDirectory take it.
+std::string directoryOf(const std::string& path);
 
 // Ends the load or save at once (throws ProgramExit) when ops.stopStatus()
 // asks for it.

@@ -64,13 +64,6 @@ void removeIfStale(FileOps& ops, const std::string& path) {
 
 }  // namespace
 
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 bool isTemporaryName(const std::string& name, const std::string& target) {
   const std::string prefix = temporaryPrefix(target);
   if (name.size() != prefix.size() + kNameLetters || name.compare(0, prefix.size(), prefix) != 0) {

@@ -15,9 +15,6 @@
 
 namespace balanzo {
 
-// The directory part of a path ("." for none).
-std::string directoryOf(const std::string& path);
-
 // Whether `name` (without directory) has the form of a temporary file of
 // `target`'s file name.
 bool isTemporaryName(const std::string& name, const std::string& target);

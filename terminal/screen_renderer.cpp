@@ -183,6 +183,19 @@ void ScreenRenderer::placeLastCursor(std::string& out) {
   placeCursor(shown_.cursorRow(), shown_.cursorColumn(), out);
 }
 
+void ScreenRenderer::start(std::string& out) {
+  out += esc::kAutowrapOff;
+  out += esc::kCursorHide;
+}
+
+void ScreenRenderer::leave(std::string& out) {
+  if (shown_.hasShown()) placeLastCursor(out);
+  if (sentAttributes_) out += esc::kAttributesReset;
+  if (sentCursorShape_) out += esc::kCursorDefaultShape;
+  out += esc::kCursorShow;
+  out += esc::kAutowrapOn;
+}
+
 void ScreenRenderer::repaint(std::string& out) {
   if (!shown_.hasShown()) return;
   invalidate();

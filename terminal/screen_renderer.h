@@ -10,13 +10,12 @@
 // every cell.
 //
 // On a terminal smaller than 80x24 only a short centred notice of the size
-// needed is shown (size_notice.h); the views rendered meanwhile are kept, and the last of
-// them is painted whole once the terminal is large enough again.
+// needed is shown (size_notice.h); the views rendered meanwhile are kept, and
+// the last of them is painted whole once the terminal is large enough again.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/screen_grid.h"
 #include "terminal/pc_charset.h"
@@ -61,6 +60,13 @@ class ScreenRenderer {
   // The same for the cursor of the last view rendered (where the cursor is
   // left at the end).
   void placeLastCursor(std::string& out);
+
+  // For a terminal with no guard of its own to undo the renders' changes:
+  // the bytes that ready it (automatic wrapping off, the cursor hidden), and
+  // those that leave it at the end: the screen as drawn, what the renders
+  // changed put back, and the cursor shown where the last view has it.
+  static void start(std::string& out);
+  void leave(std::string& out);
 
   // Whether any render so far set colours or a cursor shape, which the
   // terminal must have undone at the end.

@@ -24,14 +24,12 @@ class ShownView {
   void setSize(int columns, int rows) {
     columns_ = std::max(columns, 1);
     rows_ = std::max(rows, 1);
-    tooSmall_ = tooSmallForScreen(columns, rows);
-    visibleRows_ = std::clamp(rows, 1, kRows);
     repaint_ = true;
   }
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  bool tooSmall() const { return tooSmall_; }
-  int visibleRows() const { return visibleRows_; }
+  bool tooSmall() const { return tooSmallForScreen(columns_, rows_); }
+  int visibleRows() const { return std::min(rows_, kRows); }
 
   // What showing a view takes.
   enum class Draw {
@@ -48,7 +46,7 @@ class ShownView {
     cursorVisible_ = view.cursorVisible;
     cursorShape_ = view.cursorShape;
     hasShown_ = true;
-    if (!tooSmall_) return Draw::Cells;
+    if (!tooSmall()) return Draw::Cells;
     if (&view.grid != &grid_) grid_ = view.grid;
     return repaint_ ? Draw::Notice : Draw::NoticeStands;
   }
@@ -70,8 +68,6 @@ class ShownView {
  private:
   int columns_ = kColumns;
   int rows_ = kRows;
-  bool tooSmall_ = false;
-  int visibleRows_ = kRows;
   bool repaint_ = true;
   Grid grid_{};
   int cursorRow_ = 1;

@@ -33,13 +33,7 @@ int openRetrying(const std::string& path, int flags, FileHandle& file, mode_t mo
   return opened >= 0 ? 0 : failure();
 }
 
-// The directory part of a path ("." for none), and a path joined to it.
-std::string directoryPart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
+// A name in a directory (directoryOf's form).
 std::string joined(const std::string& directory, const std::string& name) {
   if (directory == ".") return name;
   return directory.back() == '/' ? directory + name : directory + '/' + name;
@@ -103,7 +97,7 @@ int PosixFileOps::resolve(const std::string& path, std::string& target) {
       target = current;
       return 0;
     }
-    const std::string directory = directoryPart(current);
+    const std::string directory = directoryOf(current);
     if (!mayFollow(entry, directory)) return EACCES;
     std::string destination;
     if (const int error = readLink(current, destination); error != 0) return error;

@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstddef>
+#include <charconv>
+#include <string_view>
 
 namespace balanzo {
 namespace {
@@ -33,15 +34,10 @@ int reopenTerminal(int sharedFd) {
 int reopenPipe(int sharedFd) {
   struct stat shared = {};
   if (fstat(sharedFd, &shared) != 0 || !S_ISFIFO(shared.st_mode)) return -1;
-  char name[32] = "/proc/self/fd/";
-  std::size_t length = 14;
-  char digits[12];
-  std::size_t count = 0;
-  for (unsigned value = static_cast<unsigned>(sharedFd); count == 0 || value > 0; value /= 10) {
-    digits[count++] = static_cast<char>('0' + value % 10);
-  }
-  while (count > 0) name[length++] = digits[--count];
-  name[length] = '\0';
+  constexpr std::string_view kFdFolder = "/proc/self/fd/";
+  char name[32] = {};
+  kFdFolder.copy(name, kFdFolder.size());
+  std::to_chars(name + kFdFolder.size(), name + sizeof name - 1, sharedFd);
   const int fd = open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat opened = {};

@@ -52,8 +52,7 @@ WebTerminal::WebTerminal()
     : startSize_(checkedSize()), renderer_(GlyphEncoding::Utf8), decoder_(InputEncoding::Utf8) {
   renderer_.setTerminalSize(startSize_.columns, startSize_.rows);
   std::string setup;
-  setup += esc::kAutowrapOff;
-  setup += esc::kCursorHide;
+  ScreenRenderer::start(setup);
   writeOut(setup);
 }
 
@@ -61,11 +60,7 @@ WebTerminal::~WebTerminal() {
   // As a terminal is left: the screen as drawn, the cursor where the
   // program's cursor stands, shown, and the settings undone in reverse.
   std::string bytes;
-  if (renderer_.hasShown()) renderer_.placeLastCursor(bytes);
-  if (renderer_.sentAttributes()) bytes += esc::kAttributesReset;
-  if (renderer_.sentCursorShape()) bytes += esc::kCursorDefaultShape;
-  bytes += esc::kCursorShow;
-  bytes += esc::kAutowrapOn;
+  renderer_.leave(bytes);
   writeOut(bytes);
 }
 

@@ -37,7 +37,7 @@ struct RowSpan {
 std::vector<RowSpan> changedSpans(const Grid& shown, const Grid& next, int rows, bool everything);
 
 // The cells of a console window `columns` wide and `rows` high, row by row:
-// the notice of a window too small for the screen (size_notice.h) in
+// the notice of a window too small for the screen (terminal/size_notice.h) in
 // `attributes` (the console's own colours), blanks in them everywhere else.
 std::vector<ConsoleCell> tooSmallNoticeCells(int columns, int rows, std::uint16_t attributes);
 

@@ -11,15 +11,7 @@ namespace {
 // What the backstops need to put the console back. Filled while disarmed.
 struct EmergencyRestore {
   std::atomic<bool> armed{false};
-  HANDLE input = INVALID_HANDLE_VALUE;
-  HANDLE output = INVALID_HANDLE_VALUE;
-  bool inputIsConsole = false;
-  bool outputIsConsole = false;
-  DWORD inputMode = 0;
-  DWORD outputMode = 0;
-  CONSOLE_CURSOR_INFO cursor{25, TRUE};
-  bool hasWindow = false;
-  COORD windowOrigin{0, 0};
+  SavedConsole saved;
 };
 EmergencyRestore gEmergency;
 
@@ -49,36 +41,35 @@ DWORD rawInputMode(DWORD saved) {
   return mode | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
 }
 
-void putBack(HANDLE input, HANDLE output, bool inputIsConsole, bool outputIsConsole, DWORD inputMode,
-             DWORD outputMode, const CONSOLE_CURSOR_INFO& cursor, bool hasWindow, COORD windowOrigin) noexcept {
-  if (outputIsConsole) {
-    if (hasWindow) putConsoleWindowAt(output, windowOrigin);
-    SetConsoleCursorInfo(output, &cursor);
-    SetConsoleMode(output, outputMode);
+void putBack(const SavedConsole& saved) noexcept {
+  if (saved.outputIsConsole) {
+    if (saved.hasWindow) putConsoleWindowAt(saved.output, saved.windowOrigin);
+    SetConsoleCursorInfo(saved.output, &saved.cursor);
+    SetConsoleMode(saved.output, saved.outputMode);
   }
-  if (inputIsConsole) SetConsoleMode(input, inputMode | ENABLE_EXTENDED_FLAGS);
+  if (saved.inputIsConsole) SetConsoleMode(saved.input, saved.inputMode | ENABLE_EXTENDED_FLAGS);
 }
 
 }  // namespace
 
 void emergencyRestoreConsole() noexcept {
   if (!gEmergency.armed.exchange(false)) return;
-  putBack(gEmergency.input, gEmergency.output, gEmergency.inputIsConsole, gEmergency.outputIsConsole,
-          gEmergency.inputMode, gEmergency.outputMode, gEmergency.cursor, gEmergency.hasWindow,
-          gEmergency.windowOrigin);
+  putBack(gEmergency.saved);
 }
 
-WindowsConsoleGuard::WindowsConsoleGuard(HANDLE input, HANDLE output) : input_(input), output_(output) {
+WindowsConsoleGuard::WindowsConsoleGuard(HANDLE input, HANDLE output) {
   registerBackstops();
-  inputIsConsole_ = GetConsoleMode(input_, &savedInputMode_) != 0;
-  outputIsConsole_ = GetConsoleMode(output_, &savedOutputMode_) != 0;
-  if (outputIsConsole_ && GetConsoleCursorInfo(output_, &savedCursor_) == 0) {
-    savedCursor_ = {25, TRUE};
+  saved_.input = input;
+  saved_.output = output;
+  saved_.inputIsConsole = GetConsoleMode(input, &saved_.inputMode) != 0;
+  saved_.outputIsConsole = GetConsoleMode(output, &saved_.outputMode) != 0;
+  if (saved_.outputIsConsole && GetConsoleCursorInfo(output, &saved_.cursor) == 0) {
+    saved_.cursor = {25, TRUE};
   }
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (outputIsConsole_ && GetConsoleScreenBufferInfo(output_, &info)) {
-    hasWindow_ = true;
-    savedWindowOrigin_ = COORD{info.srWindow.Left, info.srWindow.Top};
+  if (saved_.outputIsConsole && GetConsoleScreenBufferInfo(output, &info)) {
+    saved_.hasWindow = true;
+    saved_.windowOrigin = COORD{info.srWindow.Left, info.srWindow.Top};
   }
 }
 
@@ -86,23 +77,15 @@ WindowsConsoleGuard::~WindowsConsoleGuard() { restore(); }
 
 void WindowsConsoleGuard::enter() {
   gEmergency.armed.store(false);
-  gEmergency.input = input_;
-  gEmergency.output = output_;
-  gEmergency.inputIsConsole = inputIsConsole_;
-  gEmergency.outputIsConsole = outputIsConsole_;
-  gEmergency.inputMode = savedInputMode_;
-  gEmergency.outputMode = savedOutputMode_;
-  gEmergency.cursor = savedCursor_;
-  gEmergency.hasWindow = hasWindow_;
-  gEmergency.windowOrigin = savedWindowOrigin_;
+  gEmergency.saved = saved_;
   gEmergency.armed.store(true);  // armed first: a half-made change is undone too
   entered_ = true;
-  if (inputIsConsole_) SetConsoleMode(input_, rawInputMode(savedInputMode_));
-  if (outputIsConsole_) {
-    SetConsoleMode(output_, savedOutputMode_ | ENABLE_PROCESSED_OUTPUT);
-    CONSOLE_CURSOR_INFO hidden = savedCursor_;
+  if (saved_.inputIsConsole) SetConsoleMode(saved_.input, rawInputMode(saved_.inputMode));
+  if (saved_.outputIsConsole) {
+    SetConsoleMode(saved_.output, saved_.outputMode | ENABLE_PROCESSED_OUTPUT);
+    CONSOLE_CURSOR_INFO hidden = saved_.cursor;
     hidden.bVisible = FALSE;
-    SetConsoleCursorInfo(output_, &hidden);
+    SetConsoleCursorInfo(saved_.output, &hidden);
   }
 }
 
@@ -110,8 +93,7 @@ void WindowsConsoleGuard::restore() noexcept {
   if (!entered_) return;
   entered_ = false;
   gEmergency.armed.store(false);
-  putBack(input_, output_, inputIsConsole_, outputIsConsole_, savedInputMode_, savedOutputMode_,
-          savedCursor_, hasWindow_, savedWindowOrigin_);
+  putBack(saved_);
 }
 
 }  // namespace balanzo

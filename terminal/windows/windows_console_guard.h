@@ -1,15 +1,28 @@
 // The one owner of the Windows console's settings: the input and output
 // modes, the cursor's size and visibility and the window's place in the
-// screen buffer, as found at the start (the buffer itself is never
-// changed). They
-// are put back by restore(), by the destructor, by an atexit backstop, by
-// an unhandled-exception filter and when the console is closed, the user
+// screen buffer, as found at the start (the buffer itself is never changed).
+// They are put back by restore(), by the destructor, by an atexit backstop,
+// by an unhandled-exception filter and when the console is closed, the user
 // logs off or the system shuts down (see windows_console_events.h).
 #pragma once
 
 #include <windows.h>
 
 namespace balanzo {
+
+// The console's settings as found at the start, and which handles are a
+// console at all.
+struct SavedConsole {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  bool inputIsConsole = false;
+  bool outputIsConsole = false;
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};
+  bool hasWindow = false;
+  COORD windowOrigin{0, 0};
+};
 
 class WindowsConsoleGuard {
  public:
@@ -27,15 +40,7 @@ class WindowsConsoleGuard {
   void restore() noexcept;
 
  private:
-  HANDLE input_;
-  HANDLE output_;
-  bool inputIsConsole_ = false;
-  bool outputIsConsole_ = false;
-  DWORD savedInputMode_ = 0;
-  DWORD savedOutputMode_ = 0;
-  CONSOLE_CURSOR_INFO savedCursor_{25, TRUE};
-  bool hasWindow_ = false;
-  COORD savedWindowOrigin_{0, 0};
+  SavedConsole saved_;
   bool entered_ = false;
 };
 

@@ -5,6 +5,17 @@
 
 namespace balanzo {
 
+namespace {
+
+CHAR_INFO recordOf(const ConsoleCell& cell) {
+  CHAR_INFO record{};
+  record.Char.UnicodeChar = static_cast<WCHAR>(cell.character);
+  record.Attributes = cell.attributes;
+  return record;
+}
+
+}  // namespace
+
 ConsoleWindow consoleWindow(HANDLE output) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(output, &info)) return {{0, 0}, 0, 0};
@@ -48,17 +59,10 @@ void ConsoleScreen::show(const ScreenView& view) {
   }
   if (noticeShown_) clearWindow();
   for (const RowSpan& span : changedSpans(shown_.grid(), view.grid, shown_.visibleRows(), shown_.repaintDue())) {
-    CHAR_INFO cells[kColumns];
+    CHAR_INFO records[kColumns];
     const int width = span.last - span.first + 1;
-    for (int i = 0; i < width; ++i) {
-      const ConsoleCell cell = consoleCell(view.grid[span.row - 1][span.first - 1 + i]);
-      cells[i].Char.UnicodeChar = static_cast<WCHAR>(cell.character);
-      cells[i].Attributes = cell.attributes;
-    }
-    const SHORT left = static_cast<SHORT>(window_.origin.X + span.first - 1);
-    const SHORT top = static_cast<SHORT>(window_.origin.Y + span.row - 1);
-    SMALL_RECT area{left, top, static_cast<SHORT>(left + width - 1), top};
-    WriteConsoleOutputW(output_, cells, COORD{static_cast<SHORT>(width), 1}, COORD{0, 0}, &area);
+    for (int i = 0; i < width; ++i) records[i] = recordOf(consoleCell(view.grid[span.row - 1][span.first - 1 + i]));
+    writeRow(records, width, span.row, span.first);
   }
   // Rows the console cannot show are kept, for when it can.
   if (&view.grid != &shown_.grid()) shown_.grid() = view.grid;
@@ -95,15 +99,16 @@ void ConsoleScreen::writeWindow(const std::vector<ConsoleCell>& cells) {
   // One row per call: a call's cells must stay within the console's limit.
   std::vector<CHAR_INFO> row(static_cast<std::size_t>(window_.columns));
   for (int r = 0; r < window_.rows; ++r) {
-    for (int c = 0; c < window_.columns; ++c) {
-      const ConsoleCell& cell = cells[static_cast<std::size_t>(r) * row.size() + static_cast<std::size_t>(c)];
-      row[static_cast<std::size_t>(c)].Char.UnicodeChar = static_cast<WCHAR>(cell.character);
-      row[static_cast<std::size_t>(c)].Attributes = cell.attributes;
-    }
-    const SHORT top = static_cast<SHORT>(window_.origin.Y + r);
-    SMALL_RECT area{window_.origin.X, top, static_cast<SHORT>(window_.origin.X + window_.columns - 1), top};
-    WriteConsoleOutputW(output_, row.data(), COORD{static_cast<SHORT>(window_.columns), 1}, COORD{0, 0}, &area);
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = recordOf(cells[static_cast<std::size_t>(r) * row.size() + c]);
+    writeRow(row.data(), window_.columns, r + 1, 1);
   }
+}
+
+void ConsoleScreen::writeRow(const CHAR_INFO* records, int count, int row, int column) {
+  const SHORT left = static_cast<SHORT>(window_.origin.X + column - 1);
+  const SHORT top = static_cast<SHORT>(window_.origin.Y + row - 1);
+  SMALL_RECT area{left, top, static_cast<SHORT>(left + count - 1), top};
+  WriteConsoleOutputW(output_, records, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0}, &area);
 }
 
 void ConsoleScreen::placeLastCursor() {

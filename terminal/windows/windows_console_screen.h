@@ -4,13 +4,12 @@
 // with SetConsoleCursorInfo. No escape sequence is written: the classic
 // console, Windows Terminal and wine all show cell records exactly.
 //
-// The grid stands at the top left of the console window as it was at the
-// start (the screen buffer may be larger, with lines above it); a window
-// scrolled away meanwhile (the wheel, the scroll bar) is put back there at
-// every show. While the
-// window is smaller than 80x24 only the notice of the size needed stands in
-// it (size_notice.h); the views shown meanwhile are kept, and the last of
-// them is drawn whole once the window is large enough again.
+// The grid stands at the top left of the console window as it was at the start
+// (the screen buffer may be larger, with lines above it); a window scrolled
+// away meanwhile (the wheel, the scroll bar) is put back there at every show.
+// While the window is smaller than 80x24 only the notice of the size needed
+// stands in it (terminal/size_notice.h); the views shown meanwhile are kept,
+// and the last of them is drawn whole once the window is large enough again.
 #pragma once
 
 #include <windows.h>
@@ -59,6 +58,9 @@ class ConsoleScreen {
   void clearWindow();
   // Writes the cells of the whole window, row by row.
   void writeWindow(const std::vector<ConsoleCell>& cells);
+  // Writes `count` records on the window's row `row` from column `column`
+  // on (both from 1).
+  void writeRow(const CHAR_INFO* records, int count, int row, int column);
   void setCursor(bool visible, CursorShape shape);
 
   HANDLE output_;

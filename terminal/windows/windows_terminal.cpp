@@ -1,6 +1,5 @@
 #include "terminal/windows/windows_terminal.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/program_errors.h"
@@ -60,8 +59,7 @@ WindowsTerminal::WindowsTerminal(HANDLE input, HANDLE output)
   guard_.enter();
   if (renderer_) {
     std::string setup;
-    setup += esc::kAutowrapOff;
-    setup += esc::kCursorHide;
+    ScreenRenderer::start(setup);
     writeOut(setup);
   }
 }
@@ -70,11 +68,7 @@ WindowsTerminal::~WindowsTerminal() {
   if (screen_) screen_->placeLastCursor();
   if (renderer_ && !outputBroken_) {
     std::string bytes;
-    if (renderer_->hasShown()) renderer_->placeLastCursor(bytes);
-    if (renderer_->sentCursorShape()) bytes += esc::kCursorDefaultShape;
-    if (renderer_->sentAttributes()) bytes += esc::kAttributesReset;
-    bytes += esc::kCursorShow;
-    bytes += esc::kAutowrapOn;
+    renderer_->leave(bytes);
     writeOut(bytes);
   }
   guard_.restore();
