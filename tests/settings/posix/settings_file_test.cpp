@@ -14,6 +14,7 @@
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
+#include "settings/whole_file_save.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {
@@ -279,6 +280,31 @@ TEST_F(SettingsFileTest, HardLinkedFileIsRewrittenForEveryName) {
   EXPECT_EQ(contentOf("other.ini"), metricFile);
   EXPECT_TRUE(fs::equivalent("other.ini", "balanzo.ini"));
   EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "other.ini"}));
+}
+
+// Any other file beside balanzo.ini is saved the same way, with any bytes:
+// its own leftovers are cleaned, balanzo.ini's are not touched, and an old
+// file keeps its permissions; each way of saving writes exactly the bytes.
+TEST_F(SettingsFileTest, AnyFileNameAndBytesSaveAsTheSettingsFileDoes) {
+  const std::string bytes = std::string("name;corner\n\0\x1a\xff", 22) + std::string(9000, 'x');
+  writeFile("balanzo.ini", exampleFile);
+  writeFile(".balanzo.ini.Stale1", "1,0");
+  writeFile(".balanzo-setups.csv.Stale1", "half");
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_EQ(contentOf("balanzo-setups.csv"), bytes);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Stale1", "balanzo-setups.csv", "balanzo.ini"}));
+
+  ::chmod("balanzo-setups.csv", 0640);
+  saveWholeFile(testing::hostOps(), "./balanzo-setups.csv", "short");
+  EXPECT_EQ(contentOf("balanzo-setups.csv"), "short");
+  EXPECT_EQ(modeOf("balanzo-setups.csv"), 0640u);
+
+  fs::create_hard_link("balanzo-setups.csv", "linked.csv");  // rewritten in place
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_EQ(contentOf("linked.csv"), bytes);
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", "");
+  EXPECT_EQ(contentOf("linked.csv"), "");
 }
 
 // The host's operations, with one of them made to fail.
