@@ -12,6 +12,10 @@ namespace {
 
 bool refused(int error) { return error == EACCES || error == EPERM; }
 
+// No rename can replace the file: another file is mounted on its name (a
+// container's bind mount: EBUSY), or it lies on another file system (EXDEV).
+bool unrenamable(int error) { return error == EBUSY || error == EXDEV; }
+
 // No new file can be had on a file system without a free inode (or over an
 // inode quota), while the old file may still be written where it stands.
 bool noRoom(int error) {
@@ -64,9 +68,9 @@ void saveWholeFile(FileOps& ops, const std::string& path, std::string_view conte
   checkSave(ops.sync(temporary.file()), FileStep::writing);
   checkSave(temporary.closeFile(), FileStep::writing);
   const int renamed = ops.rename(temporary.path(), target);
-  if (old.exists && refused(renamed)) {
-    // A directory that forbids replacing the file (sticky, another owner)
-    // while the file itself may be written.
+  if (old.exists && (refused(renamed) || unrenamable(renamed))) {
+    // A directory that forbids replacing the file (sticky, another owner),
+    // or a file mounted on the name, while the file itself may be written.
     temporary.discard();
     return saveInPlace(ops, target, content);
   }

@@ -22,7 +22,8 @@ namespace balanzo {
 // has them; a new one gets 0666 less the umask. A read-only file or anything
 // other than an ordinary file under that name is not replaced. Where the
 // directory takes no new file, has no room for one (ENOSPC, EDQUOT) or
-// refuses the rename (EACCES, EPERM) but the file may be written, and where
+// refuses the rename (EACCES, EPERM), or no rename can replace the file (a
+// file mounted on the name: EBUSY, EXDEV) but the file may be written, and where
 // the file has other names too (hard links), an access list or extended
 // attributes, it is rewritten in place (in_place_save.h: a kill between its
 // write and its cut leaves the new content followed by the old content's

@@ -521,6 +521,47 @@ TEST_P(DiskFull, FailsWithTheMessageOfTheStepOrSavesInPlace) {
 INSTANTIATE_TEST_SUITE_P(Tmpfs, DiskFull, ::testing::ValuesIn(diskFullCases),
                          caseName<DiskFullCase>);
 
+// --- A file mounted on the settings file ------------------------------------
+
+// In a mount namespace of its own, another file bind-mounted on balanzo.ini,
+// as containers mount one: no rename can replace it (EBUSY), so it is
+// rewritten where it stands. The report is the message, then the content of
+// the file mounted and of the file under the mount, separated by NUL bytes.
+std::string saveOverBindMount() {
+#ifndef __linux__
+  return std::string(skipMark) + "a bind mount in a mount namespace of our own needs Linux";
+#else
+  const std::string reason = " (RefusedNewFileOrRenameGetsTheFileRewrittenInPlace injects EBUSY)";
+  if (!enterOwnMountNamespace()) {
+    return std::string(skipMark) + errorText("no mount namespace of our own") + reason;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string(skipMark) + errorText("making mounts private") + reason;
+  }
+  writeFile("mounted.ini", exampleFile);
+  writeFile("balanzo.ini", "under the mount");
+  if (::mount("mounted.ini", "balanzo.ini", nullptr, MS_BIND, nullptr) != 0) {
+    return std::string(skipMark) + errorText("bind-mounting a file") + reason;
+  }
+  std::string report = failureOfSave() + '\0';
+  report += contentOf("mounted.ini") + '\0';
+  if (::umount("balanzo.ini") != 0) return errorText("umount");
+  return report + contentOf("balanzo.ini");
+#endif
+}
+
+TEST_F(SaveFaultsTest, FileMountedOnTheNameIsRewrittenInPlace) {
+  const ChildOutcome outcome = inChild(saveOverBindMount);
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  const std::vector<std::string> parts = splitAtNul(outcome.report);
+  ASSERT_EQ(parts.size(), 3u) << outcome.report;
+  EXPECT_EQ(parts[0], noFailure);
+  EXPECT_EQ(parts[1], metricFile);
+  EXPECT_EQ(parts[2], "under the mount");
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "mounted.ini"}));
+}
+
 // --- A user without the right to write --------------------------------------
 
 struct AccessCase {

@@ -406,7 +406,6 @@ const std::vector<FaultCase> faultCases{
     {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
     {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
     {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
-    {"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"},
     {"RenameOnReadOnlyFileSystem", Step::rename, EROFS, 0, "Path/File access error"},
 };
 
@@ -438,6 +437,7 @@ std::vector<FaultCase> newFileFaultCases() {
   cases.push_back({"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"});
   cases.push_back({"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"});
   cases.push_back({"NoInodeWithinQuota", Step::create, EDQUOT, 0, "Too many files"});
+  cases.push_back({"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"});
   return cases;
 }
 
@@ -489,15 +489,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFa
                          caseName<FaultCase>);
 
 // A directory that takes no new file, a file system without a free inode
-// (or an inode quota used up), or a directory that refuses the rename
-// (sticky, another owner's), while the file itself may be written.
+// (or an inode quota used up), a directory that refuses the rename (sticky,
+// another owner's), or a file that no rename can replace (a file mounted on
+// the name: EBUSY, or EXDEV), while the file itself may be written.
 TEST_F(SettingsFileTest, RefusedNewFileOrRenameGetsTheFileRewrittenInPlace) {
   writeFile("balanzo.ini", exampleFile);
   ::chmod("balanzo.ini", 0640);
   for (const auto& [step, refusal] :
        {std::pair{Step::create, EACCES}, std::pair{Step::create, EPERM},
         std::pair{Step::create, ENOSPC}, std::pair{Step::create, EDQUOT},
-        std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM}}) {
+        std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM},
+        std::pair{Step::rename, EBUSY}, std::pair{Step::rename, EXDEV}}) {
     SCOPED_TRACE(std::strerror(refusal));
     FaultyOps ops(step, refusal);
     EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
