@@ -74,8 +74,10 @@ class FileOps {
   // An existing ordinary file opened for reading and writing, its content
   // kept; as openForReading, but a symbolic link at `path` is refused, not
   // followed. Saves that open it so take turns (POSIX: an advisory lock,
-  // waited for a few seconds at most; Windows: the file is not shared for
-  // writing, so another save's opening fails with EBUSY meanwhile).
+  // waited for until it is free, or ECANCELED once stopStatus() tells the
+  // program to end, or the error of a lock that cannot be had at all;
+  // Windows: the file is not shared for writing, so another save's opening
+  // fails with EBUSY meanwhile). Nothing is written without the turn.
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
   virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;

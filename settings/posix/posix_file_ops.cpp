@@ -189,20 +189,19 @@ int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
   const int error = openExisting(path, O_RDWR | O_NOFOLLOW, file);
   if (error != 0) return error;
   // Another save rewriting the same file at the same moment would cut it to
-  // its own length after this one wrote: the saves take turns. A save takes
-  // milliseconds; a lock held longer is another program's, which stops
-  // nothing (the lock is advisory).
-  constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+  // its own length after this one wrote: the saves take turns, and this one
+  // never writes without its turn, however long the other takes (a slow
+  // sync, a network file system, a stopped process). Only a request to end
+  // the program ends the wait.
   constexpr auto kTurnPoll = std::chrono::milliseconds(2);
-  const auto goOn = std::chrono::steady_clock::now() + kLongestTurnWait;
   for (;;) {
     if (::flock(fd(file), LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= goOn) return 0;
-    if (stopStatus() != 0) {
+    const int refused = errno;
+    if (refused == EINTR) continue;
+    if (refused != EWOULDBLOCK || stopStatus() != 0) {
       ::close(fd(file));
       file = kNoFile;
-      return ECANCELED;
+      return refused == EWOULDBLOCK ? ECANCELED : refused;
     }
     std::this_thread::sleep_for(kTurnPoll);
   }

@@ -7,6 +7,7 @@
 // are skipped, with a message, without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -444,6 +445,104 @@ TEST_F(SharedDirectoryTest, SavesRewritingInPlaceTakeTurns) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
   // The other save came second: its sheet, exactly.
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// Its save rewriting in place stalls between writing and cutting, for longer
+// than any other save should be made to wait (a slow sync, a network file
+// system, SIGSTOP); another process's save of a longer sheet waits for its
+// turn all that time, never writing in between.
+class StalledInPlaceOps : public NoNewFileOps {
+ public:
+  int resize(FileHandle fd, std::uint64_t length) override {
+    if (other_ < 0) stallWhileAnotherSaves(fd);
+    return NoNewFileOps::resize(fd, length);
+  }
+  pid_t other_ = -1;
+  bool otherWaited_ = false;
+
+ private:
+  // The other save, which tells through a pipe when it first waits for its
+  // turn (asking whether to end, as it does while it waits).
+  class WaitingOps : public NoNewFileOps {
+   public:
+    explicit WaitingOps(int waiting) : waiting_(waiting) {}
+    int stopStatus() override {
+      if (waiting_ >= 0) {
+        sendAll(waiting_, "w");
+        ::close(waiting_);
+        waiting_ = -1;
+      }
+      return 0;
+    }
+
+   private:
+    int waiting_;
+  };
+
+  void stallWhileAnotherSaves(FileHandle fd) {
+    const std::string written = contentOf("balanzo.ini");
+    int waiting[2];
+    if (::pipe(waiting) != 0) return;
+    other_ = ::fork();
+    if (other_ == 0) {
+      ::close(static_cast<int>(fd));  // a process of its own, not sharing this one's lock
+      ::close(waiting[0]);
+      WaitingOps ops(waiting[1]);
+      const std::string failure = failureOf([&] { saveSettings(exampleSheet(), ops); });
+      ::_exit(failure == noFailure ? 0 : 1);
+    }
+    ::close(waiting[1]);
+    otherWaited_ = receiveAll(waiting[0]) == "w";
+    ::close(waiting[0]);
+    // Past the few seconds after which a wait might give up, unless the
+    // other save writes before.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+    while (std::chrono::steady_clock::now() < until && contentOf("balanzo.ini") == written) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+};
+
+TEST_F(SharedDirectoryTest, SaveInPlaceWaitsForItsTurnHoweverLongTheOtherStalls) {
+  writeFile("balanzo.ini", exampleFile);
+  StalledInPlaceOps ops;
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
+  ASSERT_GT(ops.other_, 0);
+  int status = 0;
+  waitFor(ops.other_, status);
+  EXPECT_TRUE(ops.otherWaited_);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+  // Not the stalled save's cut over the other's text: the other's sheet whole.
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// A request to end the program (a terminating signal) ends that wait, and
+// nothing is written.
+TEST_F(SharedDirectoryTest, RequestToEndStopsTheWaitForTheTurn) {
+  class EndingOps : public NoNewFileOps {
+   public:
+    int stopStatus() override { return ++asked_ > 20 ? 143 : 0; }
+    int asked_ = 0;
+  };
+  writeFile("balanzo.ini", exampleFile);
+  const ChildOutcome outcome = inChild([] {
+    ::alarm(kHangSeconds);
+    // Another save's turn, held for as long as this process lives.
+    const int fd = ::open("balanzo.ini", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return errorText("locking");
+    EndingOps ops;
+    try {
+      saveSettings(metricSheet(), ops);
+    } catch (const ProgramExit& exit) {
+      return "ended with " + std::to_string(exit.status);
+    }
+    return std::string("saved");
+  });
+  ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
+  EXPECT_EQ(outcome.report, "ended with 143");
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
