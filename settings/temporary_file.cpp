@@ -107,20 +107,25 @@ int TemporaryFile::createLocked(NewFileAccess access) {
   // to can be closed (and its errors seen) before the rename. Between the
   // creation and the lock, another save may find the new file unlocked,
   // take it for a leftover and remove it: then the name is gone (or names
-  // another file), and another name is tried. Where no lock can be had for
-  // another reason, the save goes on without one, as long as the name still
-  // names the new file.
+  // another file), and another name is tried (EWOULDBLOCK: the other save
+  // holds it to remove it). Where no second handle can be had (no descriptor
+  // left, a file nobody may read), the handle written to takes the lock and
+  // stays open until the end: a file being written is never left unlocked
+  // for another save to remove. Where no lock can be had at all (a file
+  // system without locks), the save goes on without one, as long as the name
+  // still names the new file.
   bool same = false;
-  if (ops_.openForReading(path_, lock_) != 0) {
-    lock_ = kNoFile;
-    if (ops_.isFileAt(file_, path_, same) == 0 && same) return 0;
-  } else {
-    // EWOULDBLOCK: the other save took it for a leftover and is removing it.
+  if (ops_.openForReading(path_, lock_) == 0) {
     if (ops_.lockExclusive(lock_) != EWOULDBLOCK && ops_.isFileAt(lock_, path_, same) == 0 &&
         same) {
       return 0;
     }
     ops_.close(lock_);
+  } else if (ops_.lockExclusive(file_) != EWOULDBLOCK && ops_.isFileAt(file_, path_, same) == 0 &&
+             same) {
+    lock_ = kNoFile;
+    lockedWhereWritten_ = true;
+    return 0;
   }
   lock_ = kNoFile;
   ops_.close(file_);
@@ -129,12 +134,15 @@ int TemporaryFile::createLocked(NewFileAccess access) {
 }
 
 TemporaryFile::~TemporaryFile() {
-  if (file_ != kNoFile) ops_.close(file_);
+  // Every handle that holds the lock goes only once nothing is left to do.
+  if (file_ != kNoFile && !lockedWhereWritten_) closeFile();
   if (!removed_) ops_.remove(path_);
-  if (lock_ != kNoFile) ops_.close(lock_);  // only once nothing is left to do
+  if (file_ != kNoFile) ops_.close(file_);
+  if (lock_ != kNoFile) ops_.close(lock_);
 }
 
 int TemporaryFile::closeFile() {
+  if (lockedWhereWritten_) return 0;  // closed at the end
   const int result = ops_.close(file_);
   file_ = kNoFile;
   return result;

@@ -3,7 +3,8 @@
 //
 // A temporary file is named ".<name>.XXXXXX" (six letters or digits) and is
 // locked (FileOps::lockExclusive) from just after it is created until it has
-// been renamed or removed. The lock goes with the process however it ends,
+// been renamed or removed, through a second handle or, where none can be
+// had, through the one written to. The lock goes with the process however it ends,
 // so a temporary file whose lock can be taken belongs to a save that will
 // never finish: the next save removes it. One that another running program
 // is writing stays locked and is left alone.
@@ -38,7 +39,8 @@ class TemporaryFile {
 
   const std::string& path() const { return path_; }
   FileHandle file() const { return file_; }
-  // Closes the file written to (the lock stays until the end).
+  // Closes the file written to (the lock stays until the end); where that
+  // handle holds the lock itself, it stays open until the end, unchecked.
   int closeFile();
   // Removes it now.
   void discard();
@@ -54,6 +56,7 @@ class TemporaryFile {
   std::string path_;
   FileHandle file_ = kNoFile;
   FileHandle lock_ = kNoFile;  // a second handle that holds the lock
+  bool lockedWhereWritten_ = false;  // or file_ holds it, no second handle to be had
   bool removed_ = false;
 };
 

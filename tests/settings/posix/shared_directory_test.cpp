@@ -412,6 +412,34 @@ TEST_F(SharedDirectoryTest, SaveRacingAnotherNeverFailsAndLeavesOneSheet) {
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
+// A save with no descriptor left for a second handle on its new file (the
+// lock's), while another save runs as it writes: that one must not take the
+// file being written for a leftover.
+TEST_F(SharedDirectoryTest, SaveWithoutADescriptorToSpareStillLocksItsNewFile) {
+  class ShortOfDescriptorsOps : public PosixFileOps {
+   public:
+    int openForReading(const std::string& path, FileHandle& file) override {
+      if (path.rfind(".balanzo.ini.", 0) == 0) return EMFILE;
+      return PosixFileOps::openForReading(path, file);
+    }
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& written) override {
+      if (!othersSaved_) {
+        othersSaved_ = true;
+        saveSettings(exampleSheet(), hostOps());
+      }
+      return PosixFileOps::write(file, data, size, written);
+    }
+    bool othersSaved_ = false;
+  } ops;
+  writeFile("balanzo.ini", metricFile);
+  WeightSheet english;
+  english.units = -1;
+  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
+  EXPECT_TRUE(ops.othersSaved_);
+  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // A save rewriting the file in place that pauses between writing its text
 // and cutting the file to its length, while another process's save of a
 // shorter sheet runs.
