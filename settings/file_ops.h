@@ -32,6 +32,10 @@ struct FileInfo {
   bool readOnly = false;  // marked so that nobody may write it
   bool linked = false;    // other names (hard links) refer to the same file
   bool extended = false;  // it carries an access list or extended attributes
+  // Its directory lets anybody put names in it and remove only their own
+  // (POSIX: sticky and world-writable), so another name may be another
+  // user's.
+  bool sharedDirectory = false;
   FileAccess access;
 };
 
@@ -77,7 +81,10 @@ class FileOps {
   // waited for until it is free, or ECANCELED once stopStatus() tells the
   // program to end, or the error of a lock that cannot be had at all;
   // Windows: the file is not shared for writing, so another save's opening
-  // fails with EBUSY meanwhile). Nothing is written without the turn.
+  // fails with EBUSY meanwhile). Nothing is written without the turn. A
+  // file with other names in a shared directory (FileInfo::sharedDirectory)
+  // is refused with EACCES: one of them may be another user's hard link to
+  // a file of their choosing.
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
   virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;

@@ -45,8 +45,13 @@ void saveWholeFile(FileOps& ops, const std::string& path, std::string_view conte
   // A file with other names as well: a new file renamed over this name would
   // leave the other names with the old content. A file with an access list or
   // extended attributes: a new file would have none. Either is rewritten
-  // where it stands.
-  if (old.exists && (old.linked || old.extended)) return saveInPlace(ops, target, content);
+  // where it stands; but never a file with other names where anybody may put
+  // names (another user's hard link to a file of their choosing): there the
+  // name alone is replaced.
+  const bool plantedLinkPossible = old.linked && old.sharedDirectory;
+  if (old.exists && !plantedLinkPossible && (old.linked || old.extended)) {
+    return saveInPlace(ops, target, content);
+  }
   int created = 0;
   // Over an old file, nobody else may read the new one until it has the old
   // one's permissions.

@@ -43,11 +43,21 @@ std::string joined(const std::string& directory, const std::string& name) {
 // (protected_symlinks on Linux), applied whether or not the system applies
 // it: in a sticky directory that everybody may write to, only a link of this
 // user or of the directory's owner is followed.
+bool isShared(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
+
 bool mayFollow(const struct stat& link, const std::string& directory) {
   struct stat holder {};
   if (::stat(directory.c_str(), &holder) != 0) return false;
-  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+  return !isShared(holder) || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+}
+
+// Whether anybody may put names in the directory of `path` (a directory
+// that cannot be looked at counts as shared).
+bool inSharedDirectory(const std::string& path) {
+  struct stat holder {};
+  return ::stat(directoryOf(path).c_str(), &holder) != 0 || isShared(holder);
 }
 
 int readLink(const std::string& path, std::string& destination) {
@@ -117,6 +127,7 @@ int PosixFileOps::inspect(const std::string& path, FileInfo& info) {
   // such a file counts as read-only for everybody.
   info.readOnly = (entry.st_mode & 0222) == 0;
   info.linked = entry.st_nlink > 1;
+  info.sharedDirectory = inSharedDirectory(path);
   info.extended = info.regular && hasExtendedAttributes(path);
   info.access.permissions = entry.st_mode & 07777;
   info.access.owner = entry.st_uid;
@@ -188,6 +199,17 @@ int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
   // taken its place since is not followed.
   const int error = openExisting(path, O_RDWR | O_NOFOLLOW, file);
   if (error != 0) return error;
+  // The system's rule for hard links (protected_hardlinks on Linux), applied
+  // whether or not the system applies it: where anybody may put names, a
+  // second name may be another user's link to a file they may not write, and
+  // the file is not written through. Asked of the file opened, whatever the
+  // name named when it was looked at.
+  struct stat opened {};
+  if (::fstat(fd(file), &opened) != 0 || (opened.st_nlink > 1 && inSharedDirectory(path))) {
+    ::close(fd(file));
+    file = kNoFile;
+    return EACCES;
+  }
   // Another save rewriting the same file at the same moment would cut it to
   // its own length after this one wrote: the saves take turns, and this one
   // never writes without its turn, however long the other takes (a slow

@@ -174,6 +174,54 @@ TEST_F(SharedDirectoryTest, LinkPutInPlaceOfTheCheckedFileIsNotWrittenThrough) {
   EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "other.ini", "secret.ini"}));
 }
 
+// --- A hard link planted in a shared directory ---------------------------------
+
+struct HardLinkCase {
+  const char* name;
+  mode_t directoryMode;
+  bool noNewFile;       // the directory takes no new file: only in place would do
+  const char* failure;  // nullptr: saved
+  bool writtenThrough;  // the other name's file has the new sheet
+};
+
+// Where anybody may put names (sticky and world-writable), a second name of
+// the file may be another user's link to a file of their choosing (the
+// system's protected_hardlinks rule may be off): the save never writes
+// through it, but replaces the name alone, or fails. Elsewhere every name
+// keeps the same file.
+const HardLinkCase hardLinkCases[] = {
+    {"StickyWorldWritableReplacesTheName", 01777, false, nullptr, false},
+    {"StickyWorldWritableNoNewFileFails", 01777, true, "Path/File access error", false},
+    {"StickyGroupWritableKeepsTheLink", 01770, false, nullptr, true},
+    {"WorldWritableNotStickyKeepsTheLink", 0777, true, nullptr, true},
+};
+
+void PrintTo(const HardLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedHardLink : public SharedDirectoryTest,
+                        public ::testing::WithParamInterface<HardLinkCase> {};
+
+TEST_P(PlantedHardLink, IsWrittenThroughOnlyOutsideSharedDirectories) {
+  const HardLinkCase& c = GetParam();
+  fs::create_directory("private");
+  writeFile("private/secret.ini", exampleFile);
+  fs::create_hard_link("private/secret.ini", "balanzo.ini");
+  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+  NoNewFileOps noNewFile;
+  FileOps& ops = c.noNewFile ? static_cast<FileOps&>(noNewFile) : hostOps();
+  const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
+  ::chmod(".", 0700);
+
+  EXPECT_EQ(failure, c.failure == nullptr ? noFailure : c.failure);
+  EXPECT_EQ(contentOf("private/secret.ini"), c.writtenThrough ? metricFile : exampleFile);
+  EXPECT_EQ(contentOf("balanzo.ini"), c.failure == nullptr ? metricFile : exampleFile);
+  EXPECT_EQ(fs::equivalent("balanzo.ini", "private/secret.ini"), c.writtenThrough || c.failure != nullptr);
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "private"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDirectories, PlantedHardLink, ::testing::ValuesIn(hardLinkCases),
+                         caseName<HardLinkCase>);
+
 // --- A FIFO where a file was ----------------------------------------------------
 
 // Ends the child (and so fails its test) should anything in it hang.
