@@ -117,8 +117,12 @@ class FileOps {
   // file or nothing).
   virtual int isFileAt(FileHandle file, const std::string& path, bool& same) = 0;
 
-  // Gives the file the owner of `access` (needs privileges on most systems).
+  // Gives the file the owner and group of `access` (needs privileges on most
+  // systems).
   virtual int setOwner(FileHandle file, const FileAccess& access) = 0;
+  // Gives the file the group of `access` alone (POSIX: allowed to the file's
+  // owner for a group the process belongs to).
+  virtual int setGroup(FileHandle file, const FileAccess& access) = 0;
   // Gives the file the permissions of `access`.
   virtual int setPermissions(FileHandle file, const FileAccess& access) = 0;
 

@@ -65,8 +65,15 @@ void saveWholeFile(FileOps& ops, const std::string& path, std::string_view conte
   checkSave(created, FileStep::creating);
   if (old.exists) {
     // Giving the file to another owner needs privileges; without them it
-    // belongs to this process's user but still has the old permission bits.
-    ops.setOwner(temporary.file(), old.access);
+    // belongs to this process's user, but keeps the group, so that those who
+    // share the file through it keep their access, where this user belongs
+    // to the group. Where the group cannot be kept either, the file is
+    // rewritten where it stands, keeping both.
+    if (ops.setOwner(temporary.file(), old.access) != 0 &&
+        ops.setGroup(temporary.file(), old.access) != 0) {
+      temporary.discard();
+      return saveInPlace(ops, target, content);
+    }
     checkSave(ops.setPermissions(temporary.file(), old.access), FileStep::other);
   }
   writeAll(ops, temporary.file(), content);

@@ -17,9 +17,10 @@ namespace balanzo {
 // while it is written), which is flushed to disk and renamed over the old
 // one. A symbolic link is followed and stays in place, unless another user
 // planted it in a shared directory (FileOps::resolve): then nothing is
-// saved. An existing file keeps its permissions (and its owner where this
-// process may set it), the new file being readable by nobody else until it
-// has them; a new one gets 0666 less the umask. A read-only file or anything
+// saved. An existing file keeps its permissions and its group (and its owner
+// where this process may set it; where it may set neither owner nor group,
+// the file is rewritten in place), the new file being readable by nobody
+// else until it has them; a new one gets 0666 less the umask. A read-only file or anything
 // other than an ordinary file under that name is not replaced. Where the
 // directory takes no new file, has no room for one (ENOSPC, EDQUOT) or
 // refuses the rename (EACCES, EPERM), or no rename can replace the file (a

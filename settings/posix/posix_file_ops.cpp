@@ -331,6 +331,11 @@ int PosixFileOps::setOwner(FileHandle file, const FileAccess& access) {
              : failure();
 }
 
+int PosixFileOps::setGroup(FileHandle file, const FileAccess& access) {
+  return ::fchown(fd(file), static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0 ? 0
+                                                                                         : failure();
+}
+
 int PosixFileOps::setPermissions(FileHandle file, const FileAccess& access) {
   return ::fchmod(fd(file), static_cast<mode_t>(access.permissions & 07777)) == 0 ? 0 : failure();
 }

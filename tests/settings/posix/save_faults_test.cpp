@@ -626,6 +626,65 @@ TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
                          caseName<AccessCase>);
 
+// --- A file shared by a group ------------------------------------------------
+
+// A group that the user nobody is made a member of, or not, for a test.
+constexpr gid_t crewGroup = 4242;
+
+struct CrewCase {
+  const char* name;
+  mode_t directoryMode;  // the directory belongs to root and the crew
+  mode_t fileMode;       // so does balanzo.ini
+  bool saverInCrew;      // the user nobody saves, as a member of the crew or not
+  uid_t owner;           // the file's owner afterwards (the crew's group stays)
+};
+
+// A save by a user who may write the file but not give a new file its owner
+// keeps the group, so that the rest of the crew keep their access: the new
+// file gets it where the user belongs to the group, else the file is
+// rewritten where it stands (owner, group and all).
+const CrewCase crewCases[] = {
+    {"MemberKeepsTheGroup", 0770, 0660, true, nobodyUser},
+    {"OutsiderRewritesInPlace", 0777, 0666, false, 0},
+};
+
+void PrintTo(const CrewCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveByCrew : public SaveFaultsTest, public ::testing::WithParamInterface<CrewCase> {};
+
+TEST_P(SaveByCrew, KeepsTheFilesGroupAndMode) {
+  const CrewCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as a member of a group needs root";
+  writeFile("balanzo.ini", exampleFile);
+  ASSERT_EQ(::chown("balanzo.ini", 0, crewGroup), 0);
+  ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
+  ASSERT_EQ(::chown(".", 0, crewGroup), 0);
+  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+
+  const ChildOutcome outcome = inChild([&c] {
+    const gid_t groups[] = {crewGroup};
+    if (::setgroups(c.saverInCrew ? 1 : 0, groups) != 0 ||
+        ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
+        ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
+      return std::string(skipMark) + errorText("switching to the user nobody");
+    }
+    return failureOfSave();
+  });
+  ::chmod(".", 0700);
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  EXPECT_EQ(outcome.report, noFailure);
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  struct stat after {};
+  ASSERT_EQ(::stat("balanzo.ini", &after), 0);
+  EXPECT_EQ(after.st_gid, crewGroup);
+  EXPECT_EQ(after.st_uid, c.owner);
+  EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SaveByCrew, ::testing::ValuesIn(crewCases), caseName<CrewCase>);
+
 // --- A lock on the settings file -------------------------------------------
 
 class LockedFile : public SaveFaultsTest, public ::testing::WithParamInterface<LockKind> {};
