@@ -14,6 +14,7 @@
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
+#include "settings/temporary_file.h"
 #include "settings/whole_file_save.h"
 #include "support/settings_fixtures.h"
 
@@ -288,12 +289,13 @@ TEST_F(SettingsFileTest, HardLinkedFileIsRewrittenForEveryName) {
 TEST_F(SettingsFileTest, AnyFileNameAndBytesSaveAsTheSettingsFileDoes) {
   const std::string bytes = std::string("name;corner\n\0\x1a\xff", 22) + std::string(9000, 'x');
   writeFile("balanzo.ini", exampleFile);
-  writeFile(".balanzo.ini.Stale1", "1,0");
-  writeFile(".balanzo-setups.csv.Stale1", "half");
+  const std::string settingsLeftover = temporaryName("balanzo.ini", "stale001");
+  writeFile(settingsLeftover, "1,0");
+  writeFile(temporaryName("balanzo-setups.csv", "stale001"), "half");
   saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
   EXPECT_EQ(contentOf("balanzo-setups.csv"), bytes);
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Stale1", "balanzo-setups.csv", "balanzo.ini"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{settingsLeftover, "balanzo-setups.csv", "balanzo.ini"}));
 
   ::chmod("balanzo-setups.csv", 0640);
   saveWholeFile(testing::hostOps(), "./balanzo-setups.csv", "short");

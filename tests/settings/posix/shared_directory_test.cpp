@@ -30,6 +30,7 @@
 #include "core/program_errors.h"
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
+#include "settings/temporary_file.h"
 #include "support/child_process.h"
 #include "support/settings_fixtures.h"
 
@@ -41,6 +42,9 @@ namespace fs = std::filesystem;
 using namespace balanzo::testing;  // the shared settings fixtures
 
 constexpr char needsRoot[] = "acting as another user needs root";
+
+// The name of a leftover of a save that never finished.
+std::string leftoverName() { return temporaryName("balanzo.ini", "left0ver"); }
 
 // Every test runs in a fresh directory of its own.
 class SharedDirectoryTest : public ::testing::Test {
@@ -258,7 +262,7 @@ class FlippingOps : public PosixFileOps {
 
  private:
   void flip(const std::string& path) {
-    if (path != ".balanzo.ini.Flip01") return;
+    if (path != leftoverName()) return;
     fs::remove(path);
     flipped_ = ::mkfifo(path.c_str(), 0666) == 0;
   }
@@ -266,7 +270,7 @@ class FlippingOps : public PosixFileOps {
 
 TEST_F(SharedDirectoryTest, SaveNeverWaitsForAFifoAtALeftoversName) {
   writeFile("balanzo.ini", exampleFile);
-  writeFile(".balanzo.ini.Flip01", "1,0");
+  writeFile(leftoverName(), "1,0");
   const ChildOutcome outcome = inChild([] {
     ::alarm(kHangSeconds);
     FlippingOps ops;
@@ -276,7 +280,7 @@ TEST_F(SharedDirectoryTest, SaveNeverWaitsForAFifoAtALeftoversName) {
   ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
   EXPECT_EQ(outcome.report, noFailure);
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Flip01", "balanzo.ini"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{leftoverName(), "balanzo.ini"}));
 }
 
 // --- A lease held by another process -------------------------------------------
@@ -364,7 +368,7 @@ TEST_P(LeasedLeftover, NeverStallsTheSave) {
   if (c.heldByNobody && ::geteuid() != 0) GTEST_SKIP() << needsRoot;
   writeFile("balanzo.ini", exampleFile);
   ::chmod(".", 01777);
-  LeaseHolder holder(".balanzo.ini.Lease1", c.heldByNobody);
+  LeaseHolder holder(leftoverName().c_str(), c.heldByNobody);
   if (!holder.held()) GTEST_SKIP() << "no lease to be had: " << holder.problem();
 
   const ChildOutcome outcome = inChild([] {
@@ -376,7 +380,7 @@ TEST_P(LeasedLeftover, NeverStallsTheSave) {
   ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
   EXPECT_EQ(outcome.report, noFailure);
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Lease1", "balanzo.ini"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{leftoverName(), "balanzo.ini"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Leases, LeasedLeftover, ::testing::ValuesIn(leaseCases),
