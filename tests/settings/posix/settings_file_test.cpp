@@ -287,7 +287,7 @@ TEST_F(SettingsFileTest, HardLinkedFileIsRewrittenForEveryName) {
 // its own leftovers are cleaned, balanzo.ini's are not touched, and an old
 // file keeps its permissions; each way of saving writes exactly the bytes.
 TEST_F(SettingsFileTest, AnyFileNameAndBytesSaveAsTheSettingsFileDoes) {
-  const std::string bytes = std::string("name;corner\n\0\x1a\xff", 22) + std::string(9000, 'x');
+  const std::string bytes = std::string("name;corner\n\0\x1a\xff", 15) + std::string(9000, 'x');
   writeFile("balanzo.ini", exampleFile);
   const std::string settingsLeftover = temporaryName("balanzo.ini", "stale001");
   writeFile(settingsLeftover, "1,0");
