@@ -39,14 +39,16 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + '/' + name;
 }
 
-// The system's own rule for following symbolic links in shared directories
-// (protected_symlinks on Linux), applied whether or not the system applies
-// it: in a sticky directory that everybody may write to, only a link of this
-// user or of the directory's owner is followed.
+// A sticky directory that everybody may write to: anybody may put names in
+// it, and remove only their own.
 bool isShared(const struct stat& directory) {
   return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
 }
 
+// The system's own rule for following symbolic links in shared directories
+// (protected_symlinks on Linux), applied whether or not the system applies
+// it: in a sticky directory that everybody may write to, only a link of this
+// user or of the directory's owner is followed.
 bool mayFollow(const struct stat& link, const std::string& directory) {
   struct stat holder {};
   if (::stat(directory.c_str(), &holder) != 0) return false;
