@@ -32,6 +32,10 @@ struct FileInfo {
   bool readOnly = false;  // marked so that nobody may write it
   bool linked = false;    // other names (hard links) refer to the same file
   bool extended = false;  // it carries an access list or extended attributes
+  // Its directory lets anybody put names in it and remove only their own
+  // (POSIX: sticky and world-writable), so another name may be another
+  // user's.
+  bool sharedDirectory = false;
   FileAccess access;
 };
 
@@ -74,8 +78,13 @@ class FileOps {
   // An existing ordinary file opened for reading and writing, its content
   // kept; as openForReading, but a symbolic link at `path` is refused, not
   // followed. Saves that open it so take turns (POSIX: an advisory lock,
-  // waited for a few seconds at most; Windows: the file is not shared for
-  // writing, so another save's opening fails with EBUSY meanwhile).
+  // waited for until it is free, or ECANCELED once stopStatus() tells the
+  // program to end, or the error of a lock that cannot be had at all;
+  // Windows: the file is not shared for writing, so another save's opening
+  // fails with EBUSY meanwhile). Nothing is written without the turn. A
+  // file with other names in a shared directory (FileInfo::sharedDirectory)
+  // is refused with EACCES: one of them may be another user's hard link to
+  // a file of their choosing.
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
   virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;
@@ -108,8 +117,12 @@ class FileOps {
   // file or nothing).
   virtual int isFileAt(FileHandle file, const std::string& path, bool& same) = 0;
 
-  // Gives the file the owner of `access` (needs privileges on most systems).
+  // Gives the file the owner and group of `access` (needs privileges on most
+  // systems).
   virtual int setOwner(FileHandle file, const FileAccess& access) = 0;
+  // Gives the file the group of `access` alone (POSIX: allowed to the file's
+  // owner for a group the process belongs to).
+  virtual int setGroup(FileHandle file, const FileAccess& access) = 0;
   // Gives the file the permissions of `access`.
   virtual int setPermissions(FileHandle file, const FileAccess& access) = 0;
 

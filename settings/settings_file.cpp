@@ -6,10 +6,8 @@
 
 #include "core/program_errors.h"
 #include "settings/field_reader.h"
-#include "settings/in_place_save.h"
-#include "settings/save_steps.h"
 #include "settings/settings_text.h"
-#include "settings/temporary_file.h"
+#include "settings/whole_file_save.h"
 
 namespace balanzo {
 
@@ -52,24 +50,6 @@ class ReadFile {
   FileHandle file_ = kNoFile;
 };
 
-bool refused(int error) { return error == EACCES || error == EPERM; }
-
-// No new file can be had on a file system without a free inode (or over an
-// inode quota), while the old file may still be written where it stands.
-bool noRoom(int error) {
-#ifdef EDQUOT  // not on Windows
-  if (error == EDQUOT) return true;
-#endif
-  return error == ENOSPC;
-}
-
-// Refuses to replace anything but an ordinary file this process may write.
-void checkReplaceable(FileOps& ops, const std::string& target, const FileInfo& old) {
-  if (!old.exists) return;
-  if (!old.regular || old.readOnly) failSave(EACCES, FileStep::other);
-  checkSave(ops.checkWritable(target), FileStep::other);
-}
-
 }  // namespace
 
 bool settingsFileExists(const SettingsFile& settings) {
@@ -86,50 +66,7 @@ void readSettingsFile(WeightSheet& sheet, const SettingsFile& settings) {
 }
 
 void saveSettings(const WeightSheet& sheet, const SettingsFile& settings) {
-  FileOps& ops = settings.ops;
-  const std::string content = settingsText(sheet);
-  std::string target;
-  checkSave(ops.resolve(settings.path, target), FileStep::other);
-  FileInfo old;
-  checkSave(ops.inspect(target, old), FileStep::other);
-  checkReplaceable(ops, target, old);
-
-  removeStaleTemporaries(ops, target);
-  // A file with other names as well: a new file renamed over this name would
-  // leave the other names with the old sheet. A file with an access list or
-  // extended attributes: a new file would have none. Either is rewritten
-  // where it stands.
-  if (old.exists && (old.linked || old.extended)) return saveInPlace(ops, target, content);
-  int created = 0;
-  // Over an old file, nobody else may read the new one until it has the old
-  // one's permissions.
-  TemporaryFile temporary(ops, target, old.exists ? NewFileAccess::ownerOnly : NewFileAccess::usual,
-                          created);
-  // A directory that takes no new file: the file is rewritten where it
-  // stands.
-  if (old.exists && (refused(created) || noRoom(created))) {
-    return saveInPlace(ops, target, content);
-  }
-  checkSave(created, FileStep::creating);
-  if (old.exists) {
-    // Giving the file to another owner needs privileges; without them it
-    // belongs to this process's user but still has the old permission bits.
-    ops.setOwner(temporary.file(), old.access);
-    checkSave(ops.setPermissions(temporary.file(), old.access), FileStep::other);
-  }
-  writeAll(ops, temporary.file(), content);
-  checkSave(ops.sync(temporary.file()), FileStep::writing);
-  checkSave(temporary.closeFile(), FileStep::writing);
-  const int renamed = ops.rename(temporary.path(), target);
-  if (old.exists && refused(renamed)) {
-    // A directory that forbids replacing the file (sticky, another owner)
-    // while the file itself may be written.
-    temporary.discard();
-    return saveInPlace(ops, target, content);
-  }
-  checkSave(renamed, FileStep::creating);
-  temporary.renamed();
-  checkSave(ops.syncDirectory(directoryOf(target)), FileStep::other);
+  saveWholeFile(settings.ops, settings.path, settingsText(sheet));
 }
 
 }  // namespace balanzo

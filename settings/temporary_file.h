@@ -1,9 +1,12 @@
 // The new file a save writes beside the settings file before it takes the
 // settings file's place, and the leftovers of saves that never finished.
 //
-// A temporary file is named ".<name>.XXXXXX" (six letters or digits) and is
+// A temporary file is named ".<name>.balanzo-save-RRRRRRRRCCCC": eight
+// random lower-case letters or digits, then four of them that check the rest
+// (a name a user gives a file does not carry them by accident). It is
 // locked (FileOps::lockExclusive) from just after it is created until it has
-// been renamed or removed. The lock goes with the process however it ends,
+// been renamed or removed, through a second handle or, where none can be
+// had, through the one written to. The lock goes with the process however it ends,
 // so a temporary file whose lock can be taken belongs to a save that will
 // never finish: the next save removes it. One that another running program
 // is writing stays locked and is left alone.
@@ -15,13 +18,18 @@
 
 namespace balanzo {
 
+// The name (without directory) of a temporary file of `target` with the
+// eight `random` letters, its check letters added.
+std::string temporaryName(const std::string& target, const std::string& random);
+
 // Whether `name` (without directory) has the form of a temporary file of
-// `target`'s file name.
+// `target`'s file name, check letters and all.
 bool isTemporaryName(const std::string& name, const std::string& target);
 
-// Removes the temporary files of `target` that no save is writing any more
-// and that belong to this process's user. Never waits; best effort: what
-// cannot be checked or removed stays.
+// Removes the temporary files of `target` that no save is writing any more:
+// a name of that form, an ordinary file of this process's user with no
+// other name, unlocked. Never waits; best effort: what cannot be checked or
+// removed stays.
 void removeStaleTemporaries(FileOps& ops, const std::string& target);
 
 class TemporaryFile {
@@ -38,7 +46,8 @@ class TemporaryFile {
 
   const std::string& path() const { return path_; }
   FileHandle file() const { return file_; }
-  // Closes the file written to (the lock stays until the end).
+  // Closes the file written to (the lock stays until the end); where that
+  // handle holds the lock itself, it stays open until the end, unchecked.
   int closeFile();
   // Removes it now.
   void discard();
@@ -54,6 +63,7 @@ class TemporaryFile {
   std::string path_;
   FileHandle file_ = kNoFile;
   FileHandle lock_ = kNoFile;  // a second handle that holds the lock
+  bool lockedWhereWritten_ = false;  // or file_ holds it, no second handle to be had
   bool removed_ = false;
 };
 

@@ -39,6 +39,12 @@ std::string joined(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + '/' + name;
 }
 
+// A sticky directory that everybody may write to: anybody may put names in
+// it, and remove only their own.
+bool isShared(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
+
 // The system's own rule for following symbolic links in shared directories
 // (protected_symlinks on Linux), applied whether or not the system applies
 // it: in a sticky directory that everybody may write to, only a link of this
@@ -46,8 +52,14 @@ std::string joined(const std::string& directory, const std::string& name) {
 bool mayFollow(const struct stat& link, const std::string& directory) {
   struct stat holder {};
   if (::stat(directory.c_str(), &holder) != 0) return false;
-  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+  return !isShared(holder) || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+}
+
+// Whether anybody may put names in the directory of `path` (a directory
+// that cannot be looked at counts as shared).
+bool inSharedDirectory(const std::string& path) {
+  struct stat holder {};
+  return ::stat(directoryOf(path).c_str(), &holder) != 0 || isShared(holder);
 }
 
 int readLink(const std::string& path, std::string& destination) {
@@ -117,6 +129,7 @@ int PosixFileOps::inspect(const std::string& path, FileInfo& info) {
   // such a file counts as read-only for everybody.
   info.readOnly = (entry.st_mode & 0222) == 0;
   info.linked = entry.st_nlink > 1;
+  info.sharedDirectory = inSharedDirectory(path);
   info.extended = info.regular && hasExtendedAttributes(path);
   info.access.permissions = entry.st_mode & 07777;
   info.access.owner = entry.st_uid;
@@ -188,21 +201,31 @@ int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
   // taken its place since is not followed.
   const int error = openExisting(path, O_RDWR | O_NOFOLLOW, file);
   if (error != 0) return error;
+  // The system's rule for hard links (protected_hardlinks on Linux), applied
+  // whether or not the system applies it: where anybody may put names, a
+  // second name may be another user's link to a file they may not write, and
+  // the file is not written through. Asked of the file opened, whatever the
+  // name named when it was looked at.
+  struct stat opened {};
+  if (::fstat(fd(file), &opened) != 0 || (opened.st_nlink > 1 && inSharedDirectory(path))) {
+    ::close(fd(file));
+    file = kNoFile;
+    return EACCES;
+  }
   // Another save rewriting the same file at the same moment would cut it to
-  // its own length after this one wrote: the saves take turns. A save takes
-  // milliseconds; a lock held longer is another program's, which stops
-  // nothing (the lock is advisory).
-  constexpr auto kLongestTurnWait = std::chrono::seconds(5);
+  // its own length after this one wrote: the saves take turns, and this one
+  // never writes without its turn, however long the other takes (a slow
+  // sync, a network file system, a stopped process). Only a request to end
+  // the program ends the wait.
   constexpr auto kTurnPoll = std::chrono::milliseconds(2);
-  const auto goOn = std::chrono::steady_clock::now() + kLongestTurnWait;
   for (;;) {
     if (::flock(fd(file), LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= goOn) return 0;
-    if (stopStatus() != 0) {
+    const int refused = errno;
+    if (refused == EINTR) continue;
+    if (refused != EWOULDBLOCK || stopStatus() != 0) {
       ::close(fd(file));
       file = kNoFile;
-      return ECANCELED;
+      return refused == EWOULDBLOCK ? ECANCELED : refused;
     }
     std::this_thread::sleep_for(kTurnPoll);
   }
@@ -308,6 +331,11 @@ int PosixFileOps::setOwner(FileHandle file, const FileAccess& access) {
   return ::fchown(fd(file), static_cast<uid_t>(access.owner), static_cast<gid_t>(access.group)) == 0
              ? 0
              : failure();
+}
+
+int PosixFileOps::setGroup(FileHandle file, const FileAccess& access) {
+  return ::fchown(fd(file), static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) == 0 ? 0
+                                                                                         : failure();
 }
 
 int PosixFileOps::setPermissions(FileHandle file, const FileAccess& access) {

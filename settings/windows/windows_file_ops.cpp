@@ -239,6 +239,10 @@ int WindowsFileOps::setOwner(FileHandle, const FileAccess&) {
   return 0;
 }
 
+int WindowsFileOps::setGroup(FileHandle, const FileAccess&) {
+  return 0;  // nor a group
+}
+
 int WindowsFileOps::setPermissions(FileHandle file, const FileAccess& access) {
   FILE_BASIC_INFO basic{};  // times 0: left as they are
   const DWORD kept = access.permissions & kKeptAttributes;

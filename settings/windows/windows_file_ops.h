@@ -29,6 +29,7 @@ class WindowsFileOps : public FileOps {
   int lockExclusive(FileHandle file) override;
   int isFileAt(FileHandle file, const std::string& path, bool& same) override;
   int setOwner(FileHandle file, const FileAccess& access) override;
+  int setGroup(FileHandle file, const FileAccess& access) override;
   int setPermissions(FileHandle file, const FileAccess& access) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;

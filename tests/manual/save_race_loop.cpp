@@ -4,10 +4,13 @@
 // another copy saving at the same moment did to each: saves that failed,
 // loads right after a save that gave neither a sheet of one of the copies
 // nor the first one, a final file whose bytes are not exactly one sheet's
-// text, and temporary files left at the end. The goal for each: none. Not
-// part of the test suite: it takes a while.
+// text, and temporary files left at the end. The goal for each: none. With
+// a descriptor limit, each copy may have only that many files open at once
+// (RLIMIT_NOFILE), its pipe and standard streams counted. A short form runs
+// in the test suite (settings.save_race).
 //
-// Usage: save_race_loop [saves per copy, default 300]
+// Usage: save_race_loop [saves per copy, default 300] [descriptor limit]
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +85,7 @@ int leftovers() {
 }
 
 // Runs the copies; returns the number of things that went wrong.
-int race(bool inPlace, int saves) {
+int race(bool inPlace, int saves, rlim_t descriptors) {
   testing::TempDirectory directory;
   testing::TempDirectory::write(settingsFileName, settingsText(sheetOf(0)));
   // A second name makes every save rewrite the file where it stands.
@@ -96,6 +99,10 @@ int race(bool inPlace, int saves) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(channel[0]);
+      if (descriptors > 0) {
+        const rlimit limit{descriptors, descriptors};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(1);
+      }
       const auto ops = makeHostFileOps();
       std::map<std::string, int> failures;
       const Counts counts = runCopy(index, saves, *ops, failures);
@@ -157,7 +164,8 @@ int race(bool inPlace, int saves) {
 
 int main(int argc, char** argv) {
   const int saves = argc > 1 ? std::atoi(argv[1]) : 300;
+  const rlim_t descriptors = argc > 2 ? static_cast<rlim_t>(std::atoi(argv[2])) : 0;
   int wrong = 0;
-  for (const bool inPlace : {false, true}) wrong += race(inPlace, saves);
+  for (const bool inPlace : {false, true}) wrong += race(inPlace, saves, descriptors);
   return wrong == 0 ? 0 : 1;
 }

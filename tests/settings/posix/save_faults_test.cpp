@@ -32,6 +32,7 @@
 
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
+#include "settings/temporary_file.h"
 #include "support/child_process.h"
 #include "support/settings_fixtures.h"
 
@@ -307,30 +308,47 @@ INSTANTIATE_TEST_SUITE_P(Points, SaveKilled, ::testing::ValuesIn(killParams()), 
 
 // --- Leftovers of other saves ---------------------------------------------
 
+// A leftover's name with its last check letter changed.
+std::string withWrongCheck(std::string name) {
+  name.back() = name.back() == 'a' ? 'b' : 'a';
+  return name;
+}
+
 // A temporary file that another running save is writing is locked; the
-// program's own leftovers are not, and nothing else has their name.
+// program's own leftovers are not, and carry a mark (a name of a fixed form
+// whose last letters check the rest) that no file a user made has by
+// accident. Whatever lacks any part of it stays.
 TEST_F(SaveFaultsTest, SaveRemovesOnlyUnlockedLeftoversOfItsOwn) {
   writeFile("balanzo.ini", exampleFile);
+  const std::string busy = temporaryName("balanzo.ini", "busy0001");
+  const std::string symlink = temporaryName("balanzo.ini", "symlink1");
+  const std::string folder = temporaryName("balanzo.ini", "folder01");
+  const std::string linked = temporaryName("balanzo.ini", "linked01");
+  const std::string valid = temporaryName("balanzo.ini", "abc12345");
   const std::set<std::string> kept = {
-      ".balanzo.ini.Busy01",   // being written by another save
-      ".balanzo.ini.bak",      // not the form of a temporary file
-      ".balanzo.ini.Abcdefg",  // one letter too many
-      ".balanzo.ini.Ab-def",   // not only letters and digits
-      "balanzo.ini.Abcdef",    // no leading dot
-      ".other.ini.Abcdef",     // another file's
-      ".balanzo.ini.Linked",   // a symbolic link
-      ".balanzo.ini.Folder",   // a directory
+      busy,                                    // being written by another save
+      withWrongCheck(valid),                   // the form, but not its check
+      valid + "0",                             // one letter too many
+      valid.substr(1),                         // no leading dot
+      ".balanzo.ini." + valid.substr(valid.size() - 12),  // no mark
+      temporaryName("other.ini", "abc12345"),  // another file's
+      symlink,                                 // a symbolic link
+      folder,                                  // a directory
+      linked,                                  // a file with another name
       "linked-to",
+      "other-name",
   };
   for (const std::string& name : kept) {
-    if (name != ".balanzo.ini.Linked" && name != ".balanzo.ini.Folder") writeFile(name, name);
+    if (name != symlink && name != folder && name != "other-name") writeFile(name, name);
   }
-  fs::create_symlink("linked-to", ".balanzo.ini.Linked");
-  fs::remove(".balanzo.ini.Folder");
-  fs::create_directory(".balanzo.ini.Folder");
-  writeFile(".balanzo.ini.Stale1", "1,0");
-  writeFile(".balanzo.ini.STALE2", "");
-  const LockHolder holder(".balanzo.ini.Busy01", LockKind::wholeFile);
+  fs::remove(symlink);
+  fs::create_symlink("linked-to", symlink);
+  fs::remove(folder);
+  fs::create_directory(folder);
+  fs::create_hard_link(linked, "other-name");
+  writeFile(temporaryName("balanzo.ini", "stale001"), "1,0");
+  writeFile(temporaryName("balanzo.ini", "9stale02"), "");
+  const LockHolder holder(busy.c_str(), LockKind::wholeFile);
   ASSERT_TRUE(holder.held());
 
   saveSettings(metricSheet(), testing::hostOps());
@@ -338,8 +356,44 @@ TEST_F(SaveFaultsTest, SaveRemovesOnlyUnlockedLeftoversOfItsOwn) {
   std::set<std::string> expected = kept;
   expected.insert("balanzo.ini");
   EXPECT_EQ(entries(), expected);
-  EXPECT_EQ(contentOf(".balanzo.ini.Busy01"), ".balanzo.ini.Busy01");
+  EXPECT_EQ(contentOf(busy), busy);
   EXPECT_EQ(contentOf("linked-to"), "linked-to");
+  EXPECT_EQ(contentOf("other-name"), linked);
+}
+
+// Files of the user's own named like the saves' leftovers of old (a dot,
+// the file's name, a dot and six letters or digits) are the user's.
+TEST_F(SaveFaultsTest, UsersFilesNamedLikeLeftoversStay) {
+  writeFile("balanzo.ini", exampleFile);
+  const std::set<std::string> users = {".balanzo.ini.backup", ".balanzo.ini.2026v1",
+                                       ".balanzo.ini.Abcdef", ".balanzo.ini.000000"};
+  for (const std::string& name : users) writeFile(name, exampleFile);
+  saveSettings(metricSheet(), testing::hostOps());
+  std::set<std::string> expected = users;
+  expected.insert("balanzo.ini");
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(contentOf(".balanzo.ini.backup"), exampleFile);
+}
+
+// The new file's names have the mark, each its own.
+TEST_F(SaveFaultsTest, TemporaryFilesAreNamedWithTheMark) {
+  class NamingOps : public PosixFileOps {
+   public:
+    int createExclusive(const std::string& path, NewFileAccess access, FileHandle& fd) override {
+      names_.insert(path);
+      // Taken, the first few: another name each time.
+      return names_.size() <= 3 ? EEXIST : PosixFileOps::createExclusive(path, access, fd);
+    }
+    std::set<std::string> names_;
+  } ops;
+  saveSettings(metricSheet(), ops);
+  ASSERT_EQ(ops.names_.size(), 4u);
+  for (const std::string& name : ops.names_) {
+    EXPECT_TRUE(isTemporaryName(name, "balanzo.ini")) << name;
+    EXPECT_FALSE(isTemporaryName(withWrongCheck(name), "balanzo.ini")) << name;
+    EXPECT_EQ(name.size(), std::string(".balanzo.ini.balanzo-save-").size() + 12) << name;
+  }
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
 // --- A file-size limit -------------------------------------------------------
@@ -521,6 +575,47 @@ TEST_P(DiskFull, FailsWithTheMessageOfTheStepOrSavesInPlace) {
 INSTANTIATE_TEST_SUITE_P(Tmpfs, DiskFull, ::testing::ValuesIn(diskFullCases),
                          caseName<DiskFullCase>);
 
+// --- A file mounted on the settings file ------------------------------------
+
+// In a mount namespace of its own, another file bind-mounted on balanzo.ini,
+// as containers mount one: no rename can replace it (EBUSY), so it is
+// rewritten where it stands. The report is the message, then the content of
+// the file mounted and of the file under the mount, separated by NUL bytes.
+std::string saveOverBindMount() {
+#ifndef __linux__
+  return std::string(skipMark) + "a bind mount in a mount namespace of our own needs Linux";
+#else
+  const std::string reason = " (RefusedNewFileOrRenameGetsTheFileRewrittenInPlace injects EBUSY)";
+  if (!enterOwnMountNamespace()) {
+    return std::string(skipMark) + errorText("no mount namespace of our own") + reason;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string(skipMark) + errorText("making mounts private") + reason;
+  }
+  writeFile("mounted.ini", exampleFile);
+  writeFile("balanzo.ini", "under the mount");
+  if (::mount("mounted.ini", "balanzo.ini", nullptr, MS_BIND, nullptr) != 0) {
+    return std::string(skipMark) + errorText("bind-mounting a file") + reason;
+  }
+  std::string report = failureOfSave() + '\0';
+  report += contentOf("mounted.ini") + '\0';
+  if (::umount("balanzo.ini") != 0) return errorText("umount");
+  return report + contentOf("balanzo.ini");
+#endif
+}
+
+TEST_F(SaveFaultsTest, FileMountedOnTheNameIsRewrittenInPlace) {
+  const ChildOutcome outcome = inChild(saveOverBindMount);
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  const std::vector<std::string> parts = splitAtNul(outcome.report);
+  ASSERT_EQ(parts.size(), 3u) << outcome.report;
+  EXPECT_EQ(parts[0], noFailure);
+  EXPECT_EQ(parts[1], metricFile);
+  EXPECT_EQ(parts[2], "under the mount");
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "mounted.ini"}));
+}
+
 // --- A user without the right to write --------------------------------------
 
 struct AccessCase {
@@ -584,6 +679,65 @@ TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
                          caseName<AccessCase>);
+
+// --- A file shared by a group ------------------------------------------------
+
+// A group that the user nobody is made a member of, or not, for a test.
+constexpr gid_t crewGroup = 4242;
+
+struct CrewCase {
+  const char* name;
+  mode_t directoryMode;  // the directory belongs to root and the crew
+  mode_t fileMode;       // so does balanzo.ini
+  bool saverInCrew;      // the user nobody saves, as a member of the crew or not
+  uid_t owner;           // the file's owner afterwards (the crew's group stays)
+};
+
+// A save by a user who may write the file but not give a new file its owner
+// keeps the group, so that the rest of the crew keep their access: the new
+// file gets it where the user belongs to the group, else the file is
+// rewritten where it stands (owner, group and all).
+const CrewCase crewCases[] = {
+    {"MemberKeepsTheGroup", 0770, 0660, true, nobodyUser},
+    {"OutsiderRewritesInPlace", 0777, 0666, false, 0},
+};
+
+void PrintTo(const CrewCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveByCrew : public SaveFaultsTest, public ::testing::WithParamInterface<CrewCase> {};
+
+TEST_P(SaveByCrew, KeepsTheFilesGroupAndMode) {
+  const CrewCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as a member of a group needs root";
+  writeFile("balanzo.ini", exampleFile);
+  ASSERT_EQ(::chown("balanzo.ini", 0, crewGroup), 0);
+  ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
+  ASSERT_EQ(::chown(".", 0, crewGroup), 0);
+  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+
+  const ChildOutcome outcome = inChild([&c] {
+    const gid_t groups[] = {crewGroup};
+    if (::setgroups(c.saverInCrew ? 1 : 0, groups) != 0 ||
+        ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
+        ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
+      return std::string(skipMark) + errorText("switching to the user nobody");
+    }
+    return failureOfSave();
+  });
+  ::chmod(".", 0700);
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  EXPECT_EQ(outcome.report, noFailure);
+  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  struct stat after {};
+  ASSERT_EQ(::stat("balanzo.ini", &after), 0);
+  EXPECT_EQ(after.st_gid, crewGroup);
+  EXPECT_EQ(after.st_uid, c.owner);
+  EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SaveByCrew, ::testing::ValuesIn(crewCases), caseName<CrewCase>);
 
 // --- A lock on the settings file -------------------------------------------
 

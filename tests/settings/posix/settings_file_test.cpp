@@ -14,6 +14,8 @@
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
 #include "settings/settings_text.h"
+#include "settings/temporary_file.h"
+#include "settings/whole_file_save.h"
 #include "support/settings_fixtures.h"
 
 namespace balanzo {
@@ -281,6 +283,32 @@ TEST_F(SettingsFileTest, HardLinkedFileIsRewrittenForEveryName) {
   EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "other.ini"}));
 }
 
+// Any other file beside balanzo.ini is saved the same way, with any bytes:
+// its own leftovers are cleaned, balanzo.ini's are not touched, and an old
+// file keeps its permissions; each way of saving writes exactly the bytes.
+TEST_F(SettingsFileTest, AnyFileNameAndBytesSaveAsTheSettingsFileDoes) {
+  const std::string bytes = std::string("name;corner\n\0\x1a\xff", 15) + std::string(9000, 'x');
+  writeFile("balanzo.ini", exampleFile);
+  const std::string settingsLeftover = temporaryName("balanzo.ini", "stale001");
+  writeFile(settingsLeftover, "1,0");
+  writeFile(temporaryName("balanzo-setups.csv", "stale001"), "half");
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_EQ(contentOf("balanzo-setups.csv"), bytes);
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), (std::set<std::string>{settingsLeftover, "balanzo-setups.csv", "balanzo.ini"}));
+
+  ::chmod("balanzo-setups.csv", 0640);
+  saveWholeFile(testing::hostOps(), "./balanzo-setups.csv", "short");
+  EXPECT_EQ(contentOf("balanzo-setups.csv"), "short");
+  EXPECT_EQ(modeOf("balanzo-setups.csv"), 0640u);
+
+  fs::create_hard_link("balanzo-setups.csv", "linked.csv");  // rewritten in place
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_EQ(contentOf("linked.csv"), bytes);
+  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", "");
+  EXPECT_EQ(contentOf("linked.csv"), "");
+}
+
 // The host's operations, with one of them made to fail.
 enum class Step { access, create, write, setMode, sync, close, rename, openOld, readOld, resize };
 
@@ -380,7 +408,6 @@ const std::vector<FaultCase> faultCases{
     {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
     {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
     {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
-    {"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"},
     {"RenameOnReadOnlyFileSystem", Step::rename, EROFS, 0, "Path/File access error"},
 };
 
@@ -412,6 +439,7 @@ std::vector<FaultCase> newFileFaultCases() {
   cases.push_back({"DirectoryNotWritable", Step::create, EACCES, 0, "Path/File access error"});
   cases.push_back({"NoRoomForNewFile", Step::create, ENOSPC, 0, "Too many files"});
   cases.push_back({"NoInodeWithinQuota", Step::create, EDQUOT, 0, "Too many files"});
+  cases.push_back({"RenameBusy", Step::rename, EBUSY, 0, "Permission denied"});
   return cases;
 }
 
@@ -463,15 +491,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, NewFileSaveFault, ::testing::ValuesIn(newFileFa
                          caseName<FaultCase>);
 
 // A directory that takes no new file, a file system without a free inode
-// (or an inode quota used up), or a directory that refuses the rename
-// (sticky, another owner's), while the file itself may be written.
+// (or an inode quota used up), a directory that refuses the rename (sticky,
+// another owner's), or a file that no rename can replace (a file mounted on
+// the name: EBUSY, or EXDEV), while the file itself may be written.
 TEST_F(SettingsFileTest, RefusedNewFileOrRenameGetsTheFileRewrittenInPlace) {
   writeFile("balanzo.ini", exampleFile);
   ::chmod("balanzo.ini", 0640);
   for (const auto& [step, refusal] :
        {std::pair{Step::create, EACCES}, std::pair{Step::create, EPERM},
         std::pair{Step::create, ENOSPC}, std::pair{Step::create, EDQUOT},
-        std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM}}) {
+        std::pair{Step::rename, EACCES}, std::pair{Step::rename, EPERM},
+        std::pair{Step::rename, EBUSY}, std::pair{Step::rename, EXDEV}}) {
     SCOPED_TRACE(std::strerror(refusal));
     FaultyOps ops(step, refusal);
     EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);

@@ -7,6 +7,7 @@
 // are skipped, with a message, without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -29,6 +30,7 @@
 #include "core/program_errors.h"
 #include "settings/posix/posix_file_ops.h"
 #include "settings/settings_file.h"
+#include "settings/temporary_file.h"
 #include "support/child_process.h"
 #include "support/settings_fixtures.h"
 
@@ -40,6 +42,9 @@ namespace fs = std::filesystem;
 using namespace balanzo::testing;  // the shared settings fixtures
 
 constexpr char needsRoot[] = "acting as another user needs root";
+
+// The name of a leftover of a save that never finished.
+std::string leftoverName() { return temporaryName("balanzo.ini", "left0ver"); }
 
 // Every test runs in a fresh directory of its own.
 class SharedDirectoryTest : public ::testing::Test {
@@ -173,6 +178,54 @@ TEST_F(SharedDirectoryTest, LinkPutInPlaceOfTheCheckedFileIsNotWrittenThrough) {
   EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "other.ini", "secret.ini"}));
 }
 
+// --- A hard link planted in a shared directory ---------------------------------
+
+struct HardLinkCase {
+  const char* name;
+  mode_t directoryMode;
+  bool noNewFile;       // the directory takes no new file: only in place would do
+  const char* failure;  // nullptr: saved
+  bool writtenThrough;  // the other name's file has the new sheet
+};
+
+// Where anybody may put names (sticky and world-writable), a second name of
+// the file may be another user's link to a file of their choosing (the
+// system's protected_hardlinks rule may be off): the save never writes
+// through it, but replaces the name alone, or fails. Elsewhere every name
+// keeps the same file.
+const HardLinkCase hardLinkCases[] = {
+    {"StickyWorldWritableReplacesTheName", 01777, false, nullptr, false},
+    {"StickyWorldWritableNoNewFileFails", 01777, true, "Path/File access error", false},
+    {"StickyGroupWritableKeepsTheLink", 01770, false, nullptr, true},
+    {"WorldWritableNotStickyKeepsTheLink", 0777, true, nullptr, true},
+};
+
+void PrintTo(const HardLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedHardLink : public SharedDirectoryTest,
+                        public ::testing::WithParamInterface<HardLinkCase> {};
+
+TEST_P(PlantedHardLink, IsWrittenThroughOnlyOutsideSharedDirectories) {
+  const HardLinkCase& c = GetParam();
+  fs::create_directory("private");
+  writeFile("private/secret.ini", exampleFile);
+  fs::create_hard_link("private/secret.ini", "balanzo.ini");
+  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
+  NoNewFileOps noNewFile;
+  FileOps& ops = c.noNewFile ? static_cast<FileOps&>(noNewFile) : hostOps();
+  const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
+  ::chmod(".", 0700);
+
+  EXPECT_EQ(failure, c.failure == nullptr ? noFailure : c.failure);
+  EXPECT_EQ(contentOf("private/secret.ini"), c.writtenThrough ? metricFile : exampleFile);
+  EXPECT_EQ(contentOf("balanzo.ini"), c.failure == nullptr ? metricFile : exampleFile);
+  EXPECT_EQ(fs::equivalent("balanzo.ini", "private/secret.ini"), c.writtenThrough || c.failure != nullptr);
+  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "private"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedDirectories, PlantedHardLink, ::testing::ValuesIn(hardLinkCases),
+                         caseName<HardLinkCase>);
+
 // --- A FIFO where a file was ----------------------------------------------------
 
 // Ends the child (and so fails its test) should anything in it hang.
@@ -209,7 +262,7 @@ class FlippingOps : public PosixFileOps {
 
  private:
   void flip(const std::string& path) {
-    if (path != ".balanzo.ini.Flip01") return;
+    if (path != leftoverName()) return;
     fs::remove(path);
     flipped_ = ::mkfifo(path.c_str(), 0666) == 0;
   }
@@ -217,7 +270,7 @@ class FlippingOps : public PosixFileOps {
 
 TEST_F(SharedDirectoryTest, SaveNeverWaitsForAFifoAtALeftoversName) {
   writeFile("balanzo.ini", exampleFile);
-  writeFile(".balanzo.ini.Flip01", "1,0");
+  writeFile(leftoverName(), "1,0");
   const ChildOutcome outcome = inChild([] {
     ::alarm(kHangSeconds);
     FlippingOps ops;
@@ -227,7 +280,7 @@ TEST_F(SharedDirectoryTest, SaveNeverWaitsForAFifoAtALeftoversName) {
   ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
   EXPECT_EQ(outcome.report, noFailure);
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Flip01", "balanzo.ini"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{leftoverName(), "balanzo.ini"}));
 }
 
 // --- A lease held by another process -------------------------------------------
@@ -315,7 +368,7 @@ TEST_P(LeasedLeftover, NeverStallsTheSave) {
   if (c.heldByNobody && ::geteuid() != 0) GTEST_SKIP() << needsRoot;
   writeFile("balanzo.ini", exampleFile);
   ::chmod(".", 01777);
-  LeaseHolder holder(".balanzo.ini.Lease1", c.heldByNobody);
+  LeaseHolder holder(leftoverName().c_str(), c.heldByNobody);
   if (!holder.held()) GTEST_SKIP() << "no lease to be had: " << holder.problem();
 
   const ChildOutcome outcome = inChild([] {
@@ -327,7 +380,7 @@ TEST_P(LeasedLeftover, NeverStallsTheSave) {
   ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
   EXPECT_EQ(outcome.report, noFailure);
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{".balanzo.ini.Lease1", "balanzo.ini"}));
+  EXPECT_EQ(entries(), (std::set<std::string>{leftoverName(), "balanzo.ini"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Leases, LeasedLeftover, ::testing::ValuesIn(leaseCases),
@@ -411,6 +464,34 @@ TEST_F(SharedDirectoryTest, SaveRacingAnotherNeverFailsAndLeavesOneSheet) {
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
+// A save with no descriptor left for a second handle on its new file (the
+// lock's), while another save runs as it writes: that one must not take the
+// file being written for a leftover.
+TEST_F(SharedDirectoryTest, SaveWithoutADescriptorToSpareStillLocksItsNewFile) {
+  class ShortOfDescriptorsOps : public PosixFileOps {
+   public:
+    int openForReading(const std::string& path, FileHandle& file) override {
+      if (path.rfind(".balanzo.ini.", 0) == 0) return EMFILE;
+      return PosixFileOps::openForReading(path, file);
+    }
+    int write(FileHandle file, const char* data, std::size_t size, std::size_t& written) override {
+      if (!othersSaved_) {
+        othersSaved_ = true;
+        saveSettings(exampleSheet(), hostOps());
+      }
+      return PosixFileOps::write(file, data, size, written);
+    }
+    bool othersSaved_ = false;
+  } ops;
+  writeFile("balanzo.ini", metricFile);
+  WeightSheet english;
+  english.units = -1;
+  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
+  EXPECT_TRUE(ops.othersSaved_);
+  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // A save rewriting the file in place that pauses between writing its text
 // and cutting the file to its length, while another process's save of a
 // shorter sheet runs.
@@ -444,6 +525,104 @@ TEST_F(SharedDirectoryTest, SavesRewritingInPlaceTakeTurns) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
   // The other save came second: its sheet, exactly.
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// Its save rewriting in place stalls between writing and cutting, for longer
+// than any other save should be made to wait (a slow sync, a network file
+// system, SIGSTOP); another process's save of a longer sheet waits for its
+// turn all that time, never writing in between.
+class StalledInPlaceOps : public NoNewFileOps {
+ public:
+  int resize(FileHandle fd, std::uint64_t length) override {
+    if (other_ < 0) stallWhileAnotherSaves(fd);
+    return NoNewFileOps::resize(fd, length);
+  }
+  pid_t other_ = -1;
+  bool otherWaited_ = false;
+
+ private:
+  // The other save, which tells through a pipe when it first waits for its
+  // turn (asking whether to end, as it does while it waits).
+  class WaitingOps : public NoNewFileOps {
+   public:
+    explicit WaitingOps(int waiting) : waiting_(waiting) {}
+    int stopStatus() override {
+      if (waiting_ >= 0) {
+        sendAll(waiting_, "w");
+        ::close(waiting_);
+        waiting_ = -1;
+      }
+      return 0;
+    }
+
+   private:
+    int waiting_;
+  };
+
+  void stallWhileAnotherSaves(FileHandle fd) {
+    const std::string written = contentOf("balanzo.ini");
+    int waiting[2];
+    if (::pipe(waiting) != 0) return;
+    other_ = ::fork();
+    if (other_ == 0) {
+      ::close(static_cast<int>(fd));  // a process of its own, not sharing this one's lock
+      ::close(waiting[0]);
+      WaitingOps ops(waiting[1]);
+      const std::string failure = failureOf([&] { saveSettings(exampleSheet(), ops); });
+      ::_exit(failure == noFailure ? 0 : 1);
+    }
+    ::close(waiting[1]);
+    otherWaited_ = receiveAll(waiting[0]) == "w";
+    ::close(waiting[0]);
+    // Past the few seconds after which a wait might give up, unless the
+    // other save writes before.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5500);
+    while (std::chrono::steady_clock::now() < until && contentOf("balanzo.ini") == written) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+};
+
+TEST_F(SharedDirectoryTest, SaveInPlaceWaitsForItsTurnHoweverLongTheOtherStalls) {
+  writeFile("balanzo.ini", exampleFile);
+  StalledInPlaceOps ops;
+  EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
+  ASSERT_GT(ops.other_, 0);
+  int status = 0;
+  waitFor(ops.other_, status);
+  EXPECT_TRUE(ops.otherWaited_);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+  // Not the stalled save's cut over the other's text: the other's sheet whole.
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
+// A request to end the program (a terminating signal) ends that wait, and
+// nothing is written.
+TEST_F(SharedDirectoryTest, RequestToEndStopsTheWaitForTheTurn) {
+  class EndingOps : public NoNewFileOps {
+   public:
+    int stopStatus() override { return ++asked_ > 20 ? 143 : 0; }
+    int asked_ = 0;
+  };
+  writeFile("balanzo.ini", exampleFile);
+  const ChildOutcome outcome = inChild([] {
+    ::alarm(kHangSeconds);
+    // Another save's turn, held for as long as this process lives.
+    const int fd = ::open("balanzo.ini", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return errorText("locking");
+    EndingOps ops;
+    try {
+      saveSettings(metricSheet(), ops);
+    } catch (const ProgramExit& exit) {
+      return "ended with " + std::to_string(exit.status);
+    }
+    return std::string("saved");
+  });
+  ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
+  EXPECT_EQ(outcome.report, "ended with 143");
+  EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
 }
 
