@@ -28,12 +28,14 @@ CornerSet cornerSetOf(double leftFront, double rightFront, double leftRear, doub
 struct SetupTargets {
   std::optional<double> minimumTotal;  // none: the measured total
   double front = 50, right = 50, cross = 50;
+  bool operator==(const SetupTargets&) const = default;
 };
 
 struct CarGeometry {
   double wheelbase = 0;               // front axle to rear axle
   double track = 0;                   // between the wheels' centres
   std::optional<double> weightPerTurn;  // weight one turn of the jack bolt moves
+  bool operator==(const CarGeometry&) const = default;
 };
 
 struct Ballast {
