@@ -22,13 +22,14 @@ int main(int argc, char** argv) {
         return balanzo::printCommandLineAnswer(*answer, stdout, stderr);
       }
     }
+    const balanzo::RunOptions options = balanzo::runOptions(arguments);
     const auto terminal = balanzo::openHostTerminal();
     // A terminating signal also ends a load or a save that is under way.
     const auto fileOps = balanzo::makeHostFileOps([&terminal] { return terminal->stopStatus(); });
     const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
-    return balanzo::runProgram(console, sheet, settingsFile);
+    return balanzo::runProgram(console, sheet, settingsFile, {.setupTools = options.tools});
   } catch (const balanzo::FatalError& failure) {
     // The terminal could not be taken: nothing was drawn.
     std::fprintf(stderr, "%s\n", failure.what());

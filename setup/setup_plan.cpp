@@ -63,10 +63,11 @@ CornerSet withBallast(const CornerSet& m, double mass, double front, double righ
 
 CornerSet cornerSetOf(double leftFront, double rightFront, double leftRear, double rightRear) {
   CornerSet s{leftFront, rightFront, leftRear, rightRear};
-  s.total = ((rightFront + rightRear) + leftRear) + leftFront;
-  s.front = shareOf(leftFront + rightFront, s.total);
-  s.right = shareOf(rightFront + rightRear, s.total);
-  s.cross = shareOf(rightFront + leftRear, s.total);
+  const CornerPairs pairs = cornerPairs(leftFront, rightFront, leftRear, rightRear);
+  s.total = pairs.rightSide + leftRear + leftFront;  // in the sheet's order of the corner sum
+  s.front = shareOf(pairs.frontEnd, s.total);
+  s.right = shareOf(pairs.rightSide, s.total);
+  s.cross = shareOf(pairs.cross, s.total);
   return s;
 }
 
@@ -91,10 +92,10 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   ballast.mass = total - measured.total;
   CornerSet placed = measured;
   if (ballast.mass > 0) {
-    const Fraction front = fractionFor(total * targets.front / 100, measured.leftFront + measured.rightFront,
-                                       ballast.mass);
-    const Fraction right = fractionFor(total * targets.right / 100, measured.rightFront + measured.rightRear,
-                                       ballast.mass);
+    const CornerPairs pairs = cornerPairs(measured.leftFront, measured.rightFront, measured.leftRear,
+                                          measured.rightRear);
+    const Fraction front = fractionFor(total * targets.front / 100, pairs.frontEnd, ballast.mass);
+    const Fraction right = fractionFor(total * targets.right / 100, pairs.rightSide, ballast.mass);
     ballast.behindFrontAxle = car.wheelbase * (1 - front.value);
     ballast.rightOfCentre = car.track * (right.value - 0.5);
     ballast.reachable = !front.clamped && !right.clamped;
@@ -108,7 +109,8 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
 
   // A transfer d onto the cross diagonal changes the cross weight by 2d and
   // leaves the total, both ends and both sides as they are.
-  plan.wedge.diagonal = (total * targets.cross / 100 - (placed.rightFront + placed.leftRear)) / 2;
+  const double crossWeight = cornerPairs(placed.leftFront, placed.rightFront, placed.leftRear, placed.rightRear).cross;
+  plan.wedge.diagonal = (total * targets.cross / 100 - crossWeight) / 2;
   if (car.weightPerTurn) plan.wedge.turns = plan.wedge.diagonal / *car.weightPerTurn;
   return plan;
 }

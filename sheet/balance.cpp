@@ -40,9 +40,9 @@ float cornerSum(const WeightSheet& s) {
   return storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
 }
 
-CornerPairs cornerPairs(float leftFront, float rightFront, float leftRear, float rightRear) {
-  return {sum(leftFront, rightFront), sum(leftRear, rightRear), sum(leftFront, leftRear),
-          sum(rightFront, rightRear),  sum(rightFront, leftRear), sum(leftFront, rightRear)};
+CornerPairs cornerPairs(double leftFront, double rightFront, double leftRear, double rightRear) {
+  return {leftFront + rightFront, leftRear + rightRear,  leftFront + leftRear,
+          rightFront + rightRear, rightFront + leftRear, leftFront + rightRear};
 }
 
 CornerPairs cornerPairs(const WeightSheet& s) { return cornerPairs(s.leftFront, s.rightFront, s.leftRear, s.rightRear); }

@@ -30,9 +30,9 @@ struct CornerPairs {
   double otherDiagonal = 0;  // left front + right rear
 };
 
-// The pairs of the four corners as the calculations take them: two stored
-// weights added in double.
-CornerPairs cornerPairs(float leftFront, float rightFront, float leftRear, float rightRear);
+// The pairs of the four corners as the calculations take them: two weights
+// added in double (stored float32 weights are held exactly in double).
+CornerPairs cornerPairs(double leftFront, double rightFront, double leftRear, double rightRear);
 CornerPairs cornerPairs(const WeightSheet& sheet);
 
 // The same pairs each stored as float32, as the table shows them.
