@@ -132,14 +132,20 @@ std::string onTargetRow(const SetupPlan& plan, double tolerance) {
   return row;
 }
 
+// A weight with the sheet's units after it, where it has units.
+std::string weightWithUnits(const WeightSheet& sheet, double value) {
+  std::string text = weightText(value);
+  if (const std::string units = unitsWord(sheet); !units.empty()) text.append(" ").append(units);
+  return text;
+}
+
 void drawBallast(ToolsScreen& t, const SetupPlan& plan) {
   const Ballast& b = plan.ballast;
-  const std::string units = unitsWord(t.sheet);
   std::string line = fitted("  BALLAST", kLabelWidth);
   std::string second(kIndent);
   if (b.mass > 0) {
     const double side = *b.rightOfCentre;
-    line.append(weightText(b.mass)).append(" ").append(units).append(", ");
+    line.append(weightWithUnits(t.sheet, b.mass)).append(", ");
     line.append(weightText(*b.behindFrontAxle)).append(" behind the front axle, ");
     line.append(weightText(std::fabs(side))).append(side < 0 ? " left of centre" : " right of centre");
     if (b.reachable) {
@@ -163,12 +169,19 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan) {
   writeRow(t.console, kBallastRow + 1, second);
 }
 
+// Below half the table's last place a wedge would show as 0.0: none.
+constexpr double kNoWedge = 0.05;
+
 void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   const Wedge& w = plan.wedge;
-  const bool ontoCross = w.diagonal >= 0;
-  const char* gaining = ontoCross ? "RF+LR" : "LF+RR";
   std::string line = fitted("  WEDGE", kLabelWidth);
-  line.append(weightText(std::fabs(w.diagonal))).append(" ").append(unitsWord(t.sheet)).append(" onto ");
+  if (std::fabs(w.diagonal) < kNoWedge) {
+    writeRow(t.console, kWedgeRow, line.append("none: the cross weight is as the targets want it"));
+    return;
+  }
+  const bool ontoCross = w.diagonal > 0;
+  const char* gaining = ontoCross ? "RF+LR" : "LF+RR";
+  line.append(weightWithUnits(t.sheet, std::fabs(w.diagonal))).append(" onto ");
   line.append(gaining).append(ontoCross ? ": RF and LR gain it, LF and RR lose it"
                                         : ": LF and RR gain it, RF and LR lose it");
   std::string second(kIndent);

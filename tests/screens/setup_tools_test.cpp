@@ -182,6 +182,20 @@ TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   EXPECT_EQ(again.row(16), "              type the weight per turn (7) for the turns");
 }
 
+TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
+  TempDirectory::write("balanzo.ini", "1,100,100,100,100,400,50,50,50,50\r\n0,25,25,25,25,0,50\r\n");
+  press("6");
+  enter('5', "2.5").enter('6', "1.5");
+  run();
+  EXPECT_EQ(row(4), "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  kg");
+  EXPECT_EQ(row(7), "  CHANGE           0.0     0.0     0.0     0.0     0.0     0.0     0.0");
+  EXPECT_EQ(row(12), "  ON TARGET        yes     yes     yes");
+  EXPECT_EQ(row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(row(14), "              front and right are on target");
+  EXPECT_EQ(row(15), "  WEDGE       none: the cross weight is as the targets want it");
+  EXPECT_EQ(row(16), "");
+}
+
 TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   press("6L");
   terminal.pause(5).keys("Heat 1\r").pause(5).keys("soft rear, \"2\" turns\r");
