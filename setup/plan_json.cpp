@@ -1,21 +1,22 @@
 #include "setup/plan_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
+#include "numbers/float_charconv.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
 namespace {
 
-// Beyond this a double no longer holds every hundredth: written as it is.
+// Beyond this a double no longer holds every hundredth: written with the 17
+// digits that give it back ("1.2345678901234567e+15", a JSON number too).
 constexpr double kLargestHundredths = 1e15;
 
-std::string shortestText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+std::string scientificText(double value) {
+  char buffer[40];
+  const auto result = toScientificChars(buffer, buffer + sizeof buffer, value, 16);
   return std::string(buffer, result.ptr);
 }
 
@@ -60,7 +61,7 @@ const char* unitsJson(std::int16_t units) {
 
 std::string hundredthsText(double value) {
   if (!std::isfinite(value)) return "null";
-  if (std::fabs(value) >= kLargestHundredths) return shortestText(value);
+  if (std::fabs(value) >= kLargestHundredths) return scientificText(value);
   const auto hundredths = static_cast<long long>(std::round(value * 100));
   if (hundredths == 0) return "0";
   const unsigned long long magnitude = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)

@@ -194,6 +194,7 @@ TEST(PlanJson, NumbersAreRoundedToHundredthsHalvesAwayFromZero) {
       {0, "0"},         {-0.0, "0"},       {-0.004, "0"},     {0.005, "0.01"},   {-0.005, "-0.01"},
       {306, "306"},     {-15, "-15"},      {25.5, "25.5"},    {-0.25, "-0.25"},  {49.13793, "49.14"},
       {1.10, "1.1"},    {12345.678, "12345.68"},              {0.1, "0.1"},
+      {-2.5e15, "-2.5000000000000000e+15"},
   };
   for (const Case& c : cases) EXPECT_EQ(hundredthsText(c.value), c.text) << c.value;
 }
