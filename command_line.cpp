@@ -2,15 +2,26 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string_view>
+#include <variant>
 
+#include "core/program_errors.h"
 #include "core/version.h"
+#include "numbers/number_text.h"
+#include "settings/settings_file.h"
+#include "setup/plan_json.h"
+#include "setup/setup_plan.h"
+#include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: balanzo [--help | --version]\n";
+constexpr std::string_view kUsage =
+    "Usage: balanzo [--help | --version | --tools]\n"
+    "       balanzo plan [--file PATH] --front PERCENT --right PERCENT --cross PERCENT\n"
+    "                    --wheelbase LENGTH --track LENGTH [--total WEIGHT] [--per-turn WEIGHT]\n";
 
 constexpr std::string_view kHelp =
     "Corner weights for the track: type the four corner weights, or a total and\n"
@@ -19,12 +30,28 @@ constexpr std::string_view kHelp =
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "  --tools    run with the setup tools on menu key 6 (targets, ballast,\n"
+    "             wedge and the setups log balanzo-setups.csv)\n"
+    "\n"
+    "  plan       print the setup plan for the sheet in balanzo.ini as one JSON\n"
+    "             object: the targets' corners, the ballast (mass, x behind the\n"
+    "             front axle, y right of the centreline) and the wedge\n"
+    "    --file PATH         the settings file (default balanzo.ini)\n"
+    "    --front PERCENT     the wanted front share\n"
+    "    --right PERCENT     the wanted right share\n"
+    "    --cross PERCENT     the wanted cross share (right front + left rear)\n"
+    "    --wheelbase LENGTH  front axle to rear axle\n"
+    "    --track LENGTH      between the wheels' centres, in the same unit\n"
+    "    --total WEIGHT      the minimum total (default: the measured total)\n"
+    "    --per-turn WEIGHT   the weight one turn of the jack bolt moves\n"
     "\n"
     "Run it without arguments in a terminal of at least 80 columns and 24 rows;\n"
     "see balanzo(1) for the keys.\n";
 
 constexpr int kBadArguments = 2;
 constexpr int kAnswerNotWritten = 1;
+constexpr std::string_view kToolsOption = "--tools";
+constexpr std::string_view kPlanCommand = "plan";
 
 CommandLineAnswer refuse(std::string_view argument) {
   std::string err = "balanzo: unrecognised argument '";
@@ -34,15 +61,125 @@ CommandLineAnswer refuse(std::string_view argument) {
   return {kBadArguments, {}, err};
 }
 
+CommandLineAnswer refusePlan(std::string_view message) {
+  std::string err = "balanzo plan: ";
+  err.append(message).append("\n").append(kUsage);
+  return {kBadArguments, {}, err};
+}
+
+// --- balanzo plan -------------------------------------------------------------
+
+constexpr std::string_view kPlanOptions[] = {"--file",  "--front",     "--right", "--cross",
+                                             "--total", "--wheelbase", "--track", "--per-turn"};
+
+bool isPlanOption(std::string_view name) {
+  for (std::string_view option : kPlanOptions) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
+// The options and their values (as --name VALUE or --name=VALUE), or the
+// message of the first that is wrong.
+using PlanOptions = std::map<std::string, std::string, std::less<>>;
+
+std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* const> arguments) {
+  PlanOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    std::string_view value;
+    const std::size_t equals = argument.find('=');
+    const bool hasInlineValue = equals != std::string_view::npos;
+    const std::string_view name = argument.substr(0, equals);
+    if (!isPlanOption(name)) return "unrecognised argument '" + std::string(argument) + "'";
+    if (hasInlineValue) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return std::string(name) + " needs a value";
+    }
+    if (!options.emplace(std::string(name), std::string(value)).second) {
+      return std::string(name) + " is given twice";
+    }
+  }
+  return options;
+}
+
+// A value in the program's number forms (as typed at a prompt), finite.
+std::optional<double> numberOption(const PlanOptions& options, std::string_view name, std::string& problem) {
+  const auto found = options.find(name);
+  if (found == options.end()) return std::nullopt;
+  const std::string& text = found->second;
+  const ParsedNumber number = textToNumber(text, NumberKind::float32);
+  if (text.find_first_not_of(" \t") == std::string::npos || number.error != NumberError::none ||
+      number.next != text.size()) {
+    problem = std::string(name) + " '" + text + "' is not a number";
+    return std::nullopt;
+  }
+  return number.value;
+}
+
+CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& files) {
+  auto read = readPlanOptions(arguments);
+  if (auto* problem = std::get_if<std::string>(&read)) return refusePlan(*problem);
+  const PlanOptions& options = std::get<PlanOptions>(read);
+
+  std::string problem;
+  SetupTargets targets;
+  CarGeometry car;
+  struct Required {
+    const char* name;
+    double* value;
+  };
+  const Required required[] = {{"--front", &targets.front},       {"--right", &targets.right},
+                               {"--cross", &targets.cross},       {"--wheelbase", &car.wheelbase},
+                               {"--track", &car.track}};
+  for (const Required& r : required) {
+    const auto value = numberOption(options, r.name, problem);
+    if (!problem.empty()) return refusePlan(problem);
+    if (!value) return refusePlan(std::string(r.name) + " is needed");
+    *r.value = *value;
+  }
+  targets.minimumTotal = numberOption(options, "--total", problem);
+  if (!problem.empty()) return refusePlan(problem);
+  car.weightPerTurn = numberOption(options, "--per-turn", problem);
+  if (!problem.empty()) return refusePlan(problem);
+
+  const auto file = options.find("--file");
+  const SettingsFile settings(files, file != options.end() ? file->second : settingsFileName);
+  WeightSheet sheet;
+  // The loader's own messages and status, as at start-up.
+  if (!settingsFileExists(settings)) return {kFailureStatus, {}, "Initialization file does not exist\n"};
+  try {
+    readSettingsFile(sheet, settings);
+  } catch (const FatalError& failure) {
+    return {failure.status(), {}, std::string(failure.what()) + "\n"};
+  }
+  const CornerSet measured = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
+  const auto plan = planSetup(measured, targets, car);
+  if (auto* refusal = std::get_if<PlanRefusal>(&plan)) return refusePlan(refusal->message);
+  return {0, planJson(std::get<SetupPlan>(plan), sheet.units) + "\n", {}};
+}
+
 }  // namespace
 
-std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> arguments) {
+std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> arguments, FileOps& files) {
   if (arguments.empty()) return std::nullopt;
   const std::string_view option = arguments[0];
-  if (arguments.size() > 1) return refuse(option == "--help" || option == "--version" ? arguments[1] : option);
+  if (option == kPlanCommand) return answerPlan(arguments.subspan(1), files);
+  if (arguments.size() > 1) {
+    const bool alone = option == "--help" || option == "--version" || option == kToolsOption;
+    return refuse(alone ? arguments[1] : option);
+  }
+  if (option == kToolsOption) return std::nullopt;
   if (option == "--help") return CommandLineAnswer{0, std::string(kUsage).append(kHelp), {}};
   if (option == "--version") return CommandLineAnswer{0, "balanzo " + std::string(kVersion) + "\n", {}};
   return refuse(option);
+}
+
+RunOptions runOptions(std::span<const char* const> arguments) {
+  return {arguments.size() == 1 && std::string_view(arguments[0]) == kToolsOption};
 }
 
 int printCommandLineAnswer(const CommandLineAnswer& answer, std::FILE* out, std::FILE* err) {

@@ -1,5 +1,5 @@
-// BALANZO: corner weights for the track. main answers --help and --version;
-// otherwise it owns the terminal, the file operations, the console and the
+// BALANZO: corner weights for the track. main answers --help, --version and
+// plan; otherwise it owns the terminal, the file operations, the console and the
 // weight sheet for the whole run and hands them to the main loop.
 #include <cstdio>
 #include <exception>
@@ -15,17 +15,21 @@
 
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-  if (const auto answer = balanzo::answerCommandLine(arguments)) {
-    return balanzo::printCommandLineAnswer(*answer, stdout, stderr);
-  }
   try {
+    {
+      const auto files = balanzo::makeHostFileOps();
+      if (const auto answer = balanzo::answerCommandLine(arguments, *files)) {
+        return balanzo::printCommandLineAnswer(*answer, stdout, stderr);
+      }
+    }
+    const balanzo::RunOptions options = balanzo::runOptions(arguments);
     const auto terminal = balanzo::openHostTerminal();
     // A terminating signal also ends a load or a save that is under way.
     const auto fileOps = balanzo::makeHostFileOps([&terminal] { return terminal->stopStatus(); });
     const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
-    return balanzo::runProgram(console, sheet, settingsFile);
+    return balanzo::runProgram(console, sheet, settingsFile, {.setupTools = options.tools});
   } catch (const balanzo::FatalError& failure) {
     // The terminal could not be taken: nothing was drawn.
     std::fprintf(stderr, "%s\n", failure.what());

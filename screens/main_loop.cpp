@@ -7,6 +7,7 @@
 #include "screens/load_settings.h"
 #include "screens/menu.h"
 #include "screens/page_header.h"
+#include "screens/setup_tools.h"
 #include "screens/units_question.h"
 #include "screens/value_prompts.h"
 #include "screens/weight_table.h"
@@ -21,62 +22,80 @@ namespace {
 // also takes away what a refused answer left below the input line.
 enum class Redraw { TableAndMenu, WholeScreen };
 
-void redraw(Console& console, const WeightSheet& sheet, Redraw what) {
+// The main screen of one run: its sheet, its file and its menu.
+struct MainScreen {
+  Console& console;
+  WeightSheet& sheet;
+  const SettingsFile& file;
+  const ProgramFeatures& features;
+  MainMenuOptions menu{features.setupTools};
+};
+
+void redraw(const MainScreen& screen, Redraw what) {
   if (what == Redraw::WholeScreen) {
-    console.clearScreen();
-    drawPageHeader(console);
+    screen.console.clearScreen();
+    drawPageHeader(screen.console);
   }
-  drawWeightTable(console, sheet);
-  drawMenu(console);
+  drawWeightTable(screen.console, screen.sheet);
+  drawMenu(screen.console, screen.menu);
 }
 
-void startUp(Console& console, WeightSheet& sheet, const SettingsFile& file) {
-  console.setColors(15, 0);
-  console.clearScreen();
-  drawPageHeader(console);
-  loadSettings(console, sheet, file);
-  redraw(console, sheet, Redraw::WholeScreen);
+void startUp(const MainScreen& screen) {
+  screen.console.setColors(15, 0);
+  screen.console.clearScreen();
+  drawPageHeader(screen.console);
+  loadSettings(screen.console, screen.sheet, screen.file);
+  redraw(screen, Redraw::WholeScreen);
 }
 
-// Runs what a one-character key selects; keys that select nothing do nothing.
-Redraw runKey(Console& console, WeightSheet& sheet, const SettingsFile& file, std::uint8_t key) {
-  if (key >= '0' && key <= '9') {
-    return runValuePrompt(console, sheet, key - '0') ? Redraw::WholeScreen : Redraw::TableAndMenu;
-  }
-  switch (key) {
-    case 'A': case 'a': showAboutPage(console); break;
-    case 'C': case 'c': showContactPage(console); break;
-    case 'H': case 'h': showHelpPage(console); break;
-    case 'S': case 's': saveSettings(sheet, file); break;
-    case 'W': case 'w': clearWeights(sheet); break;
-    case 'P': case 'p': clearPercentages(sheet); break;
-    case 'U': case 'u':
+// Runs what a menu entry does, for its key.
+Redraw runEntry(const MainScreen& screen, MainMenuAction action, std::uint8_t key) {
+  Console& console = screen.console;
+  WeightSheet& sheet = screen.sheet;
+  switch (action) {
+    case MainMenuAction::ValuePrompt:
+      return runValuePrompt(console, sheet, key - '0') ? Redraw::WholeScreen : Redraw::TableAndMenu;
+    case MainMenuAction::AboutPage: showAboutPage(console); break;
+    case MainMenuAction::ContactPage: showContactPage(console); break;
+    case MainMenuAction::HelpPage: showHelpPage(console); break;
+    case MainMenuAction::Save: saveSettings(sheet, screen.file); break;
+    case MainMenuAction::ClearWeights: clearWeights(sheet); break;
+    case MainMenuAction::ClearPercentages: clearPercentages(sheet); break;
+    case MainMenuAction::Units:
       askUnits(console, sheet);
       clearEnteredValues(sheet);
       break;
-    default: break;
+    case MainMenuAction::SetupTools:
+      runSetupTools(console, sheet, screen.file, screen.features.clock);
+      return Redraw::WholeScreen;
+    case MainMenuAction::Nothing:
+    case MainMenuAction::Quit: break;
   }
   return Redraw::TableAndMenu;
 }
 
 }  // namespace
 
-void runMainLoop(Console& console, WeightSheet& sheet, const SettingsFile& file) {
-  startUp(console, sheet, file);
+void runMainLoop(Console& console, WeightSheet& sheet, const SettingsFile& file, const ProgramFeatures& features) {
+  const MainScreen screen{console, sheet, file, features};
+  startUp(screen);
   for (;;) {
     const Key key = console.takeKey();  // shows the screen and sleeps on the terminal until a key
     if (key.extended) continue;         // function and cursor keys: not even a redraw
-    redraw(console, sheet, runKey(console, sheet, file, key.code));
-    if (key.code == code::Escape) return;
+    // Keys that select nothing do nothing but the redraw.
+    const auto entry = mainMenuEntry(key.code, screen.menu);
+    const MainMenuAction action = entry ? entry->action : MainMenuAction::Nothing;
+    redraw(screen, runEntry(screen, action, key.code));
+    if (action == MainMenuAction::Quit) return;
   }
 }
 
 namespace {
 
-int runToTheEnd(Console& console, WeightSheet& sheet, const SettingsFile& file) {
+int runToTheEnd(Console& console, WeightSheet& sheet, const SettingsFile& file, const ProgramFeatures& features) {
   try {
     try {
-      runMainLoop(console, sheet, file);
+      runMainLoop(console, sheet, file, features);
       return 0;
     } catch (const FatalError& failure) {
       console.stopWithError(failure.what(), failure.location());
@@ -88,8 +107,8 @@ int runToTheEnd(Console& console, WeightSheet& sheet, const SettingsFile& file) 
 
 }  // namespace
 
-int runProgram(Console& console, WeightSheet& sheet, const SettingsFile& file) {
-  const int status = runToTheEnd(console, sheet, file);
+int runProgram(Console& console, WeightSheet& sheet, const SettingsFile& file, const ProgramFeatures& features) {
+  const int status = runToTheEnd(console, sheet, file, features);
   console.present();  // the screen as the program leaves it
   return status;
 }

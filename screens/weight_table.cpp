@@ -43,18 +43,16 @@ void printRow(Console& console, const char* mask, std::initializer_list<float> v
 }
 
 void drawTable(Console& console, const WeightSheet& s, const TableMasks& masks) {
+  const StoredPairs pairs = storedPairs(s);
   console.printLine(kFrontLabels);
   printRow(console, masks.corners,
-           {s.leftFrontPercent, s.leftFront, s.frontPercent, storedSum(s.leftFront, s.rightFront), s.rightFront,
-            s.rightFrontPercent});
+           {s.leftFrontPercent, s.leftFront, s.frontPercent, pairs.frontEnd, s.rightFront, s.rightFrontPercent});
   printRow(console, masks.total, {s.totalWeight});
   printRow(console, masks.sides,
-           {s.leftPercent, storedSum(s.leftFront, s.leftRear), s.crossPercent, storedSum(s.rightFront, s.leftRear),
-            storedSum(s.rightFront, s.rightRear), s.rightPercent});
+           {s.leftPercent, pairs.leftSide, s.crossPercent, pairs.cross, pairs.rightSide, s.rightPercent});
   console.printLine(kRearLabels);
   printRow(console, masks.corners,
-           {s.leftRearPercent, s.leftRear, s.rearPercent, storedSum(s.leftRear, s.rightRear), s.rightRear,
-            s.rightRearPercent});
+           {s.leftRearPercent, s.leftRear, s.rearPercent, pairs.rearEnd, s.rightRear, s.rightRearPercent});
 }
 
 }  // namespace

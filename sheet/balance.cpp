@@ -40,7 +40,18 @@ float cornerSum(const WeightSheet& s) {
   return storeSingle(sum(s.rightFront, s.rightRear) + s.leftRear + s.leftFront);
 }
 
-float storedSum(float a, float b) { return storeSingle(sum(a, b)); }
+CornerPairs cornerPairs(double leftFront, double rightFront, double leftRear, double rightRear) {
+  return {leftFront + rightFront, leftRear + rightRear,  leftFront + leftRear,
+          rightFront + rightRear, rightFront + leftRear, leftFront + rightRear};
+}
+
+CornerPairs cornerPairs(const WeightSheet& s) { return cornerPairs(s.leftFront, s.rightFront, s.leftRear, s.rightRear); }
+
+StoredPairs storedPairs(const WeightSheet& s) {
+  const CornerPairs p = cornerPairs(s);
+  return {storeSingle(p.frontEnd), storeSingle(p.rearEnd),  storeSingle(p.leftSide),
+          storeSingle(p.rightSide), storeSingle(p.cross), storeSingle(p.otherDiagonal)};
+}
 
 float complementShare(float share) { return storeSingle(100.0 - share); }
 
@@ -49,11 +60,12 @@ void recomputeFromCorners(WeightSheet& s) {
   s.totalWeight = cornerSum(s);
   if (s.totalWeight > 0) {
     recomputeCornerShares(s);
-    s.rightPercent = roundToTenth(sum(s.rightFront, s.rightRear), s.totalWeight);
+    const CornerPairs pairs = cornerPairs(s);
+    s.rightPercent = roundToTenth(pairs.rightSide, s.totalWeight);
     if (s.rightPercent > 0) s.leftPercent = complementShare(s.rightPercent);
-    s.frontPercent = roundToTenth(sum(s.rightFront, s.leftFront), s.totalWeight);
+    s.frontPercent = roundToTenth(pairs.frontEnd, s.totalWeight);
     if (s.frontPercent > 0) s.rearPercent = complementShare(s.frontPercent);
-    s.crossPercent = roundToTenth(sum(s.rightFront, s.leftRear), s.totalWeight);
+    s.crossPercent = roundToTenth(pairs.cross, s.totalWeight);
   }
   markTotalTyped(s, false);
 }

@@ -17,9 +17,29 @@ float roundToTenth(double part, double whole);
 // front + right rear) + left rear) + left front, stored.
 float cornerSum(const WeightSheet& sheet);
 
-// The weight of a side, an end or the cross weight: two stored weights added,
-// stored.
-float storedSum(float a, float b);
+// Which two corners make each end, each side and each diagonal, written once
+// for everything that adds them up: the shares worked out from the corners,
+// the table's weights and the setup tools. The cross weight is the diagonal
+// right front + left rear throughout the program.
+struct CornerPairs {
+  double frontEnd = 0;       // left front + right front
+  double rearEnd = 0;        // left rear + right rear
+  double leftSide = 0;       // left front + left rear
+  double rightSide = 0;      // right front + right rear
+  double cross = 0;          // right front + left rear
+  double otherDiagonal = 0;  // left front + right rear
+};
+
+// The pairs of the four corners as the calculations take them: two weights
+// added in double (stored float32 weights are held exactly in double).
+CornerPairs cornerPairs(double leftFront, double rightFront, double leftRear, double rightRear);
+CornerPairs cornerPairs(const WeightSheet& sheet);
+
+// The same pairs each stored as float32, as the table shows them.
+struct StoredPairs {
+  float frontEnd, rearEnd, leftSide, rightSide, cross, otherDiagonal;
+};
+StoredPairs storedPairs(const WeightSheet& sheet);
 
 // The share of the other end or side: 100 minus `share`, stored.
 float complementShare(float share);

@@ -3,10 +3,15 @@
 #   cmake -DPROGRAM=path/to/balanzo [-DEMULATOR=...] -P command_line_answers.cmake
 set(failures 0)
 
+# A folder of its own for the runs of `plan`, which read balanzo.ini there.
+set(folder ${CMAKE_CURRENT_BINARY_DIR}/command_line_answers.d)
+file(REMOVE_RECURSE ${folder})
+file(MAKE_DIRECTORY ${folder})
+
 # expect(<arguments as one ;-list> <status> <stdout regex> <stderr regex>)
 function(expect arguments status out_regex err_regex)
   execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${arguments}
-                  INPUT_FILE ${CMAKE_CURRENT_LIST_FILE}
+                  INPUT_FILE ${CMAKE_CURRENT_LIST_FILE} WORKING_DIRECTORY ${folder}
                   RESULT_VARIABLE got_status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(problems "")
   if(NOT got_status STREQUAL status)
@@ -25,12 +30,25 @@ function(expect arguments status out_regex err_regex)
   endif()
 endfunction()
 
-set(usage "Usage: balanzo \\[--help \\| --version\\]\n")
+set(usage "Usage: balanzo \\[--help \\| --version \\| --tools\\]\n       balanzo plan [^\n]*\n[^\n]*\n")
 expect("--version" 0 "^balanzo 1\\.0\n$" "^$")
 expect("--help" 0 "^${usage}.*--version" "^$")
 expect("--verbose" 2 "^$" "^balanzo: unrecognised argument '--verbose'\n${usage}$")
 expect("--help;extra" 2 "^$" "^balanzo: unrecognised argument 'extra'\n${usage}$")
 expect("-h" 2 "^$" "^balanzo: unrecognised argument '-h'\n${usage}$")
+expect("--tools;--help" 2 "^$" "^balanzo: unrecognised argument '--help'\n${usage}$")
+
+# plan: the loader's message and 255 without a readable balanzo.ini, status 2
+# for a bad option, and the plan as JSON for the manual page's example.
+set(plan plan --front 50 --right 50 --cross 50 --wheelbase 100 --track 60)
+expect("${plan}" 255 "^$" "^Initialization file does not exist\n$")
+file(WRITE ${folder}/balanzo.ini "-1,1,2\r\n")
+expect("${plan}" 255 "^$" "^Input past end of file\n$")
+file(WRITE ${folder}/balanzo.ini "-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n")
+expect("${plan};--per-turn;none" 2 "^$" "^balanzo plan: --per-turn 'none' is not a number\n${usage}$")
+expect("${plan};--total;1200;--per-turn;10" 0
+       "^{\"units\":\"lbs\",\"measured\":{[^}]*},\"target\":{\"LF\":300,[^}]*},\"change\":{[^}]*},\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"reachable\":true},\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n$"
+       "^$")
 
 # An answer that standard output does not take is a failure: status 1 and a
 # line on stderr, not the answer's own status 0.

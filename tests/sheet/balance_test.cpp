@@ -200,5 +200,21 @@ TEST(ClearingOperations, TouchExactlyTheirFields) {
   }
 }
 
+// Each pair is its own two corners: distinct powers of two show which went in.
+TEST(CornerPairs, EachEndSideAndDiagonalAddsItsTwoCorners) {
+  const WeightSheet s = corners(/*rf*/ 2, /*rr*/ 4, /*lr*/ 8, /*lf*/ 1);
+  const CornerPairs p = cornerPairs(s);
+  EXPECT_EQ(p.frontEnd, 3);
+  EXPECT_EQ(p.rearEnd, 12);
+  EXPECT_EQ(p.leftSide, 9);
+  EXPECT_EQ(p.rightSide, 6);
+  EXPECT_EQ(p.cross, 10);
+  EXPECT_EQ(p.otherDiagonal, 5);
+  // Stored, a sum is rounded once to float32: 2^24 + 1 is not a float32.
+  const StoredPairs stored = storedPairs(corners(16777216.0f, 0, 1, 0));
+  EXPECT_EQ(stored.cross, 16777216.0f);
+  EXPECT_EQ(cornerPairs(corners(16777216.0f, 0, 1, 0)).cross, 16777217.0);
+}
+
 }  // namespace
 }  // namespace balanzo

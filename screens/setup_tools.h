@@ -1,0 +1,21 @@
+// The setup tools screen (menu key 6 with balanzo --tools): the targets and
+// the car, the table of measured, target and change per corner and share,
+// the ballast and the wedge, and the setups log. Escape goes back to the
+// main screen. The targets and the car are kept in balanzo-tools.ini beside
+// balanzo.ini, the log in balanzo-setups.csv; balanzo.ini is never written
+// here.
+#pragma once
+
+#include "console/console.h"
+#include "settings/settings_file.h"
+#include "setup/setups_log.h"
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+// Runs the tools on the sheet (which they only read) until Escape; leaves
+// the screen to be rebuilt by the caller. A file that cannot be read or
+// saved is told on the screen's message line, and the tools go on.
+void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock);
+
+}  // namespace balanzo

@@ -1,0 +1,56 @@
+#include "screens/setup_tools_text.h"
+
+#include "numbers/masked_format.h"
+#include "screens/read_line.h"
+
+namespace balanzo {
+
+namespace {
+
+std::string field(double value, int width, int decimals) {
+  const MaskField mask{width - 1 - decimals, true, decimals};
+  return formatField(static_cast<float>(value), mask);
+}
+
+std::string withoutLeadingBlanks(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+}  // namespace
+
+std::string weightField(double value, int width) { return field(value, width, 1); }
+std::string shareField(double value, int width) { return field(value, width, 2); }
+std::string weightText(double value) { return withoutLeadingBlanks(weightField(value, 9)); }
+std::string shareText(double value) { return withoutLeadingBlanks(shareField(value, 9)); }
+
+std::string fitted(std::string_view text, std::size_t width) {
+  std::string row(text.substr(0, width));
+  row.resize(width, ' ');
+  return row;
+}
+
+const char* unitsWord(const WeightSheet& sheet) {
+  if (hasUnits(sheet, UnitSystem::English)) return "lbs";
+  if (hasUnits(sheet, UnitSystem::Metric)) return "kg";
+  return "";
+}
+
+std::string inputText(Console& console, std::string_view prompt) {
+  console.writeText(prompt);
+  console.writeText("? ");
+  std::string text = readLine(console);
+  console.lineEnd();
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  text.erase(0, first);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void writeRow(Console& console, int row, std::string_view text) {
+  console.moveCursor(row, 1);
+  console.printLine(fitted(text, kToolsTextWidth));
+}
+
+}  // namespace balanzo

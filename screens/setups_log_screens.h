@@ -1,0 +1,21 @@
+// The setups log on the screen: the list of snapshots, and the sheet as it
+// is now beside one of them.
+#pragma once
+
+#include <span>
+
+#include "console/console.h"
+#include "setup/setups_log.h"
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+// Lists the latest snapshots (numbered in file order) and asks which one to
+// compare with the sheet; 0, Enter or a number that names none goes back.
+void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log);
+
+// The sheet beside `snapshot` (number `number`): corners, total and shares,
+// and their differences, until a key.
+void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& snapshot, std::size_t number);
+
+}  // namespace balanzo

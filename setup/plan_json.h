@@ -1,0 +1,23 @@
+// The setup plan as one JSON object, for scripts (balanzo plan).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "setup/setup_plan.h"
+
+namespace balanzo {
+
+// A number rounded half away from zero to two decimals, in its shortest
+// JSON form ("306", "25.5", "-0.25"; never "-0").
+std::string hundredthsText(double value);
+
+// {"units":..,"measured":{..},"target":{..},"change":{..},"ballast":{..},
+//  "wedge":{..}} on one line: "units" "lbs", "kg" or null after the sheet's
+// units; each corner set with LF, RF, LR, RR, total, front, right, cross;
+// ballast mass, x (behind the front axle), y (right of the centreline),
+// both null without ballast, and reachable; wedge diagonal (onto RF and LR)
+// and turns, null without a weight per turn.
+std::string planJson(const SetupPlan& plan, std::int16_t units);
+
+}  // namespace balanzo

@@ -1,0 +1,85 @@
+// The setup plan: from the four measured corner weights to what to change on
+// the car to meet a minimum weight and the wanted front, right and cross
+// shares. Ballast brings the total to the minimum and, placed by the lever
+// rule, the front and right shares to their targets; a wedge (a diagonal
+// transfer) then brings the cross share to its target. Pure arithmetic in
+// double; nothing here draws or reads a file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace balanzo {
+
+// Four corner weights with their total and the front, right and cross
+// shares (cross: right front + left rear) in percent.
+struct CornerSet {
+  double leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;
+  double total = 0;
+  double front = 0, right = 0, cross = 0;
+};
+
+// The corners as they are, with their total and shares (the shares 0 when
+// the total is not positive).
+CornerSet cornerSetOf(double leftFront, double rightFront, double leftRear, double rightRear);
+
+// What the racer wants and the car it is for. Lengths in any one unit.
+struct SetupTargets {
+  std::optional<double> minimumTotal;  // none: the measured total
+  double front = 50, right = 50, cross = 50;
+  bool operator==(const SetupTargets&) const = default;
+};
+
+struct CarGeometry {
+  double wheelbase = 0;               // front axle to rear axle
+  double track = 0;                   // between the wheels' centres
+  std::optional<double> weightPerTurn;  // weight one turn of the jack bolt moves
+  bool operator==(const CarGeometry&) const = default;
+};
+
+struct Ballast {
+  double mass = 0;
+  // Where it goes: behind the front axle and right of the centreline (left
+  // when negative); none without ballast.
+  std::optional<double> behindFrontAxle, rightOfCentre;
+  // Whether front and right meet their targets: with ballast, whether its
+  // place lies on the car (else it was clamped to the edge); without, whether
+  // they are already within the tolerance.
+  bool reachable = true;
+  // The front and right shares the car has after the ballast.
+  double frontReached = 0, rightReached = 0;
+};
+
+struct Wedge {
+  // Moved onto the right front and left rear, off the left front and right
+  // rear; negative: the other way.
+  double diagonal = 0;
+  std::optional<double> turns;  // diagonal / weight per turn, with it
+};
+
+struct SetupPlan {
+  CornerSet measured, target, change;
+  Ballast ballast;
+  Wedge wedge;
+};
+
+// Input the plan refuses, with the message that says why.
+struct PlanRefusal {
+  std::string message;
+};
+
+// Shares within `tolerance` percentage points of their targets count as met
+// (where there is no ballast to place, for `reachable`).
+inline constexpr double kDefaultTolerance = 0.5;
+
+// The plan, or why there is none: a wheelbase, track or weight per turn not
+// above 0, a measured total not above 0, or targets whose corners would not
+// all be positive or zero.
+std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const SetupTargets& targets,
+                                               const CarGeometry& car, double tolerance = kDefaultTolerance);
+
+// Whether a share is within the tolerance of its target.
+bool withinTolerance(double share, double target, double tolerance);
+
+}  // namespace balanzo

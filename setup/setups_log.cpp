@@ -1,0 +1,145 @@
+#include "setup/setups_log.h"
+
+#include <array>
+#include <optional>
+
+#include "numbers/number_text.h"
+#include "settings/whole_file_save.h"
+#include "setup/setup_file_access.h"
+
+namespace balanzo {
+
+namespace {
+
+constexpr std::size_t kFields = 12;
+// The log is read whole and written whole; the in-place save takes up to
+// 1 MiB, and a row is about 80 bytes: some 12,000 sessions.
+constexpr std::size_t kLargestLog = std::size_t{1} << 20;
+
+const char* unitsText(const WeightSheet& sheet) {
+  if (hasUnits(sheet, UnitSystem::English)) return "lbs";
+  if (hasUnits(sheet, UnitSystem::Metric)) return "kg";
+  return "";
+}
+
+// The fields of one record from `text` at `at`, which moves past the
+// record's line end (CR LF, or LF alone from other programs).
+std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  while (at < text.size()) {
+    const char c = text[at++];
+    if (quoted) {
+      if (c != '"') {
+        fields.back().push_back(c);
+      } else if (at < text.size() && text[at] == '"') {
+        fields.back().push_back('"');
+        ++at;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '\n') {
+      break;
+    } else if (c == '\r' && at < text.size() && text[at] == '\n') {
+      ++at;
+      break;
+    } else {
+      fields.back().push_back(c);
+    }
+  }
+  return fields;
+}
+
+std::optional<float> numberIn(const std::string& text) {
+  const ParsedNumber number = textToNumber(text, NumberKind::float32);
+  if (text.empty() || number.error != NumberError::none || number.next != text.size()) return std::nullopt;
+  return static_cast<float>(number.value);
+}
+
+std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
+  if (fields.size() < kFields) return std::nullopt;
+  Snapshot s{fields[0], fields[1], fields[2], fields[3]};
+  float* numbers[] = {&s.leftFront, &s.rightFront, &s.leftRear, &s.rightRear,
+                      &s.total,     &s.front,      &s.right,    &s.cross};
+  for (std::size_t i = 0; i < std::size(numbers); ++i) {
+    const auto value = numberIn(fields[4 + i]);
+    if (!value) return std::nullopt;
+    *numbers[i] = *value;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::tm platformLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  // One thread: the library's own buffer is copied at once.
+  const std::tm* local = std::localtime(&now);
+  return local != nullptr ? *local : std::tm{};
+}
+
+std::string dateText(const std::tm& t) {
+  std::array<char, 32> buffer{};
+  const std::size_t size = std::strftime(buffer.data(), buffer.size(), "%Y-%m-%d %H:%M", &t);
+  return std::string(buffer.data(), size);
+}
+
+Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date) {
+  return {std::move(name),  std::move(date),  std::move(note),   unitsText(sheet),
+          sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
+          sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+}
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = "\"";
+  for (const char c : text) {
+    if (c == '"') field.push_back('"');
+    field.push_back(c);
+  }
+  field.push_back('"');
+  return field;
+}
+
+std::string snapshotRow(const Snapshot& s) {
+  std::string row = csvField(s.name);
+  for (const std::string* text : {&s.date, &s.note, &s.units}) row.append(",").append(csvField(*text));
+  for (const float value : {s.leftFront, s.rightFront, s.leftRear, s.rightRear, s.total, s.front, s.right, s.cross}) {
+    row.append(",").append(numberToText(value));
+  }
+  row.append("\r\n");
+  return row;
+}
+
+std::vector<Snapshot> readSetupsLog(std::string_view text) {
+  std::vector<Snapshot> snapshots;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (auto snapshot = snapshotIn(nextRecord(text, at))) snapshots.push_back(std::move(*snapshot));
+  }
+  return snapshots;
+}
+
+std::string withSnapshot(std::string log, const Snapshot& snapshot) {
+  if (log.empty()) log.append(setupsLogHeader).append("\r\n");
+  if (log.back() != '\n') log.append("\r\n");
+  return log.append(snapshotRow(snapshot));
+}
+
+std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
+  std::string text;
+  if (!readSetupFile(ops, path, text, kLargestLog)) return {};
+  return readSetupsLog(text);
+}
+
+void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot) {
+  std::string text;
+  readSetupFile(ops, path, text, kLargestLog);
+  saveWholeFile(ops, path, withSnapshot(std::move(text), snapshot));
+}
+
+}  // namespace balanzo

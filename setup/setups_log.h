@@ -1,0 +1,65 @@
+// The setups log, balanzo-setups.csv beside balanzo.ini: each row a named,
+// dated snapshot of the sheet with a note, for comparing one session with
+// the next. A file a spreadsheet opens as it is (RFC 4180): a header row,
+// fields quoted where they hold a comma, a quote or a line end (a quote
+// doubled inside), CR LF after each row:
+//   name,date,note,units,LF,RF,LR,RR,total,front,right,cross
+//   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.1,50,52.6
+// Weights and shares in the program's number forms, as the sheet holds
+// them; units "lbs", "kg" or empty. A save reads the whole file, appends a
+// row and saves the whole file again in one step (settings/whole_file_save.h): rows
+// a spreadsheet added or changed stay as they are.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/file_ops.h"
+#include "sheet/weight_sheet.h"
+
+namespace balanzo {
+
+inline constexpr char setupsLogName[] = "balanzo-setups.csv";
+inline constexpr char setupsLogHeader[] = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross";
+
+struct Snapshot {
+  std::string name, date, note, units;
+  float leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;
+  float total = 0, front = 0, right = 0, cross = 0;
+  bool operator==(const Snapshot&) const = default;
+};
+
+// The local time now, as the platform's clock gives it; tests give their
+// own.
+using LocalClock = std::function<std::tm()>;
+std::tm platformLocalTime();
+
+// "YYYY-MM-DD HH:MM", which spreadsheets read as a date and time.
+std::string dateText(const std::tm& time);
+
+// The sheet's corners, total and shares as a snapshot.
+Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date);
+
+// One field as RFC 4180 writes it.
+std::string csvField(std::string_view text);
+// One row, CR LF at its end.
+std::string snapshotRow(const Snapshot& snapshot);
+
+// The snapshots of a log's text, in file order: the header row and rows
+// that are not snapshots (too few fields, a weight that is not a number)
+// are passed over.
+std::vector<Snapshot> readSetupsLog(std::string_view text);
+
+// The log's text with the snapshot's row after the rest: the header first
+// in an empty log, a line end first after a last row that has none.
+std::string withSnapshot(std::string log, const Snapshot& snapshot);
+
+// The log at `path` (none yet: empty), and a snapshot added to it. Throws
+// FatalError when the file cannot be read or saved.
+std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path);
+void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot);
+
+}  // namespace balanzo

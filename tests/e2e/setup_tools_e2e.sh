@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The setup tools on the real terminal: balanzo --tools shows SETUP TOOLS on
+# menu key 6; the tools take the car of the manual page's example (1160 lbs
+# on the scales, 1200 to make), show its plan, put the sheet in the setups
+# log and compare it; Escape comes back to the main screen as it was, and
+# balanzo.ini is never written. The next run without --tools is the main
+# screen as ever (key 6 does nothing), and with --tools again the targets
+# and the car are as they were left.
+#
+# Usage: setup_tools_e2e.sh /abs/path/to/build/balanzo
+source "$(dirname "$0")/program_harness.sh"
+
+sheet='-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n'
+dir="$(mktemp -d "$H_ROOT/dir.XXXXXX")"
+printf -- "$sheet" >"$dir/balanzo.ini"
+# The harness puts words before the program; this one gives it its option.
+with_tools=(sh -c 'exec "$0" --tools')
+
+tools_row="  (6)  SETUP TOOLS                             (U)  UNITS"
+table=(  # rows 4 to 16 once the car is typed
+  "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs"
+  "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0"
+  "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0"
+  "  CHANGE          30.0     0.0   -10.0    20.0   -10.0    50.0    40.0"
+  "  SHARES %       FRONT   RIGHT   CROSS"
+  "  MEASURED       49.14   50.00   52.59"
+  "  TARGET         50.00   50.00   50.00"
+  "  CHANGE          0.86    0.00   -2.59"
+  "  ON TARGET         NO     yes      NO"
+  "  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre"
+  "              there it meets the front and right targets"
+  "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it"
+  "              1.50 turns of the jack bolt that move weight onto LF+RR")
+menu=(  # rows 18 to 23
+  "  (1)  MINIMUM TOTAL   1200               (5)  WHEELBASE       100"
+  "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60"
+  "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10"
+  "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       .5 %"
+  "  (L)  LOG THIS SHEET"
+  "  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN")
+
+# tool_value KEY PROMPT VALUE: a value typed at its prompt on row 17.
+tool_value() {
+  h_keys "$1"
+  h_wait_row 17 "$2?"
+  h_type "$3"
+  h_wait_row 17 "$2? $3"
+  h_keys Enter
+}
+
+h_start tools "$dir" "${with_tools[@]}"
+h_wait_row 22 "${H_MENU[9]}"
+h_expect_row 19 "$tools_row"
+h_keys 6
+h_wait_row 13 "  NO PLAN: The wheelbase must be more than 0"
+tool_value 5 "  WHEELBASE (FRONT TO REAR AXLE)" 100
+tool_value 6 "  TRACK WIDTH (SAME LENGTH UNIT)" 60
+tool_value 1 "  MINIMUM TOTAL WEIGHT (0: NONE)" 1200
+tool_value 7 "  WEIGHT PER TURN OF THE JACK BOLT (0: NONE)" 10
+h_wait_row 20 "${menu[2]}"
+for i in "${!table[@]}"; do h_expect_row $((i + 4)) "${table[$i]}"; done
+h_expect_row 17 ""
+for i in "${!menu[@]}"; do h_expect_row $((i + 18)) "${menu[$i]}"; done
+
+# The sheet into the log, then compared with it.
+h_keys l
+h_wait_row 17 "  NAME OF THIS SETUP?"
+h_type "Heat 1"
+h_keys Enter
+h_wait_row 17 "  NOTE?"
+h_type 'soft rear, "2" turns'
+h_keys Enter
+h_wait_row 17 "  The sheet is in balanzo-setups.csv as snapshot 1"
+log="$dir/balanzo-setups.csv"
+if head -1 "$log" | cmp -s - <(printf 'name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n') &&
+  tail -n +2 "$log" | grep -Eq $'^Heat 1,[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49.1,50,52.6\r$' &&
+  [ "$(wc -l <"$log")" = 2 ]; then
+  h_pass "the log holds its header and the snapshot"
+else
+  h_fail "the log is not as expected:"; od -c "$log"
+fi
+h_keys v
+h_wait_row 22 "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?"
+h_expect_row 4 "  SETUPS LOG balanzo-setups.csv: 1 snapshot"
+h_type 1
+h_keys Enter
+h_wait_row 23 "                      Press any key to continue"
+h_expect_row 4 "  SNAPSHOT 1: Heat 1, $(cut -d, -f2 <<<"$(tail -1 "$log")")"
+h_expect_row 8 "  RF                 300.0       300.0         0.0"
+h_expect_row 14 "  CROSS %            52.60       52.60        0.00"
+h_keys x
+h_wait_row 23 "${menu[5]}"
+h_expect_row 4 "${table[0]}"
+
+# Back to the main screen as it was.
+h_keys Escape
+h_wait_row 4 "${H_POUNDS_TABLE[0]}"
+h_expect_row 5 "  23.3% - 270 lbs              49.1% - 570 lbs               300 lbs - 25.9%"
+h_expect_row 19 "$tools_row"
+h_expect_row 22 "${H_MENU[9]}"
+h_expect_row 11 ""
+h_keys Escape
+h_expect_exit 0
+h_file_is "$dir/balanzo.ini" "$sheet"
+h_expect_dir "$dir" "balanzo-setups.csv balanzo-tools.ini balanzo.ini"
+tools_file="$(cat "$dir/balanzo-tools.ini")"
+
+# Without --tools: the main screen as ever, and key 6 selects nothing.
+h_start plain "$dir"
+h_wait_row 22 "${H_MENU[9]}"
+h_keys 6
+h_keys a
+h_wait_row 23 "                      Press any key to continue"
+h_keys x
+h_wait_row 22 "${H_MENU[9]}"
+h_expect_main_screen
+h_keys Escape
+h_expect_exit 0
+[ "$(cat "$dir/balanzo-tools.ini")" = "$tools_file" ] || h_fail "the tools' file changed without the tools"
+
+# With --tools again: the targets and the car as they were left.
+h_start again "$dir" "${with_tools[@]}"
+h_wait_row 22 "${H_MENU[9]}"
+h_keys 6
+h_wait_row 23 "${menu[5]}"
+for i in "${!menu[@]}"; do h_expect_row $((i + 18)) "${menu[$i]}"; done
+h_expect_row 13 "${table[9]}"
+h_keys Escape
+h_wait_row 19 "$tools_row"
+h_keys Escape
+h_expect_exit 0
+h_file_is "$dir/balanzo.ini" "$sheet"
+h_done

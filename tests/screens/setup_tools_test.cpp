@@ -1,0 +1,253 @@
+// The setup tools behind menu key 6 with --tools: the menu row they take,
+// their screen for the manual page's example, the setups log and its
+// comparison, and that balanzo.ini stays as it was.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "console/console.h"
+#include "screens/main_loop.h"
+#include "screens/menu.h"
+#include "settings/settings_file.h"
+#include "support/console_fixture.h"
+#include "support/host_file_ops.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_directory.h"
+
+namespace balanzo {
+namespace {
+
+using testing::ScriptedTerminal;
+using testing::TempDirectory;
+
+constexpr char kRowSix[] = "  (6)                                          (U)  UNITS";
+constexpr char kRowSixTools[] = "  (6)  SETUP TOOLS                             (U)  UNITS";
+
+class MenuTableTest : public testing::ConsoleFixture {};
+
+TEST_F(MenuTableTest, KeySixTakesItsLabelOnlyWithTheTools) {
+  drawMenu(console);
+  std::string plain[10];
+  for (int r = 13; r <= 22; ++r) plain[r - 13] = row(r);
+  EXPECT_EQ(plain[6], kRowSix);
+  drawMenu(console, {.setupTools = true});
+  for (int r = 13; r <= 22; ++r) EXPECT_EQ(row(r), r == 19 ? kRowSixTools : plain[r - 13]) << r;
+
+  EXPECT_EQ(mainMenuEntry('6', {})->action, MainMenuAction::Nothing);
+  EXPECT_EQ(mainMenuEntry('6', {.setupTools = true})->action, MainMenuAction::SetupTools);
+  EXPECT_EQ(mainMenuEntry('a', {})->action, MainMenuAction::AboutPage);
+  EXPECT_EQ(mainMenuEntry('P', {})->action, MainMenuAction::ClearPercentages);
+  EXPECT_EQ(mainMenuEntry(27, {})->action, MainMenuAction::Quit);
+  for (const std::uint8_t unassigned : {'0', 'x', 'l', 'v', '!', 'e'}) {
+    EXPECT_FALSE(mainMenuEntry(unassigned, {.setupTools = true}).has_value()) << unassigned;
+  }
+}
+
+// The manual page's example: 1160 lbs on the scales.
+constexpr char kExampleSheet[] = "-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n";
+
+std::tm fixedTime() {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 5;
+  t.tm_mday = 13;
+  t.tm_hour = 14;
+  t.tm_min = 5;
+  return t;
+}
+
+class SetupToolsTest : public ::testing::Test {
+ protected:
+  TempDirectory directory;
+  ScriptedTerminal terminal;
+  Console console{terminal};
+  WeightSheet sheet;
+  int status = -1;
+
+  void SetUp() override { TempDirectory::write("balanzo.ini", kExampleSheet); }
+
+ public:
+  SetupToolsTest& press(const std::string& keys) {
+    for (char c : keys) terminal.pause(5).keys(std::string(1, c));
+    return *this;
+  }
+  SetupToolsTest& enter(char key, const std::string& value) {
+    press(std::string(1, key));
+    terminal.pause(5).keys(value).pause(5).keys("\r");
+    return *this;
+  }
+  // The tools' values of the example: a minimum of 1200, a car of 100 by
+  // 60, 10 lbs a turn.
+  SetupToolsTest& exampleCar() { return enter('5', "100").enter('6', "60").enter('1', "1200").enter('7', "10"); }
+  // Runs the program until the script ends (at its end: status 0).
+  void run(bool tools = true) {
+    const ProgramFeatures features{.setupTools = tools, .clock = fixedTime};
+    status = runProgram(console, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
+  }
+  std::string row(int r) const { return terminal.row(r); }
+};
+
+TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
+  press("6");
+  exampleCar();
+  run();
+  EXPECT_EQ(status, 0);
+  const char* expected[] = {
+      "                         Software by HALVERN",
+      "                            BALANZO v1.0",
+      "",
+      "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
+      "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
+      "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
+      "  CHANGE          30.0     0.0   -10.0    20.0   -10.0    50.0    40.0",
+      "  SHARES %       FRONT   RIGHT   CROSS",
+      "  MEASURED       49.14   50.00   52.59",
+      "  TARGET         50.00   50.00   50.00",
+      "  CHANGE          0.86    0.00   -2.59",
+      "  ON TARGET         NO     yes      NO",
+      "  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre",
+      "              there it meets the front and right targets",
+      "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it",
+      "              1.50 turns of the jack bolt that move weight onto LF+RR",
+      "",
+      "  (1)  MINIMUM TOTAL   1200               (5)  WHEELBASE       100",
+      "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60",
+      "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10",
+      "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       .5 %",
+      "  (L)  LOG THIS SHEET",
+      "  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN",
+      "",
+      "",
+  };
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), expected[r - 1]) << "row " << r;
+  // Kept for the next run, in a file of their own; balanzo.ini as it was.
+  EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
+            "BALANZO setup tools\r\nminimum total=1200\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
+            "track=60\r\nweight per turn=10\r\ntolerance=.5\r\nend\r\n");
+  EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
+}
+
+TEST_F(SetupToolsTest, EscapeComesBackToTheMainScreenAsItWas) {
+  ScriptedTerminal plainTerminal;
+  Console plainConsole{plainTerminal};
+  WeightSheet plainSheet;
+  plainTerminal.pause(5).keys("\x1b");
+  runProgram(plainConsole, plainSheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+
+  press("6");
+  exampleCar();
+  press("\x1b\x1b");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(terminal.shown().grid, plainTerminal.shown().grid);
+  EXPECT_EQ(row(19), kRowSixTools);
+  EXPECT_EQ(sheet, plainSheet);
+}
+
+TEST_F(SetupToolsTest, WithoutTheToolsKeySixDoesNothing) {
+  press("6");
+  run(false);
+  EXPECT_EQ(row(19), kRowSix);
+  EXPECT_EQ(row(13), "  PRESS KEY TO SELECT");
+  EXPECT_FALSE(std::filesystem::exists("balanzo-tools.ini"));
+}
+
+TEST_F(SetupToolsTest, WithoutACarThereIsNoPlanAndTheScreenSaysWhy) {
+  press("6");
+  run();
+  EXPECT_EQ(row(5), "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0");
+  EXPECT_EQ(row(6), "");
+  EXPECT_EQ(row(13), "  NO PLAN: The wheelbase must be more than 0");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       0");
+}
+
+TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
+  press("6");
+  exampleCar().enter('2', "60");  // 40 lbs cannot put 60 % on the front
+  run();
+  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, 0.0 behind the front axle, 0.0 right of centre");
+  EXPECT_EQ(row(14), "              OUT OF REACH: at the car's edge front 50.83 %, right 50.00 %");
+
+  TempDirectory::write("balanzo-tools.ini", "front=51\r\nright=49\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
+  ScriptedTerminal again;
+  Console console2{again};
+  WeightSheet sheet2;
+  again.pause(5).keys("6");
+  runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(again.row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(again.row(14), "              still off without ballast to move them: front and right");
+  EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it");
+  EXPECT_EQ(again.row(16), "              type the weight per turn (7) for the turns");
+}
+
+TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
+  TempDirectory::write("balanzo.ini", "1,100,100,100,100,400,50,50,50,50\r\n0,25,25,25,25,0,50\r\n");
+  press("6");
+  enter('5', "2.5").enter('6', "1.5");
+  run();
+  EXPECT_EQ(row(4), "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  kg");
+  EXPECT_EQ(row(7), "  CHANGE           0.0     0.0     0.0     0.0     0.0     0.0     0.0");
+  EXPECT_EQ(row(12), "  ON TARGET        yes     yes     yes");
+  EXPECT_EQ(row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(row(14), "              front and right are on target");
+  EXPECT_EQ(row(15), "  WEDGE       none: the cross weight is as the targets want it");
+  EXPECT_EQ(row(16), "");
+}
+
+TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
+  press("6L");
+  terminal.pause(5).keys("Heat 1\r").pause(5).keys("soft rear, \"2\" turns\r");
+  press("\x1b");
+  enter('1', "310");  // the right front 10 lbs heavier
+  press("6V");
+  terminal.pause(5).keys("1\r");
+  run();
+  EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
+            "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.1,50,52.6\r\n");
+  const char* expected[] = {
+      "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
+      "  NOTE: soft rear, \"2\" turns",
+      "                     THE SHEET    SNAPSHOT  DIFFERENCE",
+      "  LF                 270.0       270.0         0.0",
+      "  RF                 310.0       300.0        10.0",
+      "  LR                 310.0       310.0         0.0",
+      "  RR                 280.0       280.0         0.0",
+      "  TOTAL             1170.0      1160.0        10.0",
+      "  FRONT %            49.60       49.10        0.50",
+      "  RIGHT %            50.40       50.00        0.40",
+      "  CROSS %            53.00       52.60        0.40",
+  };
+  for (int r = 4; r <= 14; ++r) EXPECT_EQ(row(r), expected[r - 4]) << "row " << r;
+  EXPECT_EQ(row(23), "                      Press any key to continue");
+}
+
+TEST_F(SetupToolsTest, TheLogListsItsSnapshotsAndSaysWhenTheyAreSaved) {
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Base,2026-06-12 09:00,\"two\r\nlines\",lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6L");
+  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
+  press("V");
+  run();
+  EXPECT_EQ(row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
+  EXPECT_EQ(row(5), "   No.  DATE              NAME                  NOTE");
+  EXPECT_EQ(row(6), "     1  2026-06-12 09:00  Base                  two  lines");
+  EXPECT_EQ(row(7), "     2  2026-06-13 14:05  Heat 2");
+  EXPECT_EQ(row(22), "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?");
+}
+
+TEST_F(SetupToolsTest, AToolsFileThatCannotBeSavedIsToldAndTheToolsGoOn) {
+  std::filesystem::create_directory("balanzo-tools.ini");
+  press("6");
+  enter('5', "100");
+  run();
+  EXPECT_EQ(row(17), "  Not saved to balanzo-tools.ini: Path/File access error");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
+  EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
+}
+
+}  // namespace
+}  // namespace balanzo

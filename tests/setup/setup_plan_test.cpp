@@ -1,0 +1,202 @@
+// The setup plan: target corners, the ballast by the lever rule, the wedge,
+// and the input it refuses.
+#include "setup/setup_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace balanzo {
+namespace {
+
+constexpr double kExact = 1e-3;  // the target corners are the float32 solution
+
+CornerSet corners(double lf, double rf, double lr, double rr) { return cornerSetOf(lf, rf, lr, rr); }
+
+SetupPlan planOf(const CornerSet& measured, const SetupTargets& targets, const CarGeometry& car) {
+  auto result = planSetup(measured, targets, car);
+  if (auto* refusal = std::get_if<PlanRefusal>(&result)) {
+    ADD_FAILURE() << "refused: " << refusal->message;
+    return {};
+  }
+  return std::get<SetupPlan>(result);
+}
+
+std::string refusalOf(const CornerSet& measured, const SetupTargets& targets, const CarGeometry& car) {
+  auto result = planSetup(measured, targets, car);
+  if (auto* refusal = std::get_if<PlanRefusal>(&result)) return refusal->message;
+  return "(a plan)";
+}
+
+// The ballast's four corners by the lever rule, from its place.
+CornerSet ballastCorners(const SetupPlan& plan, const CarGeometry& car) {
+  const double m = plan.ballast.mass;
+  if (m == 0) return corners(0, 0, 0, 0);
+  const double front = (car.wheelbase - *plan.ballast.behindFrontAxle) / car.wheelbase;
+  const double right = (car.track / 2 + *plan.ballast.rightOfCentre) / car.track;
+  return corners(m * front * (1 - right), m * front * right, m * (1 - front) * (1 - right),
+                 m * (1 - front) * right);
+}
+
+// What the racer ends with: measured + ballast + wedge, corner by corner.
+CornerSet afterPlan(const SetupPlan& plan, const CarGeometry& car) {
+  const CornerSet b = ballastCorners(plan, car);
+  const double d = plan.wedge.diagonal;
+  const CornerSet& m = plan.measured;
+  return corners(m.leftFront + b.leftFront - d, m.rightFront + b.rightFront + d, m.leftRear + b.leftRear + d,
+                 m.rightRear + b.rightRear - d);
+}
+
+void expectCorners(const CornerSet& got, const CornerSet& want, const std::string& what) {
+  EXPECT_NEAR(got.leftFront, want.leftFront, kExact) << what;
+  EXPECT_NEAR(got.rightFront, want.rightFront, kExact) << what;
+  EXPECT_NEAR(got.leftRear, want.leftRear, kExact) << what;
+  EXPECT_NEAR(got.rightRear, want.rightRear, kExact) << what;
+}
+
+// The example of the manual page, worked by hand there: 1160 on the scales,
+// 1200 to make; 40 ballast 25 behind the front axle on the centreline, then
+// 15 moved onto the left front and right rear.
+TEST(SetupPlan, TheManualPagesExample) {
+  const CarGeometry car{100, 60, 10};
+  const SetupPlan plan = planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car);
+  expectCorners(plan.target, corners(300, 300, 300, 300), "target");
+  expectCorners(plan.change, corners(30, 0, -10, 20), "change");
+  EXPECT_NEAR(plan.change.total, 40, kExact);
+  EXPECT_NEAR(plan.change.front, 50 - 570.0 / 1160 * 100, kExact);
+  EXPECT_NEAR(plan.ballast.mass, 40, kExact);
+  EXPECT_NEAR(*plan.ballast.behindFrontAxle, 25, kExact);
+  EXPECT_NEAR(*plan.ballast.rightOfCentre, 0, kExact);
+  EXPECT_TRUE(plan.ballast.reachable);
+  EXPECT_NEAR(plan.wedge.diagonal, -15, kExact);
+  EXPECT_NEAR(*plan.wedge.turns, -1.5, kExact);
+}
+
+// Wherever the ballast can be placed, the plan lands on the target corners:
+// ballast fixes the total, the front and the right share, and the wedge the
+// rest of the cross share, the ballast's own part of the cross included.
+TEST(SetupPlan, MeasuredPlusBallastPlusWedgeIsTheTarget) {
+  struct Case {
+    const char* name;
+    CornerSet measured;
+    SetupTargets targets;
+    CarGeometry car;
+  };
+  const Case cases[] = {
+      {"example", corners(270, 300, 310, 280), {1200, 50, 50, 50}, {100, 60, {}}},
+      {"off centre", corners(150, 160, 170, 180), {700, 48, 52, 51}, {2.6, 1.5, {}}},
+      {"ballast left and rear", corners(300, 250, 260, 290), {1200, 46, 45, 50.5}, {108, 64, 12}},
+      {"no ballast, wedge only", corners(290, 310, 310, 290), {{}, 50, 50, 49}, {100, 60, {}}},
+      {"minimum below the car", corners(290, 310, 310, 290), {900, 50, 50, 50}, {100, 60, {}}},
+      {"kilograms on a kart", corners(38.2, 41.5, 44.9, 40.1), {170, 48, 51, 49}, {1.05, 1.2, 0.4}},
+  };
+  for (const Case& c : cases) {
+    const SetupPlan plan = planOf(c.measured, c.targets, c.car);
+    ASSERT_TRUE(plan.ballast.reachable) << c.name;
+    expectCorners(afterPlan(plan, c.car), plan.target, c.name);
+    expectCorners(plan.measured, c.measured, c.name);
+    EXPECT_NEAR(plan.target.front, c.targets.front, kExact) << c.name;
+    EXPECT_NEAR(plan.target.right, c.targets.right, kExact) << c.name;
+    EXPECT_NEAR(plan.target.cross, c.targets.cross, kExact) << c.name;
+    EXPECT_NEAR(plan.ballast.frontReached, c.targets.front, kExact) << c.name;
+  }
+}
+
+// The lever rule's edges: the ballast all on the front at the front axle,
+// half on each end at mid-wheelbase; on the centreline half on each side.
+TEST(SetupPlan, LeverRuleEdges) {
+  const CarGeometry car{100, 60, {}};
+  const CornerSet measured = corners(100, 100, 100, 100);  // 400, every share 50
+  struct Case {
+    double front;          // wanted with 100 of ballast to 500
+    double behind;         // where the ballast goes
+  };
+  const Case cases[] = {{60, 0}, {50, 50}, {40, 100}};
+  for (const Case& c : cases) {
+    const SetupPlan plan = planOf(measured, {500, c.front, 50, 50}, car);
+    EXPECT_TRUE(plan.ballast.reachable) << c.front;
+    EXPECT_NEAR(*plan.ballast.behindFrontAxle, c.behind, kExact) << c.front;
+    EXPECT_NEAR(*plan.ballast.rightOfCentre, 0, kExact) << c.front;
+    const CornerSet b = ballastCorners(plan, car);
+    EXPECT_NEAR(b.leftFront + b.rightFront, 100 * (100 - c.behind) / 100, kExact) << c.front;
+    EXPECT_NEAR(b.leftFront, b.rightFront, kExact) << c.front;
+  }
+  // All on the right: at the right wheels, half the track right of centre.
+  const SetupPlan right = planOf(measured, {500, 50, 60, 50}, car);
+  EXPECT_NEAR(*right.ballast.rightOfCentre, 30, kExact);
+}
+
+TEST(SetupPlan, AMetTargetNeedsNothing) {
+  const SetupPlan plan = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 50}, {100, 60, 10});
+  expectCorners(plan.change, corners(0, 0, 0, 0), "change");
+  EXPECT_EQ(plan.change.total, 0);
+  EXPECT_NEAR(plan.change.front, 0, kExact);
+  EXPECT_NEAR(plan.change.cross, 0, kExact);
+  EXPECT_EQ(plan.ballast.mass, 0);
+  EXPECT_FALSE(plan.ballast.behindFrontAxle.has_value());
+  EXPECT_TRUE(plan.ballast.reachable);
+  EXPECT_NEAR(plan.wedge.diagonal, 0, kExact);
+  EXPECT_NEAR(*plan.wedge.turns, 0, kExact);
+  // A minimum below the car's weight adds nothing either.
+  EXPECT_EQ(planOf(corners(300, 300, 300, 300), {1000, 50, 50, 50}, {100, 60, {}}).ballast.mass, 0);
+}
+
+// Beyond the car the place is clamped to its edge, and the plan says so with
+// the shares it reaches.
+TEST(SetupPlan, BallastBeyondTheCarIsClampedAndSaysSo) {
+  const CarGeometry car{100, 60, {}};
+  const SetupPlan plan = planOf(corners(100, 100, 100, 100), {500, 70, 45, 50}, car);
+  EXPECT_FALSE(plan.ballast.reachable);
+  EXPECT_NEAR(*plan.ballast.behindFrontAxle, 0, kExact);   // at the front axle
+  EXPECT_NEAR(*plan.ballast.rightOfCentre, -15, kExact);  // left, within the track: that one is met
+  EXPECT_NEAR(plan.ballast.frontReached, 60, kExact);
+  EXPECT_NEAR(plan.ballast.rightReached, 45, kExact);
+}
+
+// Without ballast to place, the shares the wedge cannot fix stay off.
+TEST(SetupPlan, NoBallastTellsWhetherFrontAndRightAreMet) {
+  const CarGeometry car{100, 60, {}};
+  const SetupPlan off = planOf(corners(300, 300, 300, 300), {{}, 52, 50, 50}, car);
+  EXPECT_EQ(off.ballast.mass, 0);
+  EXPECT_FALSE(off.ballast.reachable);
+  EXPECT_NEAR(off.ballast.frontReached, 50, kExact);
+  EXPECT_TRUE(planOf(corners(300, 300, 300, 300), {{}, 50.4, 49.6, 50}, car).ballast.reachable);
+  EXPECT_FALSE(planOf(corners(300, 300, 300, 300), {{}, 50, 49.4, 50}, car).ballast.reachable);
+}
+
+// The wedge's sign: positive puts weight on the cross diagonal (RF + LR).
+TEST(SetupPlan, WedgeMovesWeightOntoTheDiagonalThatIsShort) {
+  const CarGeometry car{100, 60, 8};
+  const SetupPlan more = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 52}, car);
+  EXPECT_NEAR(more.wedge.diagonal, 12, kExact);
+  EXPECT_NEAR(*more.wedge.turns, 1.5, kExact);
+  const SetupPlan less = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 48}, {100, 60, {}});
+  EXPECT_NEAR(less.wedge.diagonal, -12, kExact);
+  EXPECT_FALSE(less.wedge.turns.has_value());
+}
+
+TEST(SetupPlan, RefusesImpossibleInput) {
+  struct Case {
+    CornerSet measured;
+    SetupTargets targets;
+    CarGeometry car;
+    const char* message;
+  };
+  const CornerSet car400 = corners(100, 100, 100, 100);
+  const Case cases[] = {
+      {car400, {}, {0, 60, {}}, "The wheelbase must be more than 0"},
+      {car400, {}, {-100, 60, {}}, "The wheelbase must be more than 0"},
+      {car400, {}, {100, 0, {}}, "The track width must be more than 0"},
+      {car400, {}, {100, -1, {}}, "The track width must be more than 0"},
+      {car400, {}, {100, 60, 0}, "The weight per turn must be more than 0"},
+      {corners(0, 0, 0, 0), {}, {100, 60, {}}, "No corner weights: the measured total must be more than 0"},
+      // The solver's own inconsistent example: left rear -350.
+      {car400, {1000, 90, 90, 10}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
+      {car400, {{}, 50, 50, 101}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refusalOf(c.measured, c.targets, c.car), c.message);
+}
+
+}  // namespace
+}  // namespace balanzo

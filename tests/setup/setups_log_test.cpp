@@ -1,0 +1,114 @@
+// The setups log: its rows as RFC 4180 writes them, read back, and a
+// snapshot added to the file on disk.
+#include "setup/setups_log.h"
+
+#include <gtest/gtest.h>
+
+#include "support/host_file_ops.h"
+#include "support/temp_directory.h"
+
+namespace balanzo {
+namespace {
+
+using testing::TempDirectory;
+
+WeightSheet exampleSheet() {
+  WeightSheet s;
+  s.units = -1;
+  s.leftFront = 270;
+  s.rightFront = 300;
+  s.leftRear = 310;
+  s.rightRear = 280.5f;
+  s.totalWeight = 1160.5f;
+  s.frontPercent = 49.1f;
+  s.rightPercent = 50;
+  s.crossPercent = 52.6f;
+  return s;
+}
+
+TEST(SetupsLog, FieldsAreQuotedOnlyWhereTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Heat 1", "Heat 1"},
+      {"soft rear, 2 turns", "\"soft rear, 2 turns\""},
+      {"the \"good\" one", "\"the \"\"good\"\" one\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"line\nfeed", "\"line\nfeed\""},
+      {"  spaced  ", "  spaced  "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
+}
+
+TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
+  const Snapshot snapshot = snapshotOf(exampleSheet(), "Heat 1", "soft rear, \"2\" turns", "2026-06-13 14:05");
+  EXPECT_EQ(snapshotRow(snapshot),
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.1,50,52.6\r\n");
+  const std::string log = withSnapshot("", snapshot);
+  EXPECT_EQ(log, std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
+  const auto read = readSetupsLog(log);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0], snapshot);
+
+  WeightSheet metric = exampleSheet();
+  metric.units = 1;
+  EXPECT_EQ(snapshotOf(metric, "", "", "").units, "kg");
+  metric.units = 0;
+  EXPECT_EQ(snapshotOf(metric, "", "", "").units, "");
+}
+
+TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {
+  const std::string text =
+      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\n"
+      "A,2026-06-13 10:00,\"two\r\nlines, and a comma\",kg,1,2,3,4,10,30,60,50\n"
+      "too,few,fields\n"
+      "B,d,n,lbs,1,x,3,4,10,30,60,50\n"          // a weight that is not a number
+      "\"C\",d,,lbs,0.5,2,3,4,9.5,26.3,63.2,52.6,extra\r\n"
+      "D,d,n,lbs,1,2,3,4,10,30,60,50";             // no line end after the last row
+  const auto read = readSetupsLog(text);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].name, "A");
+  EXPECT_EQ(read[0].note, "two\r\nlines, and a comma");
+  EXPECT_EQ(read[0].units, "kg");
+  EXPECT_EQ(read[0].rightRear, 4);
+  EXPECT_EQ(read[1].name, "C");
+  EXPECT_EQ(read[1].leftFront, 0.5f);
+  EXPECT_EQ(read[1].cross, 52.6f);
+  EXPECT_EQ(read[2].name, "D");
+  EXPECT_EQ(read[2].cross, 50);
+  // A row added after a last row without a line end starts on a line of its
+  // own; the rows before stay byte for byte.
+  const Snapshot e = snapshotOf(exampleSheet(), "E", "", "d");
+  EXPECT_EQ(withSnapshot(text, e), text + "\r\n" + snapshotRow(e));
+  EXPECT_EQ(readSetupsLog(withSnapshot(text, e)).size(), 4u);
+}
+
+TEST(SetupsLog, AddedToTheFileOnDisk) {
+  TempDirectory directory;
+  FileOps& ops = testing::hostOps();
+  EXPECT_TRUE(loadSetupsLog(ops, setupsLogName).empty());
+  const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
+  const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
+  appendToSetupsLog(ops, setupsLogName, first);
+  appendToSetupsLog(ops, setupsLogName, second);
+  EXPECT_EQ(TempDirectory::read(setupsLogName),
+            std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
+  EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
+}
+
+TEST(SetupsLog, DatesAsSpreadsheetsReadThem) {
+  std::tm time{};
+  time.tm_year = 2026 - 1900;
+  time.tm_mon = 5;
+  time.tm_mday = 3;
+  time.tm_hour = 9;
+  time.tm_min = 7;
+  EXPECT_EQ(dateText(time), "2026-06-03 09:07");
+  EXPECT_EQ(dateText(platformLocalTime()).size(), 16u);
+}
+
+}  // namespace
+}  // namespace balanzo
