@@ -145,6 +145,8 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
   if (!problem.empty()) return refusePlan(problem);
   car.weightPerTurn = numberOption(options, "--per-turn", problem);
   if (!problem.empty()) return refusePlan(problem);
+  // A car that cannot be planned for is a bad value, whatever the file.
+  if (auto refusal = carRefusal(car)) return refusePlan(refusal->message);
 
   const auto file = options.find("--file");
   const SettingsFile settings(files, file != options.end() ? file->second : settingsFileName);
