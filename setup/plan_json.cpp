@@ -51,12 +51,11 @@ void appendCorners(std::string& out, const char* key, const CornerSet& s) {
   out.push_back('}');
 }
 
-const char* unitsJson(std::int16_t units) {
+std::string unitsJson(std::int16_t units) {
   WeightSheet sheet;
   sheet.units = units;
-  if (hasUnits(sheet, UnitSystem::English)) return "\"lbs\"";
-  if (hasUnits(sheet, UnitSystem::Metric)) return "\"kg\"";
-  return "null";
+  const std::string word = unitsWord(sheet);
+  return word.empty() ? "null" : "\"" + word + "\"";
 }
 
 }  // namespace
