@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "numbers/digit_expansion.h"
 #include "numbers/float_charconv.h"
@@ -32,22 +33,14 @@ void appendOptional(std::string& out, const char* key, const std::optional<doubl
 }
 
 void appendCorners(std::string& out, const char* key, const CornerSet& s) {
+  const std::pair<const char*, double> fields[] = {{"LF", s.leftFront}, {"RF", s.rightFront}, {"LR", s.leftRear},
+                                                   {"RR", s.rightRear}, {"total", s.total},   {"front", s.front},
+                                                   {"right", s.right},  {"cross", s.cross}};
   out.append("\"").append(key).append("\":{");
-  appendNumber(out, "LF", s.leftFront);
-  out.push_back(',');
-  appendNumber(out, "RF", s.rightFront);
-  out.push_back(',');
-  appendNumber(out, "LR", s.leftRear);
-  out.push_back(',');
-  appendNumber(out, "RR", s.rightRear);
-  out.push_back(',');
-  appendNumber(out, "total", s.total);
-  out.push_back(',');
-  appendNumber(out, "front", s.front);
-  out.push_back(',');
-  appendNumber(out, "right", s.right);
-  out.push_back(',');
-  appendNumber(out, "cross", s.cross);
+  for (const auto& [name, value] : fields) {
+    if (out.back() != '{') out.push_back(',');
+    appendNumber(out, name, value);
+  }
   out.push_back('}');
 }
 
