@@ -163,6 +163,16 @@ TEST_F(SetupToolsTest, WithoutACarThereIsNoPlanAndTheScreenSaysWhy) {
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       0");
 }
 
+// Targets beyond what a weight can hold are no plan; the program goes on.
+TEST_F(SetupToolsTest, TargetsTooLargeToHoldAreNoPlan) {
+  press("6");
+  exampleCar().enter('1', "3E38").enter('2', "1000");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(13), "  NO PLAN: These targets give a weight too large to hold");
+  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    1000 %             (6)  TRACK WIDTH     60");
+}
+
 TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   press("6");
   exampleCar().enter('2', "60");  // 40 lbs cannot put 60 % on the front
