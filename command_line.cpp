@@ -69,12 +69,36 @@ CommandLineAnswer refusePlan(std::string_view message) {
 
 // --- balanzo plan -------------------------------------------------------------
 
-constexpr std::string_view kPlanOptions[] = {"--file",  "--front",     "--right", "--cross",
-                                             "--total", "--wheelbase", "--track", "--per-turn"};
+// What the options of plan give: the targets and the car.
+struct PlanInput {
+  SetupTargets targets;
+  CarGeometry car;
+};
+
+// An option of plan with a number, and where its value goes: `plain` for
+// one that is needed, `optional` for one that may be left out.
+struct NumberOption {
+  std::string_view name;
+  double* (*plain)(PlanInput&);
+  std::optional<double>* (*optional)(PlanInput&);
+};
+
+constexpr auto kNone = nullptr;
+constexpr NumberOption kNumberOptions[] = {
+    {"--front", [](PlanInput& p) { return &p.targets.front; }, kNone},
+    {"--right", [](PlanInput& p) { return &p.targets.right; }, kNone},
+    {"--cross", [](PlanInput& p) { return &p.targets.cross; }, kNone},
+    {"--wheelbase", [](PlanInput& p) { return &p.car.wheelbase; }, kNone},
+    {"--track", [](PlanInput& p) { return &p.car.track; }, kNone},
+    {"--total", kNone, [](PlanInput& p) { return &p.targets.minimumTotal; }},
+    {"--per-turn", kNone, [](PlanInput& p) { return &p.car.weightPerTurn; }},
+};
+constexpr std::string_view kFileOption = "--file";
 
 bool isPlanOption(std::string_view name) {
-  for (std::string_view option : kPlanOptions) {
-    if (name == option) return true;
+  if (name == kFileOption) return true;
+  for (const NumberOption& option : kNumberOptions) {
+    if (name == option.name) return true;
   }
   return false;
 }
@@ -120,33 +144,36 @@ std::optional<double> numberOption(const PlanOptions& options, std::string_view 
   return number.value;
 }
 
+// The targets and the car from the options, in the table's order, or the
+// message of the first value that is wrong or missing.
+std::variant<PlanInput, std::string> planInputOf(const PlanOptions& options) {
+  PlanInput input;
+  for (const NumberOption& option : kNumberOptions) {
+    std::string problem;
+    const auto value = numberOption(options, option.name, problem);
+    if (!problem.empty()) return problem;
+    if (option.optional != nullptr) {
+      *option.optional(input) = value;
+    } else if (value) {
+      *option.plain(input) = *value;
+    } else {
+      return std::string(option.name) + " is needed";
+    }
+  }
+  return input;
+}
+
 CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& files) {
   auto read = readPlanOptions(arguments);
   if (auto* problem = std::get_if<std::string>(&read)) return refusePlan(*problem);
   const PlanOptions& options = std::get<PlanOptions>(read);
+  auto values = planInputOf(options);
+  if (auto* problem = std::get_if<std::string>(&values)) return refusePlan(*problem);
+  const PlanInput& input = std::get<PlanInput>(values);
+  // A car that cannot be planned for is a bad value, whatever the file.
+  if (auto refusal = carRefusal(input.car)) return refusePlan(refusal->message);
 
-  std::string problem;
-  SetupTargets targets;
-  CarGeometry car;
-  struct Required {
-    const char* name;
-    double* value;
-  };
-  const Required required[] = {{"--front", &targets.front},       {"--right", &targets.right},
-                               {"--cross", &targets.cross},       {"--wheelbase", &car.wheelbase},
-                               {"--track", &car.track}};
-  for (const Required& r : required) {
-    const auto value = numberOption(options, r.name, problem);
-    if (!problem.empty()) return refusePlan(problem);
-    if (!value) return refusePlan(std::string(r.name) + " is needed");
-    *r.value = *value;
-  }
-  targets.minimumTotal = numberOption(options, "--total", problem);
-  if (!problem.empty()) return refusePlan(problem);
-  car.weightPerTurn = numberOption(options, "--per-turn", problem);
-  if (!problem.empty()) return refusePlan(problem);
-
-  const auto file = options.find("--file");
+  const auto file = options.find(kFileOption);
   const SettingsFile settings(files, file != options.end() ? file->second : settingsFileName);
   WeightSheet sheet;
   // The loader's own messages and status, as at start-up.
@@ -157,7 +184,7 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
     return {failure.status(), {}, std::string(failure.what()) + "\n"};
   }
   const CornerSet measured = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
-  const auto plan = planSetup(measured, targets, car);
+  const auto plan = planSetup(measured, input.targets, input.car);
   if (auto* refusal = std::get_if<PlanRefusal>(&plan)) return refusePlan(refusal->message);
   return {0, planJson(std::get<SetupPlan>(plan), sheet.units) + "\n", {}};
 }

@@ -1,5 +1,6 @@
 #include "screens/setup_tools_text.h"
 
+#include "console/key.h"
 #include "numbers/masked_format.h"
 #include "screens/read_line.h"
 
@@ -30,12 +31,6 @@ std::string fitted(std::string_view text, std::size_t width) {
   return row;
 }
 
-const char* unitsWord(const WeightSheet& sheet) {
-  if (hasUnits(sheet, UnitSystem::English)) return "lbs";
-  if (hasUnits(sheet, UnitSystem::Metric)) return "kg";
-  return "";
-}
-
 std::string inputText(Console& console, std::string_view prompt) {
   console.writeText(prompt);
   console.writeText("? ");
@@ -48,9 +43,29 @@ std::string inputText(Console& console, std::string_view prompt) {
   return text;
 }
 
+std::string shownText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    switch (static_cast<std::uint8_t>(c)) {
+      case code::Bell:
+      case code::Tab:
+      case code::LineFeed:
+      case code::CursorHome:
+      case code::FormFeed:
+      case code::CarriageReturn:
+      case code::CursorRight:
+      case code::CursorLeft:
+      case code::CursorUp:
+      case code::CursorDown: c = ' '; break;
+      default: break;
+    }
+  }
+  return shown;
+}
+
 void writeRow(Console& console, int row, std::string_view text) {
   console.moveCursor(row, 1);
-  console.printLine(fitted(text, kToolsTextWidth));
+  console.printLine(fitted(shownText(text), kToolsTextWidth));
 }
 
 }  // namespace balanzo

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
@@ -23,15 +22,19 @@ std::string shareText(double value);
 // `text` padded with blanks or cut to `width`.
 std::string fitted(std::string_view text, std::size_t width);
 
-// "lbs", "kg", or nothing for other units.
-const char* unitsWord(const WeightSheet& sheet);
-
 // Asks `prompt` and "? " and returns the typed line, blanks at both ends
 // taken off; the line input of the main screen (Ctrl-C ends the program).
 std::string inputText(Console& console, std::string_view prompt);
 
-// Writes `text` over the whole of `row` (cut to the screen's width), the
-// cursor left at the start of the row after it.
+// `text` with each code that character output acts on (the bell, tab, line
+// ends, the cursor moves, the form feed) as a blank: a name or note from
+// the setups log, which a spreadsheet may have given such codes, stays on
+// its row.
+std::string shownText(std::string_view text);
+
+// Writes `text` over the whole of `row` (cut to the screen's width, shown
+// as shownText gives it), the cursor left at the start of the row after
+// it.
 void writeRow(Console& console, int row, std::string_view text);
 
 }  // namespace balanzo

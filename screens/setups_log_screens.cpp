@@ -28,11 +28,7 @@ std::string listRow(std::size_t number, const Snapshot& s) {
   std::string row = "  ";
   const std::string n = std::to_string(number);
   row.append(fitted(std::string(n.size() < 4 ? 4 - n.size() : 0, ' ') + n, 4)).append("  ");
-  row.append(fitted(s.date, 16)).append("  ").append(fitted(s.name, 20)).append("  ").append(s.note);
-  for (char& c : row) {
-    if (c == '\r' || c == '\n') c = ' ';  // a note of several lines on one row
-  }
-  return row;
+  return row.append(fitted(s.date, 16)).append("  ").append(fitted(s.name, 20)).append("  ").append(s.note);
 }
 
 std::string comparisonRow(const char* label, double now, double then, bool share) {
@@ -72,11 +68,7 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
   console.clearScreen();
   drawPageHeader(console);
   writeRow(console, kTitleRow, "  SNAPSHOT " + std::to_string(number) + ": " + s.name + ", " + s.date);
-  std::string note = "  NOTE: " + s.note;
-  for (char& c : note) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  writeRow(console, kTitleRow + 1, note);
+  writeRow(console, kTitleRow + 1, "  NOTE: " + s.note);  // a note of several lines on one row
   writeRow(console, kComparisonRow - 1, "                     THE SHEET    SNAPSHOT  DIFFERENCE");
   int row = kComparisonRow;
   const auto line = [&](const char* label, double now, double then, bool share) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
+#include "numbers/digit_expansion.h"
 #include "numbers/float_charconv.h"
 #include "sheet/weight_sheet.h"
 
@@ -13,6 +15,7 @@ namespace {
 // Beyond this a double no longer holds every hundredth: written with the 17
 // digits that give it back ("1.2345678901234567e+15", a JSON number too).
 constexpr double kLargestHundredths = 1e15;
+constexpr int kDecimalDigits = 15;
 
 std::string scientificText(double value) {
   char buffer[40];
@@ -30,31 +33,22 @@ void appendOptional(std::string& out, const char* key, const std::optional<doubl
 }
 
 void appendCorners(std::string& out, const char* key, const CornerSet& s) {
+  const std::pair<const char*, double> fields[] = {{"LF", s.leftFront}, {"RF", s.rightFront}, {"LR", s.leftRear},
+                                                   {"RR", s.rightRear}, {"total", s.total},   {"front", s.front},
+                                                   {"right", s.right},  {"cross", s.cross}};
   out.append("\"").append(key).append("\":{");
-  appendNumber(out, "LF", s.leftFront);
-  out.push_back(',');
-  appendNumber(out, "RF", s.rightFront);
-  out.push_back(',');
-  appendNumber(out, "LR", s.leftRear);
-  out.push_back(',');
-  appendNumber(out, "RR", s.rightRear);
-  out.push_back(',');
-  appendNumber(out, "total", s.total);
-  out.push_back(',');
-  appendNumber(out, "front", s.front);
-  out.push_back(',');
-  appendNumber(out, "right", s.right);
-  out.push_back(',');
-  appendNumber(out, "cross", s.cross);
+  for (const auto& [name, value] : fields) {
+    if (out.back() != '{') out.push_back(',');
+    appendNumber(out, name, value);
+  }
   out.push_back('}');
 }
 
-const char* unitsJson(std::int16_t units) {
+std::string unitsJson(std::int16_t units) {
   WeightSheet sheet;
   sheet.units = units;
-  if (hasUnits(sheet, UnitSystem::English)) return "\"lbs\"";
-  if (hasUnits(sheet, UnitSystem::Metric)) return "\"kg\"";
-  return "null";
+  const std::string word = unitsWord(sheet);
+  return word.empty() ? "null" : "\"" + word + "\"";
 }
 
 }  // namespace
@@ -62,17 +56,33 @@ const char* unitsJson(std::int16_t units) {
 std::string hundredthsText(double value) {
   if (!std::isfinite(value)) return "null";
   if (std::fabs(value) >= kLargestHundredths) return scientificText(value);
-  const auto hundredths = static_cast<long long>(std::round(value * 100));
-  if (hundredths == 0) return "0";
-  const unsigned long long magnitude = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
-                                                      : static_cast<unsigned long long>(hundredths);
-  std::string text = hundredths < 0 ? "-" : "";
-  text.append(std::to_string(magnitude / 100));
-  const unsigned long long cents = magnitude % 100;
-  if (cents != 0) {
-    text.push_back('.');
-    text.push_back(static_cast<char>('0' + cents / 10));
-    if (cents % 10 != 0) text.push_back(static_cast<char>('0' + cents % 10));
+  if (value == 0) return "0";
+  // The decimal the value stands for (15 significant digits, which every
+  // double holds as written), then rounded half away from zero at the
+  // hundredths: 1.005 and 8.325 round up like 0.005, whatever the binary
+  // value just below them.
+  DigitExpansion e = expandDigits(std::fabs(value));
+  roundToSignificant(e, kDecimalDigits);
+  const int places = e.count + e.exponent + 2;  // significant digits down to the hundredths
+  if (places < 0 || (places == 0 && e.digits[0] < '5')) return "0";
+  if (places == 0) {
+    e = {};  // 0.005 to 0.00999...: one hundredth
+    e.digits[0] = '1';
+    e.count = 1;
+    e.exponent = -2;
+  } else {
+    roundToSignificant(e, places);
+  }
+  std::string text = value < 0 ? "-" : "";
+  const std::string_view digits = e.view();
+  const int whole = e.count + e.exponent;  // digits before the point
+  if (e.exponent >= 0) {
+    text.append(digits).append(static_cast<std::size_t>(e.exponent), '0');
+  } else if (whole > 0) {
+    text.append(digits.substr(0, static_cast<std::size_t>(whole))).append(".");
+    text.append(digits.substr(static_cast<std::size_t>(whole)));
+  } else {
+    text.append("0.").append(static_cast<std::size_t>(-whole), '0').append(digits);
   }
   return text;
 }

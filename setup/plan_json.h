@@ -9,7 +9,10 @@
 namespace balanzo {
 
 // A number rounded half away from zero to two decimals, in its shortest
-// JSON form ("306", "25.5", "-0.25"; never "-0").
+// JSON form ("306", "25.5", "-0.25"; never "-0"): the rounding of its 15
+// significant decimal digits, so 1.005 gives 1.01 as 0.005 gives 0.01.
+// From 1e15 on, 17 significant digits in scientific form; null when not
+// finite.
 std::string hundredthsText(double value);
 
 // {"units":..,"measured":{..},"target":{..},"change":{..},"ballast":{..},

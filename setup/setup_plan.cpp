@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "core/program_errors.h"
 #include "sheet/balance.h"
 #include "sheet/weight_sheet.h"
 
@@ -18,38 +20,50 @@ CornerSet difference(const CornerSet& to, const CornerSet& from) {
           to.right - from.right,           to.cross - from.cross};
 }
 
+constexpr char kTooLarge[] = "These targets give a weight too large to hold";
+
 // The corners that meet the targets at `total`: the main screen's own
-// solution (solveCorners), from the values as the sheet stores them.
-CornerSet targetCorners(double total, const SetupTargets& targets) {
+// solution (solveCorners), from the values as the sheet stores them; none
+// where a corner lies beyond what a weight can hold (the sheet's overflow).
+std::optional<CornerSet> targetCorners(double total, const SetupTargets& targets) {
+  if (!(total <= std::numeric_limits<float>::max())) return std::nullopt;
   WeightSheet sheet;
   sheet.totalWeight = static_cast<float>(total);
   sheet.frontPercent = static_cast<float>(targets.front);
   sheet.rightPercent = static_cast<float>(targets.right);
   sheet.crossPercent = static_cast<float>(targets.cross);
-  solveCorners(sheet);
+  try {
+    solveCorners(sheet);
+  } catch (const FatalError&) {
+    return std::nullopt;
+  }
   return cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
 }
 
 std::optional<PlanRefusal> refusalOf(const CornerSet& measured, const CarGeometry& car) {
-  if (!(car.wheelbase > 0)) return PlanRefusal{"The wheelbase must be more than 0"};
-  if (!(car.track > 0)) return PlanRefusal{"The track width must be more than 0"};
-  if (car.weightPerTurn && !(*car.weightPerTurn > 0)) return PlanRefusal{"The weight per turn must be more than 0"};
+  if (auto refusal = carRefusal(car)) return refusal;
   if (!(measured.total > 0)) return PlanRefusal{"No corner weights: the measured total must be more than 0"};
   return std::nullopt;
 }
 
+// A share the ballast misses by less than this is met: half the last place
+// the plan's shares are shown to (0.01), so that a place on the very edge of
+// the car (all of the ballast on one axle or one side) is on it whatever the
+// rounding of the targets.
+constexpr double kShareMargin = 0.005;
+
 // The fraction of the ballast on the front (or the right) that brings the
-// end (or side) from `measured` to `wanted`; clamped to 0..1, the car's
-// length (or width).
+// end (or side) from `measured` to `wanted` at `total`; clamped to 0..1, the
+// car's length (or width), and out of reach where that misses the share.
 struct Fraction {
   double value;
-  bool clamped;
+  bool outOfReach;
 };
 
-Fraction fractionFor(double wanted, double measured, double mass) {
+Fraction fractionFor(double wanted, double measured, double mass, double total) {
   const double exact = (wanted - measured) / mass;
   const double value = std::clamp(exact, 0.0, 1.0);
-  return {value, value != exact};
+  return {value, shareOf(std::fabs(exact - value) * mass, total) > kShareMargin};
 }
 
 // Ballast `mass` with `front` of it on the front axle and `right` of it on
@@ -60,6 +74,13 @@ CornerSet withBallast(const CornerSet& m, double mass, double front, double righ
 }
 
 }  // namespace
+
+std::optional<PlanRefusal> carRefusal(const CarGeometry& car) {
+  if (!(car.wheelbase > 0)) return PlanRefusal{"The wheelbase must be more than 0"};
+  if (!(car.track > 0)) return PlanRefusal{"The track width must be more than 0"};
+  if (car.weightPerTurn && !(*car.weightPerTurn > 0)) return PlanRefusal{"The weight per turn must be more than 0"};
+  return std::nullopt;
+}
 
 CornerSet cornerSetOf(double leftFront, double rightFront, double leftRear, double rightRear) {
   CornerSet s{leftFront, rightFront, leftRear, rightRear};
@@ -81,7 +102,9 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   const double total = std::max(measured.total, targets.minimumTotal.value_or(measured.total));
   SetupPlan plan;
   plan.measured = measured;
-  plan.target = targetCorners(total, targets);
+  const std::optional<CornerSet> target = targetCorners(total, targets);
+  if (!target) return PlanRefusal{kTooLarge};
+  plan.target = *target;
   const CornerSet& t = plan.target;
   if (t.leftFront < 0 || t.rightFront < 0 || t.leftRear < 0 || t.rightRear < 0) {
     return PlanRefusal{"These shares give a corner below 0: no car can be set to them"};
@@ -94,11 +117,11 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   if (ballast.mass > 0) {
     const CornerPairs pairs = cornerPairs(measured.leftFront, measured.rightFront, measured.leftRear,
                                           measured.rightRear);
-    const Fraction front = fractionFor(total * targets.front / 100, pairs.frontEnd, ballast.mass);
-    const Fraction right = fractionFor(total * targets.right / 100, pairs.rightSide, ballast.mass);
+    const Fraction front = fractionFor(total * targets.front / 100, pairs.frontEnd, ballast.mass, total);
+    const Fraction right = fractionFor(total * targets.right / 100, pairs.rightSide, ballast.mass, total);
     ballast.behindFrontAxle = car.wheelbase * (1 - front.value);
     ballast.rightOfCentre = car.track * (right.value - 0.5);
-    ballast.reachable = !front.clamped && !right.clamped;
+    ballast.reachable = !front.outOfReach && !right.outOfReach;
     placed = withBallast(measured, ballast.mass, front.value, right.value);
   } else {
     ballast.reachable = withinTolerance(measured.front, targets.front, tolerance) &&

@@ -44,8 +44,9 @@ struct Ballast {
   // when negative); none without ballast.
   std::optional<double> behindFrontAxle, rightOfCentre;
   // Whether front and right meet their targets: with ballast, whether its
-  // place lies on the car (else it was clamped to the edge); without, whether
-  // they are already within the tolerance.
+  // place lies on the car (else it was clamped to the edge; a share missed
+  // by less than 0.005 counts as met); without, whether they are already
+  // within the tolerance.
   bool reachable = true;
   // The front and right shares the car has after the ballast.
   double frontReached = 0, rightReached = 0;
@@ -73,9 +74,13 @@ struct PlanRefusal {
 // (where there is no ballast to place, for `reachable`).
 inline constexpr double kDefaultTolerance = 0.5;
 
-// The plan, or why there is none: a wheelbase, track or weight per turn not
-// above 0, a measured total not above 0, or targets whose corners would not
-// all be positive or zero.
+// Why a car cannot be planned for: a wheelbase, track or weight per turn
+// not above 0; none when it can.
+std::optional<PlanRefusal> carRefusal(const CarGeometry& car);
+
+// The plan, or why there is none: the car's refusal, a measured total not
+// above 0, or targets whose corners would not all be positive or zero, or
+// would be too large to hold as a weight.
 std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const SetupTargets& targets,
                                                const CarGeometry& car, double tolerance = kDefaultTolerance);
 

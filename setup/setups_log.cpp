@@ -16,12 +16,6 @@ constexpr std::size_t kFields = 12;
 // 1 MiB, and a row is about 80 bytes: some 12,000 sessions.
 constexpr std::size_t kLargestLog = std::size_t{1} << 20;
 
-const char* unitsText(const WeightSheet& sheet) {
-  if (hasUnits(sheet, UnitSystem::English)) return "lbs";
-  if (hasUnits(sheet, UnitSystem::Metric)) return "kg";
-  return "";
-}
-
 // The fields of one record from `text` at `at`, which moves past the
 // record's line end (CR LF, or LF alone from other programs).
 std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
@@ -89,7 +83,7 @@ std::string dateText(const std::tm& t) {
 }
 
 Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date) {
-  return {std::move(name),  std::move(date),  std::move(note),   unitsText(sheet),
+  return {std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
           sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
           sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
 }

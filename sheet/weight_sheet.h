@@ -40,6 +40,13 @@ inline bool hasUnits(const WeightSheet& sheet, UnitSystem system) {
   return sheet.units == static_cast<std::int16_t>(system);
 }
 
+// The word for the sheet's units: "lbs", "kg", or empty for any other value.
+inline const char* unitsWord(const WeightSheet& sheet) {
+  if (hasUnits(sheet, UnitSystem::English)) return "lbs";
+  if (hasUnits(sheet, UnitSystem::Metric)) return "kg";
+  return "";
+}
+
 // Whether the total was typed directly and the calculations from the
 // corners stay off: only the mark 1 means so (a settings file may hold any
 // number there).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
       {with({"--track", "60", "--per-turn", "-2"}), "The weight per turn must be more than 0"},
       {{"plan", "--front", "90", "--right", "90", "--cross", "10", "--wheelbase", "100", "--track", "60"},
        "These shares give a corner below 0: no car can be set to them"},
+      {{"plan", "--front", "1000", "--right", "1000", "--cross", "1000", "--wheelbase", "100", "--track", "60",
+        "--total", "3E38"},
+       "These targets give a weight too large to hold"},
   };
   for (const Case& c : cases) {
     const auto refused = answer(c.arguments);
@@ -183,6 +187,13 @@ TEST(PlanCommand, AMissingOrBrokenSettingsFileGivesTheLoadersMessage) {
     EXPECT_EQ(refused->out, "") << c.message;
     EXPECT_EQ(refused->err, c.message);
   }
+  // A bad value is refused as such before the file is looked for.
+  std::filesystem::remove("balanzo.ini");
+  const auto refused = answer({"plan", "--front", "50", "--right", "50", "--cross", "50", "--wheelbase", "0",
+                               "--track", "60"});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->status, 2);
+  EXPECT_EQ(refused->err, std::string("balanzo plan: The wheelbase must be more than 0\n") + kUsage);
 }
 
 TEST(PlanJson, NumbersAreRoundedToHundredthsHalvesAwayFromZero) {
@@ -195,6 +206,11 @@ TEST(PlanJson, NumbersAreRoundedToHundredthsHalvesAwayFromZero) {
       {306, "306"},     {-15, "-15"},      {25.5, "25.5"},    {-0.25, "-0.25"},  {49.13793, "49.14"},
       {1.10, "1.1"},    {12345.678, "12345.68"},              {0.1, "0.1"},
       {-2.5e15, "-2.5000000000000000e+15"},
+      // Halves as written, whichever side of them the binary value lies.
+      {1.005, "1.01"},  {-1.005, "-1.01"}, {2.675, "2.68"},  {8.325, "8.33"},   {1.255, "1.26"},
+      {0.125, "0.13"},  {0.015, "0.02"},   {0.0049, "0"},    {0.0051, "0.01"},  {-0.0099, "-0.01"},
+      {std::numeric_limits<double>::infinity(), "null"}, {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {9.995, "10"},    {-999.999, "-1000"},                 {0.1 + 0.2, "0.3"}, {123456789.125, "123456789.13"},
   };
   for (const Case& c : cases) EXPECT_EQ(hundredthsText(c.value), c.text) << c.value;
 }

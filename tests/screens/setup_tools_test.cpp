@@ -163,6 +163,16 @@ TEST_F(SetupToolsTest, WithoutACarThereIsNoPlanAndTheScreenSaysWhy) {
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       0");
 }
 
+// Targets beyond what a weight can hold are no plan; the program goes on.
+TEST_F(SetupToolsTest, TargetsTooLargeToHoldAreNoPlan) {
+  press("6");
+  exampleCar().enter('1', "3E38").enter('2', "1000");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(13), "  NO PLAN: These targets give a weight too large to hold");
+  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    1000 %             (6)  TRACK WIDTH     60");
+}
+
 TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   press("6");
   exampleCar().enter('2', "60");  // 40 lbs cannot put 60 % on the front
@@ -227,14 +237,17 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
 TEST_F(SetupToolsTest, TheLogListsItsSnapshotsAndSaysWhenTheyAreSaved) {
   TempDirectory::write("balanzo-setups.csv",
                        "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
-                       "Base,2026-06-12 09:00,\"two\r\nlines\",lbs,1,2,3,4,10,30,60,50\r\n");
+                       "Base,2026-06-12 09:00,\"two\r\nlines\ta\x0c\x0b\x1e\x07"
+                       "b\",lbs,1,2,3,4,10,30,60,50\r\n");
   press("6L");
   terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
   press("V");
   run();
   EXPECT_EQ(row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
   EXPECT_EQ(row(5), "   No.  DATE              NAME                  NOTE");
-  EXPECT_EQ(row(6), "     1  2026-06-12 09:00  Base                  two  lines");
+  // A note of several lines, with a tab and codes that would clear the
+  // screen or move the cursor, stays on its row.
+  EXPECT_EQ(row(6), "     1  2026-06-12 09:00  Base                  two  lines a    b");
   EXPECT_EQ(row(7), "     2  2026-06-13 14:05  Heat 2");
   EXPECT_EQ(row(22), "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?");
 }

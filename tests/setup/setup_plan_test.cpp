@@ -154,6 +154,22 @@ TEST(SetupPlan, BallastBeyondTheCarIsClampedAndSaysSo) {
   EXPECT_NEAR(plan.ballast.rightReached, 45, kExact);
 }
 
+// All of the ballast on one axle is a place on the car, also where the
+// typed share is the edge's only to its last digit (1200 to make from 1162,
+// 38 lbs on the rear axle: front 571 of 1200, 47.5833333 %).
+TEST(SetupPlan, BallastOnAnAxleIsOnTheCar) {
+  const CarGeometry car{100, 60, {}};
+  const CornerSet measured = corners(270.3f, 300.7f, 310.1f, 280.9f);
+  const SetupPlan rear = planOf(measured, {1200, 47.5833333, 50, 50}, car);
+  EXPECT_TRUE(rear.ballast.reachable);
+  EXPECT_NEAR(*rear.ballast.behindFrontAxle, 100, kExact);
+  const SetupPlan front = planOf(measured, {1200, 50.75, 50, 50}, car);
+  EXPECT_TRUE(front.ballast.reachable);
+  EXPECT_NEAR(*front.ballast.behindFrontAxle, 0, kExact);
+  // A hundredth beyond the axle is beyond it.
+  EXPECT_FALSE(planOf(measured, {1200, 47.57, 50, 50}, car).ballast.reachable);
+}
+
 // Without ballast to place, the shares the wedge cannot fix stay off.
 TEST(SetupPlan, NoBallastTellsWhetherFrontAndRightAreMet) {
   const CarGeometry car{100, 60, {}};
@@ -194,6 +210,10 @@ TEST(SetupPlan, RefusesImpossibleInput) {
       // The solver's own inconsistent example: left rear -350.
       {car400, {1000, 90, 90, 10}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
       {car400, {{}, 50, 50, 101}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
+      // Beyond what the sheet's solver can hold: a refusal, never the end of
+      // the program.
+      {car400, {3e38, 1000, 1000, 1000}, {100, 60, {}}, "These targets give a weight too large to hold"},
+      {corners(3e38, 3e38, 3e38, 3e38), {}, {100, 60, {}}, "These targets give a weight too large to hold"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusalOf(c.measured, c.targets, c.car), c.message);
 }
