@@ -30,12 +30,12 @@ import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync } 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
-import { launch, required, screenText, sleep } from './browser.mjs';
+import { WAIT_LIMIT_MS, launch, required, screenText, sleep } from './browser.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
-// Long enough for a busy two-core machine; only a hang reaches it.
-export const WAIT_LIMIT_MS = 60000;
+export { WAIT_LIMIT_MS };
+// No protocol call is cut short: one that takes this long has hung.
 const CALL_LIMIT_MS = 300000;
 const POLL_MS = 50;
 
@@ -364,9 +364,12 @@ class WebDriverPage extends EnginePage {
     await this.keys([WEBDRIVER_KEYS[key] || key]);
   }
 
+  // The tab closed; WebDriver then has no current window, so another that
+  // is left becomes it (new tabs open from there).
   async close() {
-    await this.command('DELETE', '/window');
+    const left = await this.command('DELETE', '/window');
     this.browser.current = null;
+    if (left.length > 0) await this.browser.switchTo(left[0]);
   }
 }
 
