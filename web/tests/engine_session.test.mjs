@@ -186,8 +186,7 @@ test(`${engine}: after one visit the page starts with no network`, async () => {
   const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForRow(10, NOTICE);
-  await page.waitFor(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
-    [], 'the service worker to control the page');
+  await page.waitFor(() => navigator.serviceWorker.controller !== null, [], 'the service worker to control the page');
   await server.stop();
   servers.splice(servers.indexOf(server), 1);
   await page.reload();

@@ -73,6 +73,14 @@ export async function launch() {
     timeout: PROTOCOL_LIMIT_MS,
     downloadBehavior: { policy: 'allow', downloadPath: downloads },
   });
+  // Every wait of puppeteer's own (a navigation, a selector) as long as a
+  // hang: the tests' waits are the tests' own.
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...options) => {
+    const page = await newPage(...options);
+    page.setDefaultTimeout(PROTOCOL_LIMIT_MS);
+    return page;
+  };
   return {
     browser,
     downloads,
@@ -133,6 +141,26 @@ export async function waitInPage(page, fn, args, what, timeoutMs = WAIT_LIMIT_MS
     await sleep(50);
   }
 }
+
+// Gives a key (action()) until done() holds: for the closing prompt, which
+// discards the keys of its first moment. Each try waits longer for the end
+// than the last, so that a busy machine is not given a second key it would
+// take as typed after the end.
+export async function repeatUntil(action, done, what, timeoutMs = WAIT_LIMIT_MS) {
+  const until = Date.now() + timeoutMs;
+  for (let wait = 500; ; wait = Math.min(wait * 2, 8000)) {
+    await action();
+    const stop = Date.now() + wait;
+    do {
+      if (await done()) return;
+      await sleep(50);
+    } while (Date.now() < stop);
+    if (Date.now() > until) throw new Error(`waited ${timeoutMs} ms in vain for ${what}`);
+  }
+}
+
+export const programEnded = (page) => page.evaluate(() => Boolean(window.balanzoPage
+  && !window.balanzoPage.running && window.balanzoPage.exitStatus !== null));
 
 export async function waitForEnd(page, timeoutMs = WAIT_LIMIT_MS) {
   await waitInPage(page, () => window.balanzoPage && !window.balanzoPage.running

@@ -294,7 +294,11 @@ async function puppeteerBrowser(engine, found) {
     downloads: opened.downloads,
     limits: { focusEvents: engine !== 'firefox', minWidth: 0, downloads: true },
     puppeteer: opened.browser,
-    async newPage() { return new PuppeteerPage(result, await opened.browser.newPage()); },
+    async newPage() {
+      const page = await opened.browser.newPage();
+      page.setDefaultTimeout(CALL_LIMIT_MS);
+      return new PuppeteerPage(result, page);
+    },
     close: () => opened.close(),
   };
   return result;

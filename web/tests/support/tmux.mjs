@@ -91,6 +91,8 @@ export class TmuxProgram {
   keys(...names) { this.tmux('send-keys', '-t', 'main', ...names); }
   type(text) { this.tmux('send-keys', '-t', 'main', '-l', '--', text); }
 
+  ended() { return existsSync(this.statusFile); }
+
   async exitStatus(timeoutMs = WAIT_LIMIT_MS) {
     const until = Date.now() + timeoutMs;
     while (!existsSync(this.statusFile)) {
