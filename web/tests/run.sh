@@ -74,7 +74,8 @@ case "$engine" in
     fi
     [ -n "$driver" ] && [ -x "$driver" ] && [ -n "$minibrowser" ] && [ -x "$minibrowser" ] \
       || skip "no WebKitWebDriver with its MiniBrowser (install Debian's webkit2gtk-driver, or set BALANZO_WEBKIT_DRIVER and BALANZO_MINIBROWSER)"
-    command -v Xvfb >/dev/null || skip "no Xvfb for WebKit's MiniBrowser (install Debian's xvfb)"
+    command -v Xvfb >/dev/null && command -v xauth >/dev/null \
+      || skip "no Xvfb with xauth for WebKit's MiniBrowser (install Debian's xvfb and xauth)"
     export BALANZO_WEBKIT_DRIVER="$driver" BALANZO_MINIBROWSER="$minibrowser"
     version="WebKitGTK $(dpkg-query -W -f='${Version}' webkit2gtk-driver 2>/dev/null || echo '(version unknown)')"
     ;;

@@ -25,7 +25,8 @@
 //   downloads    false where the engine saves no download to a folder the
 //                test can name (MiniBrowser): what the page offers for
 //                download is read from the page instead (download()).
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -89,7 +90,7 @@ export function findEngine(engine) {
         ? (executable(process.env.BALANZO_MINIBROWSER) ? process.env.BALANZO_MINIBROWSER : null)
         : MINIBROWSER_PLACES.find(executable) || null;
       const xvfb = onPath('Xvfb');
-      return driver && browser && xvfb ? { driver, browser, xvfb } : null;
+      return driver && browser && xvfb && onPath('xauth') ? { driver, browser, xvfb } : null;
     }
     default:
       throw new Error(`no engine '${engine}' (one of ${ENGINES.join(', ')})`);
@@ -389,17 +390,26 @@ function freePort() {
 }
 
 // Xvfb on a display it chooses itself (-displayfd), so that several runs
-// at once never meet on one.
-function startXvfb(xvfb) {
-  const child = spawn(xvfb, ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+// at once never meet on one, and open only to clients with its cookie (as
+// xvfb-run makes one): `authority` is the file for them (XAUTHORITY).
+function startXvfb(xvfb, folder) {
+  const cookie = randomBytes(16).toString('hex');
+  const serverAuthority = join(folder, 'Xvfb.auth');
+  // The server takes every cookie in its file, whatever display it names.
+  execFileSync('xauth', ['-q', '-f', serverAuthority, 'add', ':0', 'MIT-MAGIC-COOKIE-1', cookie], { stdio: 'ignore' });
+  const child = spawn(xvfb, ['-displayfd', '3', '-auth', serverAuthority, '-screen', '0', '1600x1200x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let errors = '';
   child.stderr.on('data', (data) => { errors += data; });
   return new Promise((resolve, reject) => {
     let text = '';
     child.stdio[3].on('data', (data) => {
       text += data;
-      if (text.includes('\n')) resolve({ child, display: `:${text.trim()}` });
+      if (!text.includes('\n')) return;
+      const display = `:${text.trim()}`;
+      const authority = join(folder, 'Xauthority');
+      execFileSync('xauth', ['-q', '-f', authority, 'add', display, 'MIT-MAGIC-COOKIE-1', cookie], { stdio: 'ignore' });
+      resolve({ child, display, authority });
     });
     child.once('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it showed a display: ${errors}`)));
     child.once('error', reject);
@@ -415,15 +425,17 @@ function stopChild(child) {
 }
 
 async function webkitBrowser(found) {
-  const xvfb = await startXvfb(found.xvfb);
   const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-webkit-'));
+  let xvfb = null;
   let driver = null;
   try {
+    xvfb = await startXvfb(found.xvfb, profile);
     const port = await freePort();
     // MiniBrowser keeps its data under XDG folders: a profile of its own.
     const env = {
       ...process.env,
       DISPLAY: xvfb.display,
+      XAUTHORITY: xvfb.authority,
       HOME: profile,
       XDG_DATA_HOME: join(profile, 'data'),
       XDG_CACHE_HOME: join(profile, 'cache'),
@@ -493,7 +505,7 @@ async function webkitBrowser(found) {
     return result;
   } catch (error) {
     await stopChild(driver);
-    await stopChild(xvfb.child);
+    await stopChild(xvfb?.child);
     rmSync(profile, { recursive: true, force: true });
     throw error;
   }
