@@ -14,14 +14,17 @@ import { serveFolder } from './support/static_server.mjs';
 
 let server;
 let chromium;
+// A slow network: the program comes once the test lets it.
+let letProgramCome;
+const programHeld = new Promise((resolve) => { letProgramCome = resolve; });
 
 before(async () => {
-  // A slow network: the program comes a second after the page.
-  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': 1000 });
+  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': programHeld });
   chromium = await launch();
 });
 
 after(async () => {
+  letProgramCome();
   await chromium?.close();
   await server?.stop();
 });
@@ -43,9 +46,10 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
   // the units question.
   await waitInPage(page, () => window.balanzoPage && document.activeElement
     && document.activeElement.className === 'xterm-helper-textarea', [], 'the widget to take the focus');
-  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came too early for the test');
+  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came before its file');
   await typeText(page, 'm');
   await page.keyboard.press('Enter');
+  letProgramCome();
   await waitForRow(page, 22, MENU_LAST_ROW);
 
   // Everything within the window, nothing over the screen; fingers' size.
