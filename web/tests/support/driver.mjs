@@ -27,11 +27,14 @@
 //                download is read from the page instead (download()).
 import { execFileSync, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
-import { WAIT_LIMIT_MS, launch, required, screenText, sleep } from './browser.mjs';
+import {
+  WAIT_LIMIT_MS, launch, pressKey, required, screenText, sleep, typeText,
+} from './browser.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
@@ -177,11 +180,13 @@ class EnginePage {
       rmSync(file, { force: true });
       rmSync(`${file}.part`, { force: true });
       await this.click(selector);
-      // A browser may write the file in parts under the name before it is
-      // done: it is read once two readings alike show it whole.
+      // A browser may put an empty file under the name first and write the
+      // bytes beside it: the file is read once it is there, not empty, with
+      // nothing beside it, and alike in two readings.
       let seen = null;
       await poll(() => {
         if (!existsSync(file) || existsSync(`${file}.part`)) return false;
+        if (statSync(file).size === 0) return false;
         const now = readFileSync(file);
         const whole = seen !== null && seen.equals(now);
         seen = now;
@@ -226,10 +231,10 @@ class PuppeteerPage extends EnginePage {
   close() { return this.page.close(); }
 
   // Printable text as typed; a character beyond ASCII as the press of a
-  // key that gives it (in Chromium through CDP, as browser.mjs does).
+  // key that gives it (in Chromium through CDP, as browser.mjs does; over
+  // BiDi a key press carries any character).
   async typeText(text) {
     if (this.browser.engine === 'chromium') {
-      const { typeText } = await import('./browser.mjs');
       await typeText(this.page, text);
       return;
     }
@@ -237,15 +242,7 @@ class PuppeteerPage extends EnginePage {
   }
 
   // A key by its name ('Enter', 'ArrowLeft', 'Control+c', ...).
-  async press(key) {
-    if (key.startsWith('Control+')) {
-      await this.page.keyboard.down('Control');
-      await this.page.keyboard.press(key.slice('Control+'.length));
-      await this.page.keyboard.up('Control');
-    } else {
-      await this.page.keyboard.press(key);
-    }
-  }
+  press(key) { return pressKey(this.page, key); }
 }
 
 async function puppeteerBrowser(engine, found) {
@@ -254,7 +251,6 @@ async function puppeteerBrowser(engine, found) {
     process.env.BALANZO_CHROMIUM = found.browser;
     opened = await launch();
   } else {
-    const { createRequire } = await import('node:module');
     const modules = required('BALANZO_NODE_MODULES');
     const puppeteer = createRequire(join(modules, 'index.js'))('puppeteer-core');
     const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-firefox-'));
