@@ -393,8 +393,8 @@ function startXvfb(xvfb, folder) {
   const serverAuthority = join(folder, 'Xvfb.auth');
   // The server takes every cookie in its file, whatever display it names.
   execFileSync('xauth', ['-q', '-f', serverAuthority, 'add', ':0', 'MIT-MAGIC-COOKIE-1', cookie], { stdio: 'ignore' });
-  const child = spawn(xvfb, ['-displayfd', '3', '-auth', serverAuthority, '-screen', '0', '1600x1200x24',
-    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  const child = keep(spawn(xvfb, ['-displayfd', '3', '-auth', serverAuthority, '-screen', '0', '1600x1200x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }));
   let errors = '';
   child.stderr.on('data', (data) => { errors += data; });
   return new Promise((resolve, reject) => {
@@ -410,6 +410,19 @@ function startXvfb(xvfb, folder) {
     child.once('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it showed a display: ${errors}`)));
     child.once('error', reject);
   });
+}
+
+// Should the test process end without closing the browser (an uncaught
+// error, a closed output), what it started ends with it.
+const started = new Set();
+process.on('exit', () => {
+  for (const child of started) child.kill('SIGTERM');
+});
+
+function keep(child) {
+  started.add(child);
+  child.once('exit', () => started.delete(child));
+  return child;
 }
 
 function stopChild(child) {
@@ -438,7 +451,7 @@ async function webkitBrowser(found) {
       XDG_CONFIG_HOME: join(profile, 'config'),
     };
     delete env.WAYLAND_DISPLAY;
-    driver = spawn(found.driver, [`--port=${port}`, '--host=local'], { stdio: ['ignore', 'ignore', 'pipe'], env });
+    driver = keep(spawn(found.driver, [`--port=${port}`, '--host=local'], { stdio: ['ignore', 'ignore', 'pipe'], env }));
     let driverErrors = '';
     driver.stderr.on('data', (data) => { driverErrors = (driverErrors + data).slice(-4000); });
     const base = `http://127.0.0.1:${port}`;
