@@ -4,7 +4,7 @@
 // reports no installability errors).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { NOTICE, launch, required, waitForRow } from './support/browser.mjs';
+import { NOTICE, launch, required, waitForRow, waitInPage } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
 let server;
@@ -23,11 +23,8 @@ after(async () => {
 test('after one visit the page starts the program with no network', async () => {
   const page = await chromium.browser.newPage();
   await page.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 10000);
-  await page.waitForFunction(async () => {
-    await navigator.serviceWorker.ready;
-    return navigator.serviceWorker.controller !== null;
-  }, { timeout: 15000 });
+  await waitForRow(page, 10, NOTICE);
+  await waitInPage(page, () => navigator.serviceWorker.controller !== null, [], 'the service worker to control the page');
 
   const session = await page.createCDPSession();
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
@@ -39,10 +36,10 @@ test('after one visit the page starts the program with no network', async () => 
   server = null;
 
   await page.reload({ waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 10000);
+  await waitForRow(page, 10, NOTICE);
 
   const another = await chromium.browser.newPage();
   await another.goto(url, { waitUntil: 'load' });
-  await waitForRow(another, 10, NOTICE, 10000);
+  await waitForRow(another, 10, NOTICE);
   assert.ok(served > 0);
 });

@@ -7,20 +7,24 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  CLOSING, MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText, waitForEnd, waitForRow,
+  CLOSING, MENU_LAST_ROW, NOTICE, launch, programEnded, readScreen, repeatUntil, required, typeText, waitForEnd,
+  waitForRow, waitInPage,
 } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
 let server;
 let chromium;
+// A slow network: the program comes once the test lets it.
+let letProgramCome;
+const programHeld = new Promise((resolve) => { letProgramCome = resolve; });
 
 before(async () => {
-  // A slow network: the program comes a second after the page.
-  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': 1000 });
+  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': programHeld });
   chromium = await launch();
 });
 
 after(async () => {
+  letProgramCome();
   await chromium?.close();
   await server?.stop();
 });
@@ -40,12 +44,13 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
   // Keys typed while the program is still on its way wait for it, as a
   // terminal keeps them: "m" ends the notice's pause at once and answers
   // the units question.
-  await page.waitForFunction(() => window.balanzoPage && document.activeElement
-    && document.activeElement.className === 'xterm-helper-textarea');
-  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came too early for the test');
+  await waitInPage(page, () => window.balanzoPage && document.activeElement
+    && document.activeElement.className === 'xterm-helper-textarea', [], 'the widget to take the focus');
+  assert.equal(await page.evaluate(() => window.balanzoPage.program), null, 'the program came before its file');
   await typeText(page, 'm');
   await page.keyboard.press('Enter');
-  await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+  letProgramCome();
+  await waitForRow(page, 22, MENU_LAST_ROW);
 
   // Everything within the window, nothing over the screen; fingers' size.
   const screen = await box(page, '#screen .xterm-screen');
@@ -83,13 +88,13 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
   await waitForRow(page, 12, CLOSING);
   await waitForRow(page, 11, '  RIGHT FRONT WEIGHT? 45*Break*');
   // The closing prompt waits a moment before it takes its key.
-  await sleep(1200);
-  await page.tap('#keybar button[data-key="escape"]');
+  await repeatUntil(() => page.tap('#keybar button[data-key="escape"]'), () => programEnded(page),
+    'the end after Escape at the closing prompt');
   assert.equal(await waitForEnd(page), 0);
   assert.equal((await readScreen(page)).rows[10], '  RIGHT FRONT WEIGHT? 45*Break*', 'the screen changed at the end');
   assert.equal(await page.$eval('#ended', (element) => element.hidden), false);
 
   // Start again, by tap: nothing was saved, so it is a first start again.
   await page.tap('#restart');
-  await waitForRow(page, 10, NOTICE, 10000);
+  await waitForRow(page, 10, NOTICE);
 });

@@ -8,9 +8,11 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, launch, pressKey, readScreen, required,
-  screenText, sleep, typeText, waitForEnd, waitForRow,
+  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, launch, pressKey, programEnded, readScreen, repeatUntil, required,
+  typeText, waitForEnd, waitForRow, waitInPage,
 } from './support/browser.mjs';
+import { poll } from './support/driver.mjs';
+import { KEYS, compare as compareSides, expectSameScreens } from './support/side_by_side.mjs';
 import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
@@ -23,6 +25,27 @@ before(async () => {
   server = await serveFolder(required('BALANZO_PAGE_DIR'));
   chromium = await launch();
   page = await chromium.browser.newPage();
+  // When each part of the program's output reached the widget, kept from
+  // the first byte: the notice's pause is timed by the page's own clock,
+  // not by how soon a busy machine lets the test look.
+  await page.evaluateOnNewDocument(() => {
+    let value;
+    Object.defineProperty(window, 'balanzoPage', {
+      configurable: true,
+      get() { return value; },
+      set(page) {
+        value = page;
+        const terminal = page.terminal;
+        const write = terminal.write.bind(terminal);
+        const decoder = new TextDecoder('latin1');
+        window.balanzoWrites = [];
+        terminal.write = (data, ...rest) => {
+          window.balanzoWrites.push({ at: performance.now(), text: typeof data === 'string' ? data : decoder.decode(data) });
+          return write(data, ...rest);
+        };
+      },
+    });
+  });
   native = new TmuxProgram(required('BALANZO_NATIVE_PROGRAM'));
 });
 
@@ -32,54 +55,7 @@ after(async () => {
   await server?.stop();
 });
 
-function sameScreen(a, b) {
-  if (a.rows.some((row, i) => row !== b.rows[i])) return false;
-  if (a.cursor.row !== b.cursor.row || a.cursor.column !== b.cursor.column) return false;
-  return a.cursor.visible === null || b.cursor.visible === null || a.cursor.visible === b.cursor.visible;
-}
-
-function differences(terminal, web) {
-  const lines = [];
-  terminal.rows.forEach((row, i) => {
-    if (row !== web.rows[i]) lines.push(`row ${i + 1}:\n  tmux '${row}'\n  page '${web.rows[i]}'`);
-  });
-  const [t, w] = [terminal.cursor, web.cursor];
-  if (t.row !== w.row || t.column !== w.column || (w.visible !== null && t.visible !== w.visible)) {
-    lines.push(`cursor: tmux ${t.row},${t.column}${t.visible ? '' : ' hidden'}; `
-      + `page ${w.row},${w.column}${w.visible === false ? ' hidden' : ''}`);
-  }
-  return lines.join('\n');
-}
-
-// The terminal's screen once settled, and the page's once it shows the same
-// (it runs on its own time); a difference that lasts fails the step.
-async function compare(step, timeoutMs = 10000) {
-  const terminal = await native.settledScreen();
-  const until = Date.now() + timeoutMs;
-  let web;
-  for (;;) {
-    web = await readScreen(page);
-    if (sameScreen(terminal, web)) return terminal;
-    if (Date.now() > until) break;
-    await sleep(50);
-  }
-  assert.fail(`${step}: the page differs from the terminal\n${differences(terminal, web)}\n`
-    + `tmux:\n${screenText(terminal)}\npage:\n${screenText(web)}`);
-}
-
-// One key on both: [tmux key name, page key name].
-const KEYS = {
-  Enter: ['Enter', 'Enter'],
-  Escape: ['Escape', 'Escape'],
-  Left: ['Left', 'ArrowLeft'],
-  Right: ['Right', 'ArrowRight'],
-  Home: ['Home', 'Home'],
-  End: ['End', 'End'],
-  Insert: ['IC', 'Insert'],
-  Delete: ['DC', 'Delete'],
-  Backspace: ['BSpace', 'Backspace'],
-  CtrlC: ['C-c', 'Control+c'],
-};
+const compare = (step) => compareSides(step, native, () => readScreen(page));
 
 async function key(name) {
   const [tmuxName, pageName] = KEYS[name];
@@ -100,18 +76,22 @@ async function enterValue(menuKey, value, step) {
 }
 
 test('a session in the page shows what the terminal shows, step by step', async () => {
-  // First start, no settings file on either side.
+  // First start, no settings file on either side. The notice stands three
+  // seconds: the terminal's is read first, and the page, started after it,
+  // is waited for until it shows the same.
   await native.start();
-  await page.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 10000);
-  const noticeSeen = Date.now();
   await native.waitForRow(10, NOTICE);
-  await compare('the notice of the missing settings file');
-  await native.waitForRow(10, UNITS_QUESTION, 6000);
-  await waitForRow(page, 10, UNITS_QUESTION, 6000);
-  const paused = Date.now() - noticeSeen;
-  // Three seconds, less what the polling may have missed of them.
-  assert.ok(paused >= 2000, `the page's notice stood ${paused} ms, not its three seconds`);
+  const notice = await native.settledScreen();
+  assert.equal(notice.rows[9], NOTICE.trimEnd(), 'the notice passed in the terminal before it was read');
+  await page.goto(server.url, { waitUntil: 'load' });
+  await expectSameScreens('the notice of the missing settings file', () => notice, () => readScreen(page));
+  await native.waitForRow(10, UNITS_QUESTION);
+  await waitForRow(page, 10, UNITS_QUESTION);
+  const paused = await page.evaluate(() => {
+    const at = (text) => window.balanzoWrites.find((write) => write.text.includes(text))?.at;
+    return at("ENTER 'm' FOR METRIC") - at('Initialization file does not exist');
+  });
+  assert.ok(paused >= 2900, `the page's notice stood ${paused} ms, not its three seconds`);
   await compare('the units question after the pause');
   await type('i');
   await compare('the answer typed');
@@ -120,12 +100,11 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await compare('the main screen in pounds');
   // The widget's screen-reader mode gives the same text to read out (it
   // catches up on its own time).
-  const spoken = await page.waitForFunction(() => {
+  await waitInPage(page, () => {
     const tree = document.querySelector('.xterm-accessibility-tree');
     const text = tree ? tree.textContent : '';
     return text.includes('BALANZO v1.0') && text.includes('CROSSWEIGHT PERCENTAGE');
-  }, { timeout: 5000 }).then(() => true, () => false);
-  assert.ok(spoken, "the screen reader's text lacks the main screen");
+  }, [], "the screen reader's text of the main screen");
 
   // A full-size car: four-digit sums in every row.
   await enterValue('1', '700', 'right front 700');
@@ -189,11 +168,9 @@ test('a session in the page shows what the terminal shows, step by step', async 
   // files are waited for).
   await type('s');
   await compare('after S');
-  for (let i = 0; i < 100 && !native.settingsFile(); ++i) await sleep(50);
-  const saved = native.settingsFile();
-  assert.ok(saved, 'the program in tmux saved no settings file');
-  await page.waitForFunction(() => window.balanzoPage.program.balanzoExportSettings() !== null, { timeout: 5000 })
-    .catch(() => {});
+  const saved = await poll(() => native.settingsFile(), 'the program in tmux to save balanzo.ini');
+  await waitInPage(page, () => window.balanzoPage.program.balanzoExportSettings() !== null, [],
+    'the page to store balanzo.ini');
   const stored = await page.evaluate(() => Array.from(window.balanzoPage.program.balanzoExportSettings() || []));
   assert.deepEqual(Buffer.from(stored), saved, 'the page stored other bytes than the program writes');
 
@@ -215,9 +192,10 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await compare('a prompt with a half-typed answer');
   await key('CtrlC');
   await compare('Ctrl-C at a prompt: the break and the closing prompt');
-  // The closing prompt waits a moment before it takes its key.
-  await sleep(1200);
-  await type('x');
+  // The closing prompt waits a moment before it takes its key: each side
+  // is given it until it has ended.
+  await repeatUntil(() => native.type('x'), () => native.ended(), 'the end in tmux after a key at the closing prompt');
+  await repeatUntil(() => typeText(page, 'x'), () => programEnded(page), 'the end after a key at the closing prompt');
   assert.equal(await native.exitStatus(), 0);
   assert.equal(await waitForEnd(page), 0);
   await compare('the screen left at the end');

@@ -26,10 +26,10 @@ test('the single-file page runs the program from file://', async () => {
   const failed = [];
   page.on('requestfailed', (request) => failed.push(request.url()));
   await page.goto(pathToFileURL(file).href, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 10000);
+  await waitForRow(page, 10, NOTICE);
   await typeText(page, 'i');
   await page.keyboard.press('Enter');
-  await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+  await waitForRow(page, 22, MENU_LAST_ROW);
   const font = await page.evaluate(() => {
     const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === 'BALANZO Mono');
     return face ? face.status : 'missing';
@@ -48,7 +48,7 @@ test('the single-file page runs the program from file://', async () => {
   const saved = await readScreen(page);
   assert.ok(saved.rows[4].includes('345 lbs'), `the right front corner is not shown: '${saved.rows[4]}'`);
   await page.reload({ waitUntil: 'load' });
-  await waitForRow(page, 22, MENU_LAST_ROW, 15000);
+  await waitForRow(page, 22, MENU_LAST_ROW);
   assert.deepEqual((await readScreen(page)).rows, saved.rows, 'the reloaded single file lost the sheet');
   await page.keyboard.press('Escape');
   assert.equal(await waitForEnd(page), 0);

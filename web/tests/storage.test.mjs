@@ -9,8 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText,
-  waitForEnd, waitForRow, waitForScreen,
+  MENU_LAST_ROW, NOTICE, WAIT_LIMIT_MS, launch, readScreen, required, sleep, typeText,
+  waitForEnd, waitForRow, waitForScreen, waitInPage,
 } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
@@ -64,7 +64,9 @@ async function download(chromium, page) {
   const file = join(chromium.downloads, 'balanzo.ini');
   rmSync(file, { force: true });
   await page.click('#export');
-  for (let i = 0; i < 200 && !existsSync(file); ++i) await sleep(50);
+  // Chromium writes the file under another name and renames it when done.
+  const until = Date.now() + WAIT_LIMIT_MS;
+  while (!existsSync(file) && Date.now() < until) await sleep(50);
   assert.ok(existsSync(file), 'export downloaded no balanzo.ini');
   return readFileSync(file);
 }
@@ -81,7 +83,7 @@ const statusText = (page) => page.$eval('#status', (line) => line.textContent);
 test('S survives a reload; export and import carry the bytes to another browser; a broken file is refused', async () => {
   // First browser: a first start, four corners, S.
   const first = await openPage();
-  await waitForRow(first.page, 10, NOTICE, 10000);
+  await waitForRow(first.page, 10, NOTICE);
   await typeText(first.page, 'm');
   await first.page.keyboard.press('Enter');
   await mainScreen(first.page);
@@ -112,11 +114,11 @@ test('S survives a reload; export and import carry the bytes to another browser;
   // A second browser, first start: import the exported file. The program
   // starts again on it and shows the same sheet; the store holds the bytes.
   const second = await openPage();
-  await waitForRow(second.page, 10, NOTICE, 10000);
+  await waitForRow(second.page, 10, NOTICE);
   const exportedPath = join(scratch, 'balanzo.ini');
   writeFileSync(exportedPath, exported);
   const generation = await importFile(second.page, exportedPath);
-  await second.page.waitForFunction((g) => window.balanzoPage.generation > g, {}, generation);
+  await waitInPage(second.page, (g) => window.balanzoPage.generation > g, [generation], 'the program started again');
   await mainScreen(second.page);
   assert.deepEqual((await readScreen(second.page)).rows, before.rows, 'the imported sheet shows otherwise');
   assert.deepEqual(await storedFile(second.page), exported);
@@ -135,8 +137,8 @@ test('S survives a reload; export and import carry the bytes to another browser;
     const path = join(scratch, `broken-${what.replace(/ /g, '-')}.ini`);
     writeFileSync(path, content, 'latin1');
     const running = await importFile(second.page, path);
-    await second.page.waitForFunction((text) => document.getElementById('status').textContent.includes(text),
-      { timeout: 10000 }, message).catch(() => {});
+    await waitInPage(second.page, (text) => document.getElementById('status').textContent.includes(text),
+      [message], `the loader's '${message}'`).catch(() => {});
     const status = await statusText(second.page);
     assert.ok(status.includes(message), `${what}: the page said '${status}', not the loader's '${message}'`);
     assert.deepEqual(await storedFile(second.page), exported, `${what}: the stored file was replaced`);
@@ -153,7 +155,7 @@ test('S survives a reload; export and import carry the bytes to another browser;
   const other = join(scratch, 'other.ini');
   writeFileSync(other, exported.toString('latin1').replace('1,100,110,120,130,460', '1,101,110,120,130,461'), 'latin1');
   const ended = await importFile(second.page, other);
-  await second.page.waitForFunction((g) => window.balanzoPage.generation > g, {}, ended);
+  await waitInPage(second.page, (g) => window.balanzoPage.generation > g, [ended], 'the program started on the file');
   await mainScreen(second.page);
   assert.ok((await readScreen(second.page)).rows[4].includes('101 kg'), 'the file imported after the end is not shown');
   assert.deepEqual(await storedFile(second.page), readFileSync(other));

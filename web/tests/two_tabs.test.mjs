@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForRow, waitForText,
+  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForRow, waitForText, waitInPage,
 } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
@@ -24,7 +24,7 @@ after(async () => {
 
 async function firstStart(page) {
   await page.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 10000);
+  await waitForRow(page, 10, NOTICE);
   await typeText(page, 'm');
   await page.keyboard.press('Enter');
   await waitForRow(page, 22, MENU_LAST_ROW);
@@ -52,7 +52,7 @@ async function saveAndWait(page) {
 async function storedInNewTab() {
   const page = await chromium.browser.newPage();
   await page.goto(server.url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 15000 });
+  await waitInPage(page, () => Boolean(window.balanzoPage && window.balanzoPage.program), [], 'the program to come');
   await waitForRow(page, 22, MENU_LAST_ROW);
   const bytes = await page.evaluate(() => Array.from(window.balanzoPage.program.balanzoExportSettings() || []));
   const screen = await readScreen(page);

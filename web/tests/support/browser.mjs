@@ -33,6 +33,12 @@ function findChromium() {
   return null;
 }
 
+// Long enough for a busy two-core machine; only a hang reaches it.
+export const WAIT_LIMIT_MS = 60000;
+// No protocol call is cut short (puppeteer's own limit is 180 s): a call
+// that takes this long has hung.
+const PROTOCOL_LIMIT_MS = 300000;
+
 export function required(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set (the tests are run by web/tests/run.sh)`);
@@ -63,9 +69,18 @@ export async function launch() {
     headless: false,
     args,
     defaultViewport: { width: 1280, height: 800 },
-    protocolTimeout: 60000,
+    protocolTimeout: PROTOCOL_LIMIT_MS,
+    timeout: PROTOCOL_LIMIT_MS,
     downloadBehavior: { policy: 'allow', downloadPath: downloads },
   });
+  // Every wait of puppeteer's own (a navigation, a selector) as long as a
+  // hang: the tests' waits are the tests' own.
+  const newPage = browser.newPage.bind(browser);
+  browser.newPage = async (...options) => {
+    const page = await newPage(...options);
+    page.setDefaultTimeout(PROTOCOL_LIMIT_MS);
+    return page;
+  };
   return {
     browser,
     downloads,
@@ -91,13 +106,16 @@ export function screenText(screen) {
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Polls until test(screen) holds; fails with the last screen after timeoutMs.
-export async function waitForScreen(page, test, what, timeoutMs = 15000) {
+export async function waitForScreen(page, test, what, timeoutMs = WAIT_LIMIT_MS) {
   const until = Date.now() + timeoutMs;
   let screen = null;
   for (;;) {
-    screen = await readScreen(page);
-    if (test(screen)) return screen;
-    if (Date.now() > until) throw new Error(`the page never showed ${what}; its screen:\n${screenText(screen)}`);
+    // Before the page's script has run there is no screen yet.
+    screen = await page.evaluate(() => (window.balanzoScreen ? window.balanzoScreen() : null));
+    if (screen && test(screen)) return screen;
+    if (Date.now() > until) {
+      throw new Error(`the page never showed ${what}; its screen:\n${screen ? screenText(screen) : '(none yet)'}`);
+    }
     await sleep(50);
   }
 }
@@ -111,9 +129,42 @@ export function waitForText(page, text, timeoutMs) {
   return waitForScreen(page, (screen) => screen.rows.some((row) => row.includes(text)), `'${text}'`, timeoutMs);
 }
 
-export async function waitForEnd(page, timeoutMs = 15000) {
-  await page.waitForFunction(() => window.balanzoPage && !window.balanzoPage.running
-    && window.balanzoPage.exitStatus !== null, { timeout: timeoutMs });
+// Polls fn(...args) in the page, one short call at a time, until it gives
+// a truthy value, which it returns. (A wait inside the page, as puppeteer's
+// waitForFunction does, is one protocol call as long as the wait.)
+export async function waitInPage(page, fn, args, what, timeoutMs = WAIT_LIMIT_MS) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await page.evaluate(fn, ...args);
+    if (value) return value;
+    if (Date.now() > until) throw new Error(`waited ${timeoutMs} ms in vain for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Gives a key (action()) until done() holds: for the closing prompt, which
+// discards the keys of its first moment. Each try waits longer for the end
+// than the last, so that a busy machine is not given a second key it would
+// take as typed after the end.
+export async function repeatUntil(action, done, what, timeoutMs = WAIT_LIMIT_MS) {
+  const until = Date.now() + timeoutMs;
+  for (let wait = 500; ; wait = Math.min(wait * 2, 8000)) {
+    await action();
+    const stop = Date.now() + wait;
+    do {
+      if (await done()) return;
+      await sleep(50);
+    } while (Date.now() < stop);
+    if (Date.now() > until) throw new Error(`waited ${timeoutMs} ms in vain for ${what}`);
+  }
+}
+
+export const programEnded = (page) => page.evaluate(() => Boolean(window.balanzoPage
+  && !window.balanzoPage.running && window.balanzoPage.exitStatus !== null));
+
+export async function waitForEnd(page, timeoutMs = WAIT_LIMIT_MS) {
+  await waitInPage(page, () => window.balanzoPage && !window.balanzoPage.running
+    && window.balanzoPage.exitStatus !== null, [], 'the program to end', timeoutMs);
   return page.evaluate(() => window.balanzoPage.exitStatus);
 }
 

@@ -22,15 +22,18 @@ const TYPES = {
 };
 
 // serveFolder(root, delays) -> { url, requests, stop() }: `requests` lists
-// the paths asked for, in order; `delays` holds a wait in milliseconds for
-// some paths ({ '/balanzo.wasm': 1000 }), for a slow network.
+// the paths asked for, in order; `delays` holds a wait for some paths, for
+// a slow network: milliseconds ({ '/balanzo.wasm': 1000 }) or a promise,
+// the file held back until it settles (until the test lets it go).
 export async function serveFolder(root, delays = {}) {
   const requests = [];
   const sockets = new Set();
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     requests.push(path);
-    if (delays[path]) await new Promise((resolve) => setTimeout(resolve, delays[path]));
+    const delay = delays[path];
+    if (typeof delay === 'number') await new Promise((resolve) => setTimeout(resolve, delay));
+    else if (delay) await delay;
     const relative = normalize(path).replace(/^[/\\]+/, '');
     const file = join(root, relative === '' ? 'index.html' : relative);
     if (!file.startsWith(normalize(root + sep)) && file !== normalize(root)) {

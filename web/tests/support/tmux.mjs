@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { sleep } from './browser.mjs';
+import { WAIT_LIMIT_MS, sleep } from './browser.mjs';
 
 let serial = 0;
 
@@ -36,20 +36,23 @@ export class TmuxProgram {
     this.statusFile = join(this.root, `status${this.run}`);
     const script = join(this.root, `run${this.run}.sh`);
     // The shell stays, silent, after the program ended: the pane keeps the
-    // screen as the program left it.
+    // screen as the program left it, and a key sent after the end is not
+    // echoed (the echo is off before the end is recorded).
     writeFileSync(script, [
       `cd ${quote(this.dir)} || exit 126`,
       `LC_ALL=C.UTF-8 ${quote(this.program)}`,
-      `echo $? > ${quote(this.statusFile)}.tmp && mv ${quote(this.statusFile)}.tmp ${quote(this.statusFile)}`,
+      'status=$?',
+      'stty -echo 2>/dev/null',
+      `echo $status > ${quote(this.statusFile)}.tmp && mv ${quote(this.statusFile)}.tmp ${quote(this.statusFile)}`,
       'exec sleep 3600',
     ].join('\n'));
     this.tmux('new-session', '-d', '-s', 'main', '-x', '80', '-y', '25', `exec sh ${quote(script)}`,
       ';', 'set-option', '-g', 'status', 'off');
-    for (let i = 0; i < 100; ++i) {
-      if (this.tmux('display-message', '-p', '-t', 'main', '#{pane_width}x#{pane_height}').trim() === '80x25') return;
+    const until = Date.now() + WAIT_LIMIT_MS;
+    while (this.tmux('display-message', '-p', '-t', 'main', '#{pane_width}x#{pane_height}').trim() !== '80x25') {
+      if (Date.now() > until) throw new Error('the tmux pane is not 80x25');
       await sleep(50);
     }
-    throw new Error('the tmux pane is not 80x25');
   }
 
   // The screen in the page's form: rows (trailing blanks dropped) and cursor.
@@ -63,7 +66,7 @@ export class TmuxProgram {
   }
 
   // The screen once it has stopped changing (two readings apart alike).
-  async settledScreen(timeoutMs = 15000) {
+  async settledScreen(timeoutMs = WAIT_LIMIT_MS) {
     const until = Date.now() + timeoutMs;
     let last = JSON.stringify(this.screen());
     for (;;) {
@@ -75,7 +78,7 @@ export class TmuxProgram {
     }
   }
 
-  async waitForRow(row, text, timeoutMs = 15000) {
+  async waitForRow(row, text, timeoutMs = WAIT_LIMIT_MS) {
     const want = text.replace(/ +$/, '');
     const until = Date.now() + timeoutMs;
     while (this.screen().rows[row - 1] !== want) {
@@ -88,7 +91,9 @@ export class TmuxProgram {
   keys(...names) { this.tmux('send-keys', '-t', 'main', ...names); }
   type(text) { this.tmux('send-keys', '-t', 'main', '-l', '--', text); }
 
-  async exitStatus(timeoutMs = 15000) {
+  ended() { return existsSync(this.statusFile); }
+
+  async exitStatus(timeoutMs = WAIT_LIMIT_MS) {
     const until = Date.now() + timeoutMs;
     while (!existsSync(this.statusFile)) {
       if (Date.now() > until) throw new Error('the program in tmux did not end');
