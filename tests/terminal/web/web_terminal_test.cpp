@@ -151,14 +151,23 @@ TEST_F(WebTerminalTest, SmallerWidgetShowsTheNoticeAndTheScreenComesBack) {
   terminal.show({grid, 1, 1, false, CursorShape::Underline});
   written();
   std::vector<Key> keys;
+  // The page's resize comes when its timer runs, which a busy machine may
+  // put off: the waits go on until what it brings has been written (a hang
+  // ends them after a minute).
+  const auto waitUntilWritten = [&](const std::string& text) {
+    std::string bytes;
+    for (int wait = 0; wait < 1000 && bytes.find(text) == std::string::npos; ++wait) {
+      EXPECT_TRUE(terminal.waitForKeys(keys, 60));
+      bytes += written();
+    }
+    return bytes;
+  };
   resize_later(60, 20, 5);
-  EXPECT_TRUE(terminal.waitForKeys(keys, 60));
-  const std::string notice = written();
+  const std::string notice = waitUntilWritten("BALANZO needs a terminal");
   EXPECT_NE(notice.find("BALANZO needs a terminal"), std::string::npos) << notice;
   EXPECT_EQ(notice.find("MAIN SCREEN"), std::string::npos);
   resize_later(80, 25, 5);
-  EXPECT_TRUE(terminal.waitForKeys(keys, 60));
-  EXPECT_NE(written().find("MAIN SCREEN"), std::string::npos);
+  EXPECT_NE(waitUntilWritten("MAIN SCREEN").find("MAIN SCREEN"), std::string::npos);
   EXPECT_TRUE(keys.empty());
 }
 
