@@ -1,16 +1,44 @@
 // BALANZO's offline cache: every file of the page is kept after the first
 // visit, so the program starts with no network. The page build fills in the
-// list of files and a version taken from their contents; a changed page
-// gets a new cache, and the old one is dropped once the new one is in use.
+// files, each with the SHA-256 of its bytes, and a version taken from them;
+// a changed page gets a new cache, and the old one is dropped once the new
+// one is in use (a page open from before keeps running the program it
+// compiled at its start, see app.js).
 'use strict';
 
 const CACHE = 'balanzo-@BALANZO_CACHE_VERSION@';
-const FILES = [@BALANZO_CACHE_FILES@];
+const FILES = {@BALANZO_CACHE_FILES@};
+
+function hex(buffer) {
+  return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+async function isFile(response, digest) {
+  if (!response.ok) return false;
+  return hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer())) === digest;
+}
+
+// A file of this version: the copy the page has just loaded, from the HTTP
+// cache, so that a first visit brings each file over the network once; from
+// the network when that copy is missing or of another version.
+async function fileOfThisVersion(name, digest) {
+  try {
+    const response = await fetch(new Request(name, { cache: 'force-cache' }));
+    if (await isFile(response, digest)) return response;
+  } catch (error) {
+    // Not in the HTTP cache as it should be: from the network below.
+  }
+  const response = await fetch(new Request(name, { cache: 'reload' }));
+  if (!(await isFile(response, digest))) throw new Error(`${name} on the server is not the file of this version`);
+  return response;
+}
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES.map((name) => new Request(name, { cache: 'reload' })));
+    await Promise.all(Object.entries(FILES).map(async ([name, digest]) => {
+      await cache.put(name, await fileOfThisVersion(name, digest));
+    }));
     await self.skipWaiting();
   })());
 });
@@ -25,14 +53,16 @@ self.addEventListener('activate', (event) => {
 });
 
 // The cached copy first (the page folder is one version, all or nothing);
-// anything not cached, from the network.
+// the page itself under any of its names; anything not cached, from the
+// network.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
+    const page = request.mode === 'navigate' || new URL(request.url).pathname.endsWith('/index.html');
     const cached = await cache.match(request, { ignoreSearch: true })
-      || (request.mode === 'navigate' ? await cache.match('./') : undefined);
+      || (page ? await cache.match('./') : undefined);
     return cached || fetch(request);
   })());
 });

@@ -76,14 +76,17 @@ function build(options) {
     writeFileSync(join(options.page, name), bytes);
   }
 
-  // The service worker: every file the page loads or offers, and the page
-  // itself under its folder's name.
-  const cached = ['./', ...Object.keys(contents).filter((name) => !name.startsWith('LICENSE'))];
+  // The service worker: every file the page loads or offers, each with the
+  // SHA-256 of its bytes, the page itself under its folder's name (the
+  // worker answers index.html from it); and a version taken from them all.
+  const cached = Object.keys(contents).filter((name) => !name.startsWith('LICENSE'));
+  const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
   const hash = createHash('sha256');
   for (const name of Object.keys(contents).sort()) hash.update(name).update('\0').update(contents[name]);
+  const files = cached.map((name) => `${JSON.stringify(name === 'index.html' ? './' : name)}: ${JSON.stringify(sha256(contents[name]))}`);
   const worker = readFileSync(join(options.web, 'sw.js'), 'utf8')
     .replace('@BALANZO_CACHE_VERSION@', hash.digest('hex').slice(0, 16))
-    .replace('@BALANZO_CACHE_FILES@', cached.map((name) => JSON.stringify(name)).join(', '));
+    .replace('@BALANZO_CACHE_FILES@', `\n  ${files.join(',\n  ')},\n`);
   writeFileSync(join(options.page, 'sw.js'), worker);
 
   writeSingleFile(options.single, contents);
@@ -108,7 +111,8 @@ function writeSingleFile(path, contents) {
   };
   replace(/<link rel="manifest"[^>]*>\n/, '');
   replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
-  replace(/<link rel="preload" href="balanzo\.wasm"[^>]*>\n/, '');
+  // The loader fetches nothing: the scripts follow, inlined.
+  replace(/var PAGE_FILES = \{[^\n]*\};/, 'var PAGE_FILES = { scripts: [], program: null };');
   replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   replace(/<link rel="icon" href="icon\.svg"[^>]*>/,
     () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
@@ -116,11 +120,13 @@ function writeSingleFile(path, contents) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
       () => inlineStyle(contents[name].toString('utf8'), contents));
   }
-  replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
-  replace(/<script src="balanzo\.js"><\/script>/, () =>
-    inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)
-    + '\n' + inlineScript(contents['balanzo.js'].toString('utf8')));
-  replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
+  replace(/<\/body>/, () => [
+    inlineScript(contents['xterm.js'].toString('utf8')),
+    inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`),
+    inlineScript(contents['balanzo.js'].toString('utf8')),
+    inlineScript(contents['app.js'].toString('utf8')),
+    '</body>',
+  ].join('\n'));
   mkdirSync(dirname(path), { recursive: true });
   writeFileSync(path, html);
   for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
