@@ -73,23 +73,35 @@ function build(options) {
     let bytes = readFileSync(source);
     if (name === 'xterm.js') bytes = Buffer.from(withoutSourceMap(bytes.toString('utf8')));
     contents[name] = bytes;
-    writeFileSync(join(options.page, name), bytes);
   }
+  contents['index.html'] = Buffer.from(withInlineIcon(contents['index.html'].toString('utf8'), contents));
+  for (const [name, bytes] of Object.entries(contents)) writeFileSync(join(options.page, name), bytes);
 
   // The service worker: every file the page loads or offers, each with the
   // SHA-256 of its bytes, the page itself under its folder's name (the
   // worker answers index.html from it); and a version taken from them all.
-  const cached = Object.keys(contents).filter((name) => !name.startsWith('LICENSE'));
+  // Not the icons: the browser fetches those of the manifest for itself
+  // (and keeps them once the page is installed), and the page's own icon
+  // is inlined in it (one request less; its file stays in the folder for
+  // whoever links it).
+  const cached = Object.keys(contents).filter((name) => !name.startsWith('LICENSE') && !name.startsWith('icon'));
   const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
   const hash = createHash('sha256');
   for (const name of Object.keys(contents).sort()) hash.update(name).update('\0').update(contents[name]);
   const files = cached.map((name) => `${JSON.stringify(name === 'index.html' ? './' : name)}: ${JSON.stringify(sha256(contents[name]))}`);
   const worker = readFileSync(join(options.web, 'sw.js'), 'utf8')
     .replace('@BALANZO_CACHE_VERSION@', hash.digest('hex').slice(0, 16))
-    .replace('@BALANZO_CACHE_FILES@', `\n  ${files.join(',\n  ')},\n`);
+    .replace('@BALANZO_CACHE_FILES@', `\n  ${files.join(',\n  ')}\n`);
   writeFileSync(join(options.page, 'sw.js'), worker);
 
   writeSingleFile(options.single, contents);
+}
+
+function withInlineIcon(html, contents) {
+  const pattern = /<link rel="icon" href="icon\.svg"[^>]*>/;
+  if (!pattern.test(html)) throw new Error(`index.html has no ${pattern}`);
+  return html.replace(pattern,
+    () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
 }
 
 // A script's text inside <script>: a "</script" in it would end the element.
@@ -114,8 +126,6 @@ function writeSingleFile(path, contents) {
   // The loader fetches nothing: the scripts follow, inlined.
   replace(/var PAGE_FILES = \{[^\n]*\};/, 'var PAGE_FILES = { scripts: [], program: null };');
   replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
-  replace(/<link rel="icon" href="icon\.svg"[^>]*>/,
-    () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
   for (const name of ['xterm.css', 'style.css']) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
       () => inlineStyle(contents[name].toString('utf8'), contents));
