@@ -16,8 +16,8 @@
 (() => {
   // A browser that could not parse the widget's or the program's script
   // (one older than the loader's check knows of) has neither.
-  if (typeof Terminal !== 'function' || typeof createBalanzo !== 'function') {
-    if (!window.balanzoLoadFailed && window.balanzoCannotRun) window.balanzoCannotRun();
+  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function') {
+    if (window.balanzoCannotRun) window.balanzoCannotRun();
     return;
   }
 
@@ -114,6 +114,12 @@
       statusLine.textContent = [statusText, storageNote].filter((part) => part).join(' ');
     }
 
+    // The moments of the start-up, for bench/web/measure_page.mjs: each
+    // marked the first time it comes.
+    function mark(name) {
+      if (performance.mark && performance.getEntriesByName(name).length === 0) performance.mark(name);
+    }
+
     function messageOf(error) {
       return error && error.message ? error.message : String(error);
     }
@@ -151,7 +157,7 @@
       delete window.balanzoWasmBase64;
       return bytes ? WebAssembly.compile(bytes) : Promise.reject(new Error('the program is missing'));
     })();
-    programCode.catch(() => {});
+    programCode.then(() => mark('balanzo-code'), () => {});
 
     // The Tools switch, remembered by the browser for the page's site.
     function toolsWanted() {
@@ -214,6 +220,7 @@
         },
         balanzoStored() { keepStorage(); },
         balanzoWrite(bytes) {
+          mark('balanzo-output');
           // The bytes may be a view of the program's memory: the widget parses
           // later, so it gets a copy.
           if (mine === generation) term.write(bytes.slice());
@@ -233,6 +240,7 @@
       }
       try {
         const module = await Promise.race([createBalanzo(options), failure]);
+        mark('balanzo-instance');
         if (mine !== generation) return;
         program = module;
         if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
@@ -484,10 +492,12 @@
       } catch (error) {
         // The fallback monospace font is measured instead.
       }
+      mark('balanzo-font');
       term.options.fontSize = estimatedFontSize();
       term.open(screenBox);
       screenReaderCopyAfterEachPaint();
       fitScreen();
+      mark('balanzo-open');
       new ResizeObserver(() => fitScreen()).observe(screenBox);
 
       // The widget keeps the focus (and the phone its keyboard) when a button
