@@ -91,7 +91,10 @@
       theme: THEME,
       cursorStyle: 'block',
       cursorBlink: false,
-      screenReaderMode: true,
+      // On once the program's first screen is painted (screenReaderMode
+      // below): its copy for screen readers costs the first paint a lot on
+      // a slow phone.
+      screenReaderMode: false,
       allowProposedApi: false,
     });
 
@@ -102,6 +105,7 @@
     let running = false;     // main has not returned yet
     let exitStatus = null;
     let audio = null;
+    let programWrote = false;
     let bellEndsAt = 0;      // performance.now() when the bell sounding now ends
 
     // What the page last said, and what it says about the storage it was
@@ -221,6 +225,7 @@
         balanzoStored() { keepStorage(); },
         balanzoWrite(bytes) {
           mark('balanzo-output');
+          programWrote = true;
           // The bytes may be a view of the program's memory: the widget parses
           // later, so it gets a copy.
           if (mine === generation) term.write(bytes.slice());
@@ -469,14 +474,26 @@
       terminal: term,
     };
 
-    // The widget brings its copy of the screen for screen readers up to date
-    // at most once a second, so that after a change of the whole screen the
-    // copy lagged and mixed old rows with new: now after each paint, with it.
-    function screenReaderCopyAfterEachPaint() {
-      const core = term._core;
-      const manager = core && core._accessibilityManager && core._accessibilityManager.value;
-      const debouncer = manager && manager._liveRegionDebouncer;
-      if (debouncer && '_debounceThresholdMS' in debouncer) debouncer._debounceThresholdMS = 0;
+    // The widget's screen-reader mode, on after the first paint of what the
+    // program wrote: a screen reader then reads the screen's text and what
+    // is typed, and the widget takes text from key presses and input-method
+    // compositions. The widget brings its copy of the screen for screen
+    // readers up to date at most once a second, so that after a change of
+    // the whole screen the copy lagged and mixed old rows with new: here it
+    // follows each paint.
+    function screenReaderMode() {
+      const painted = term.onRender(() => {
+        if (!programWrote) return;
+        painted.dispose();
+        setTimeout(() => {
+          term.options.screenReaderMode = true;
+          const core = term._core;
+          const manager = core && core._accessibilityManager && core._accessibilityManager.value;
+          const debouncer = manager && manager._liveRegionDebouncer;
+          if (debouncer && '_debounceThresholdMS' in debouncer) debouncer._debounceThresholdMS = 0;
+          mark('balanzo-screen-reader');
+        }, 0);
+      });
     }
 
     async function main() {
@@ -494,8 +511,8 @@
       }
       mark('balanzo-font');
       term.options.fontSize = estimatedFontSize();
+      screenReaderMode();
       term.open(screenBox);
-      screenReaderCopyAfterEachPaint();
       fitScreen();
       mark('balanzo-open');
       new ResizeObserver(() => fitScreen()).observe(screenBox);

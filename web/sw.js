@@ -8,6 +8,10 @@
 
 const CACHE = 'balanzo-@BALANZO_CACHE_VERSION@';
 const FILES = {@BALANZO_CACHE_FILES@};
+// What the browser fetches for itself, at a moment of its own: kept when
+// it has it already, else when it asks for it through this worker (which
+// fetching it here at once would bring over the network a second time).
+const FETCHED_BY_THE_BROWSER = ['manifest.webmanifest'];
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
@@ -37,7 +41,12 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     await Promise.all(Object.entries(FILES).map(async ([name, digest]) => {
-      await cache.put(name, await fileOfThisVersion(name, digest));
+      if (!FETCHED_BY_THE_BROWSER.includes(name)) {
+        await cache.put(name, await fileOfThisVersion(name, digest));
+        return;
+      }
+      const response = await fetch(new Request(name, { cache: 'only-if-cached', mode: 'same-origin' })).catch(() => null);
+      if (response && (await isFile(response, digest))) await cache.put(name, response);
     }));
     await self.skipWaiting();
   })());
@@ -63,6 +72,12 @@ self.addEventListener('fetch', (event) => {
     const page = request.mode === 'navigate' || new URL(request.url).pathname.endsWith('/index.html');
     const cached = await cache.match(request, { ignoreSearch: true })
       || (page ? await cache.match('./') : undefined);
-    return cached || fetch(request);
+    if (cached) return cached;
+    const response = await fetch(request);
+    const name = new URL(request.url).pathname.replace(/^.*\//, '');
+    if (FETCHED_BY_THE_BROWSER.includes(name) && (await isFile(response, FILES[name]))) {
+      await cache.put(name, response.clone());
+    }
+    return response;
   })());
 });

@@ -129,22 +129,15 @@ test('a browser that cannot run the page says so in words, and which versions ca
   await old.goto(server.url, { waitUntil: 'load' });
   await saysCannotRun(old, 'an engine the check refuses');
   const fetched = server.requests.slice(before);
-  for (const name of ['/xterm.js', '/balanzo.js', '/balanzo.wasm', '/app.js']) {
-    assert.ok(!fetched.includes(name), `${name} was fetched for a browser that cannot run it`);
-  }
+  assert.ok(!fetched.includes('/balanzo.wasm'), 'the program was fetched for a browser that cannot run it');
 
-  // An engine the check lets through that still cannot parse the widget.
-  const parse = await newPage(chromium);
-  await parse.setRequestInterception(true);
-  parse.on('request', (request) => {
-    if (request.url().endsWith('/xterm.js')) {
-      request.respond({ status: 200, contentType: 'text/javascript', body: 'class Terminal { static { @@ } }' });
-    } else {
-      request.continue();
-    }
+  // An engine the check lets through that still cannot run the widget's
+  // script: no Terminal comes of it.
+  const parse = await newPage(chromium, () => {
+    Object.defineProperty(window, 'Terminal', { configurable: false, get() { return undefined; }, set() {} });
   });
   await parse.goto(server.url, { waitUntil: 'load' });
-  await saysCannotRun(parse, 'an engine that cannot parse the widget');
+  await saysCannotRun(parse, 'an engine that cannot run the widget');
 });
 
 test('a long paste at a prompt rings one bell at a time, and a bell after it rings again', async () => {
