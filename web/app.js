@@ -54,505 +54,517 @@
   };
 
   const encoder = new TextEncoder();
-  // The elements exist once the document is parsed; the loader may run
-  // this script before that.
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', () => start(), { once: true });
-  } else {
-    start();
+  const screenBox = document.getElementById('screen');
+  const statusLine = document.getElementById('status');
+  const endedBox = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const restartButton = document.getElementById('restart');
+  const exportButton = document.getElementById('export');
+  const importButton = document.getElementById('import');
+  const importPicker = document.getElementById('import-file');
+  const exportLogButton = document.getElementById('export-log');
+  const toolsButton = document.getElementById('tools');
+
+  const term = new Terminal({
+    cols: COLUMNS,
+    rows: ROWS,
+    convertEol: false,
+    scrollback: 0,
+    fontFamily: FONT_FAMILY,
+    fontSize: 16,
+    fontWeight: 'normal',
+    // One face is bundled: bold (which the program sends with its bright
+    // white) is drawn with it too, in the bright colour, as on a PC screen.
+    fontWeightBold: 'normal',
+    drawBoldTextInBrightColors: true,
+    letterSpacing: 0,
+    lineHeight: 1,
+    theme: THEME,
+    cursorStyle: 'block',
+    cursorBlink: false,
+    // On once the program's first screen is painted (screenReaderMode
+    // below): its copy for screen readers costs the first paint a lot on
+    // a slow phone.
+    screenReaderMode: false,
+    allowProposedApi: false,
+  });
+
+  // The program running now: a generation number, so that an instance that
+  // was replaced (after an import or a restart) reaches the page no more.
+  let generation = 0;
+  let program = null;      // the module of the running generation, once created
+  let running = false;     // main has not returned yet
+  let exitStatus = null;
+  let audio = null;
+  let programWrote = false;
+  let bellEndsAt = 0;      // performance.now() when the bell sounding now ends
+
+  // What the page last said, and what it says about the storage it was
+  // given (which stays).
+  let statusText = '';
+  let storageNote = '';
+
+  function showStatus(text) {
+    statusText = text;
+    statusLine.textContent = [statusText, storageNote].filter((part) => part).join(' ');
   }
 
-  function start() {
-    const screenBox = document.getElementById('screen');
-    const statusLine = document.getElementById('status');
-    const endedBox = document.getElementById('ended');
-    const endedText = document.getElementById('ended-text');
-    const restartButton = document.getElementById('restart');
-    const exportButton = document.getElementById('export');
-    const importButton = document.getElementById('import');
-    const importPicker = document.getElementById('import-file');
-    const exportLogButton = document.getElementById('export-log');
-    const toolsButton = document.getElementById('tools');
+  // The moments of the start-up, for bench/web/measure_page.mjs: each
+  // marked the first time it comes.
+  function mark(name) {
+    if (performance.mark && performance.getEntriesByName(name).length === 0) performance.mark(name);
+  }
 
-    const term = new Terminal({
-      cols: COLUMNS,
-      rows: ROWS,
-      convertEol: false,
-      scrollback: 0,
-      fontFamily: FONT_FAMILY,
-      fontSize: 16,
-      fontWeight: 'normal',
-      // One face is bundled: bold (which the program sends with its bright
-      // white) is drawn with it too, in the bright colour, as on a PC screen.
-      fontWeightBold: 'normal',
-      drawBoldTextInBrightColors: true,
-      letterSpacing: 0,
-      lineHeight: 1,
-      theme: THEME,
-      cursorStyle: 'block',
-      cursorBlink: false,
-      // On once the program's first screen is painted (screenReaderMode
-      // below): its copy for screen readers costs the first paint a lot on
-      // a slow phone.
-      screenReaderMode: false,
-      allowProposedApi: false,
+  function messageOf(error) {
+    return error && error.message ? error.message : String(error);
+  }
+
+  // Keys typed while the program is still loading wait for it, as a
+  // terminal keeps them until a program reads.
+  let earlyInput = [];
+
+  function sendToProgram(bytes) {
+    if (!running) return;
+    if (program) {
+      program.balanzoInput(bytes);
+    } else {
+      earlyInput.push(bytes);
+    }
+  }
+
+  function sendText(text) {
+    sendToProgram(encoder.encode(text));
+  }
+
+  // The single file's program, inlined as base64.
+  function wasmBinaryOfSingleFile() {
+    const base64 = window.balanzoWasmBase64;
+    if (typeof base64 !== 'string') return undefined;
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The program's compiled code, the same for every start of this page.
+  const programCode = window.balanzoProgramCode || (() => {
+    const bytes = wasmBinaryOfSingleFile();
+    delete window.balanzoWasmBase64;
+    return bytes ? WebAssembly.compile(bytes) : Promise.reject(new Error('the program is missing'));
+  })();
+  programCode.then(() => mark('balanzo-code'), () => {});
+
+  // The Tools switch, remembered by the browser for the page's site.
+  function toolsWanted() {
+    try {
+      return window.localStorage.getItem(TOOLS_KEY) === 'on';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function rememberTools(on) {
+    try {
+      if (on) {
+        window.localStorage.setItem(TOOLS_KEY, 'on');
+      } else {
+        window.localStorage.removeItem(TOOLS_KEY);
+      }
+    } catch (error) {
+      // Not remembered (storage refused): the switch holds for this page.
+    }
+  }
+
+  let toolsOn = toolsWanted();
+
+  function showTools() {
+    toolsButton.setAttribute('aria-pressed', toolsOn ? 'true' : 'false');
+  }
+
+  // Resolves when the instance of the current generation has ended.
+  let instanceEnded = Promise.resolve();
+
+  async function startProgram() {
+    // From here the instance running until now reaches the page no more.
+    // If it still runs (an import starts the program again), it is told
+    // that no more keys will come, and ends as at the end of a terminal's
+    // input, saving nothing; the new one starts once it has (or after a
+    // while all the same).
+    const previous = running ? program : null;
+    const previousEnded = instanceEnded;
+    const mine = ++generation;
+    let ended;
+    instanceEnded = new Promise((resolve) => { ended = resolve; });
+    program = null;
+    running = false;
+    exitStatus = null;
+    earlyInput = [];
+    endedBox.hidden = true;
+    term.reset();
+    term.options.disableStdin = false;
+    let startFailed;
+    const failure = new Promise((resolve, reject) => { startFailed = reject; });
+    const options = {
+      arguments: toolsOn ? [TOOLS_ARGUMENT] : [],
+      // The code compiled once; each start a new instance of it.
+      instantiateWasm(imports, receiveInstance) {
+        programCode
+          .then((code) => WebAssembly.instantiate(code, imports).then((instance) => receiveInstance(instance, code)))
+          .catch((error) => startFailed(error));
+        return {};
+      },
+      balanzoStored() { keepStorage(); },
+      balanzoWrite(bytes) {
+        mark('balanzo-output');
+        programWrote = true;
+        // The bytes may be a view of the program's memory: the widget parses
+        // later, so it gets a copy.
+        if (mine === generation) term.write(bytes.slice());
+      },
+      balanzoExit(status) {
+        ended();
+        if (mine === generation) programEnded(status);
+      },
+      print(text) { console.log(text); },
+      printErr(text) { console.warn(text); },
+    };
+    running = true;
+    if (previous) {
+      previous.balanzoEndInput();
+      await Promise.race([previousEnded, new Promise((resolve) => setTimeout(resolve, 2000))]);
+      if (mine !== generation) return;
+    }
+    try {
+      const module = await Promise.race([createBalanzo(options), failure]);
+      mark('balanzo-instance');
+      if (mine !== generation) return;
+      program = module;
+      if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
+      earlyInput = [];
+    } catch (error) {
+      if (mine !== generation) return;
+      running = false;
+      showStatus(`BALANZO could not start: ${messageOf(error)}`);
+      endedText.textContent = 'The program could not start.';
+      endedBox.hidden = false;
+    }
+  }
+
+  function programEnded(status) {
+    running = false;
+    exitStatus = status;
+    term.options.disableStdin = true;
+    term.blur();
+    endedText.textContent = status === 0
+      ? 'The program has ended.'
+      : `The program has ended (exit status ${status}).`;
+    endedBox.hidden = false;
+    restartButton.focus();
+  }
+
+  // Persistent storage, asked for at the first save: without it a browser
+  // may delete the sheet when space runs short.
+  let storageAsked = false;
+
+  function keepStorage() {
+    if (storageAsked) return;
+    storageAsked = true;
+    const storage = navigator.storage;
+    const said = (kept) => {
+      storageNote = kept
+        ? 'The browser keeps the stored sheet for good (persistent storage granted).'
+        : 'The browser may delete the stored sheet when space runs short (persistent storage not granted): '
+          + 'Export keeps a copy.';
+      showStatus(statusText);
+    };
+    if (!storage || typeof storage.persist !== 'function') {
+      said(false);
+      return;
+    }
+    storage.persist().then((granted) => said(granted === true), () => said(false));
+  }
+
+  function beep() {
+    const now = performance.now();
+    if (now < bellEndsAt) return;
+    bellEndsAt = now + BELL_MS;
+    try {
+      audio = audio || new AudioContext();
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.frequency.value = 800;
+      volume.gain.value = 0.1;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + BELL_MS / 1000);
+    } catch (error) {
+      // No sound to be had: the bell stays silent.
+    }
+  }
+
+  // The largest font size (in quarter pixels) at which the 80x25 screen
+  // fits its box. The widget's cells grow with the font size, so one step
+  // from the size shown comes close; a few quarter pixels less then make
+  // sure of it.
+  function fitScreen() {
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    const availableWidth = screenBox.clientWidth;
+    const availableHeight = screenBox.clientHeight;
+    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+    const size = term.options.fontSize;
+    const width = screen.offsetWidth;
+    const height = screen.offsetHeight;
+    if (width <= 0 || height <= 0) return;
+    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / width, availableHeight / height) * 4) / 4);
+    if (next !== size) term.options.fontSize = next;
+    while (next > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
+      next -= 0.25;
+      term.options.fontSize = next;
+    }
+  }
+
+  // A first guess of that size from the font's own measures, so that the
+  // widget opens close to it.
+  function estimatedFontSize() {
+    const probe = 100;
+    const context = document.createElement('canvas').getContext('2d');
+    if (!context) return 16;
+    context.font = `${probe}px ${FONT_FAMILY}`;
+    const metrics = context.measureText('W');
+    const cellWidth = metrics.width;
+    const cellHeight = (metrics.fontBoundingBoxAscent || probe * 0.76) + (metrics.fontBoundingBoxDescent || probe * 0.24);
+    const scale = Math.min(screenBox.clientWidth / (COLUMNS * cellWidth), screenBox.clientHeight / (ROWS * cellHeight));
+    return Number.isFinite(scale) && scale > 0 ? Math.max(4, Math.floor(probe * scale * 4) / 4) : 16;
+  }
+
+  function download(bytes, name, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // A file as the browser's storage holds it now (another tab may have
+  // saved since this one read it), downloaded; `nothing` says why not.
+  async function exportStored(name, type, nothing) {
+    const module = program;
+    if (!module || typeof module.balanzoStoredFile !== 'function') {
+      showStatus('The program is not ready yet: try again in a moment.');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = await module.balanzoStoredFile(name);
+    } catch (error) {
+      showStatus(`${name} could not be read from the browser's storage: ${messageOf(error)}`);
+      return;
+    }
+    if (!bytes) {
+      showStatus(nothing);
+      return;
+    }
+    download(bytes, name, type);
+    showStatus(`${name} exported (${bytes.length} bytes).`);
+  }
+
+  function exportSettings() {
+    return exportStored(SETTINGS_NAME, 'application/octet-stream',
+      'Nothing is stored yet: press S in the program to save the sheet.');
+  }
+
+  function exportLog() {
+    return exportStored(LOG_NAME, 'text/csv',
+      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is saved in its setup tools `
+      + '(switch Tools on).');
+  }
+
+  // Tools on or off: remembered, and the program starts again with or
+  // without its option.
+  async function switchTools() {
+    const on = !toolsOn;
+    if (running && !window.confirm(`BALANZO starts again ${on ? 'with' : 'without'} its setup tools. `
+        + 'Values not saved with S are lost. Start again?')) {
+      return;
+    }
+    toolsOn = on;
+    rememberTools(on);
+    showTools();
+    showStatus(on ? 'Setup tools on: key 6 opens them.' : 'Setup tools off.');
+    await startProgram();
+    term.focus();
+  }
+
+  // The program checks the file with its own loader and stores it in place
+  // of the old one only when the loader takes it; then it starts again on it.
+  async function importSettings(file) {
+    const module = program;
+    if (!module || typeof module.balanzoImportSettings !== 'function') {
+      showStatus('The program is not ready yet: try the import again in a moment.');
+      return;
+    }
+    if (running && !window.confirm('Import replaces the stored sheet with the file and starts BALANZO again '
+        + 'on it. Values not saved with S are lost. Import?')) {
+      showStatus('Import cancelled.');
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let refusal;
+    try {
+      refusal = await module.balanzoImportSettings(bytes);
+    } catch (error) {
+      refusal = error && error.message ? error.message : String(error);
+    }
+    if (refusal) {
+      showStatus(`${file.name} was not imported: ${refusal}. The stored sheet is kept.`);
+      return;
+    }
+    showStatus(`${file.name} imported (${bytes.length} bytes).`);
+    await startProgram();
+    term.focus();
+  }
+
+  function pressKeyBarButton(button) {
+    const bytes = KEY_BYTES[button.dataset.key];
+    if (bytes === undefined) return;
+    sendText(bytes);
+  }
+
+  function registerOfflineCache() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn('offline cache not available:', error);
+    });
+  }
+
+  // What the tests read: the screen as the widget holds it, row by row with
+  // trailing blanks dropped, and the cursor (1-based).
+  window.balanzoScreen = () => {
+    const buffer = term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < ROWS; ++y) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      rows.push(line ? line.translateToString(true).replace(/ +$/, '') : '');
+    }
+    const core = term._core;
+    const hidden = core && core.coreService ? Boolean(core.coreService.isCursorHidden) : null;
+    return {
+      rows,
+      cursor: { row: buffer.cursorY + 1, column: buffer.cursorX + 1, visible: hidden === null ? null : !hidden },
+    };
+  };
+  window.balanzoPage = {
+    get running() { return running; },
+    get exitStatus() { return exitStatus; },
+    get generation() { return generation; },
+    get program() { return program; },
+    get fontSize() { return term.options.fontSize; },
+    get tools() { return toolsOn; },
+    terminal: term,
+  };
+
+  // The widget's screen-reader mode, on after the first paint of what the
+  // program wrote: a screen reader then reads the screen's text and what is
+  // typed, and the widget takes text from key presses and input-method
+  // compositions. The widget brings its copy of the screen for screen
+  // readers up to date at most once a second, so that after a change of the
+  // whole screen the copy lagged and mixed old rows with new: here it
+  // follows each paint, just after it (so that the paint does not wait for
+  // the copy), the rows of all paints since the last copy at once.
+  function screenReaderMode() {
+    const painted = term.onRender(() => {
+      if (!programWrote) return;
+      painted.dispose();
+      setTimeout(() => {
+        term.options.screenReaderMode = true;
+        copyAfterEachPaint();
+        mark('balanzo-screen-reader');
+      }, 0);
+    });
+  }
+
+  function copyAfterEachPaint() {
+    const core = term._core;
+    const manager = core && core._accessibilityManager && core._accessibilityManager.value;
+    const debouncer = manager && manager._liveRegionDebouncer;
+    if (!debouncer || !('_debounceThresholdMS' in debouncer) || typeof debouncer.refresh !== 'function') return;
+    debouncer._debounceThresholdMS = 0;
+    const refresh = debouncer.refresh.bind(debouncer);
+    let waiting = null;
+    debouncer.refresh = (start, end, rows) => {
+      const first = start === undefined ? 0 : start;
+      const last = end === undefined ? rows - 1 : end;
+      if (waiting) {
+        waiting = { first: Math.min(waiting.first, first), last: Math.max(waiting.last, last), rows };
+        return;
+      }
+      waiting = { first, last, rows };
+      setTimeout(() => {
+        const { first: from, last: to, rows: count } = waiting;
+        waiting = null;
+        refresh(from, to, count);
+      }, 0);
+    };
+  }
+
+  async function main() {
+    showTools();
+    term.onData((text) => sendText(text));
+    term.onBell(beep);
+    registerOfflineCache();
+    // The program starts while the font loads; the widget keeps what it is
+    // sent until it is shown.
+    const started = startProgram();
+    try {
+      await document.fonts.load(`16px "BALANZO Mono"`);
+    } catch (error) {
+      // The fallback monospace font is measured instead.
+    }
+    mark('balanzo-font');
+    term.options.fontSize = estimatedFontSize();
+    screenReaderMode();
+    term.open(screenBox);
+    fitScreen();
+    mark('balanzo-open');
+    new ResizeObserver(() => fitScreen()).observe(screenBox);
+
+    // The widget keeps the focus (and the phone its keyboard) when a button
+    // is pressed.
+    for (const button of document.querySelectorAll('#controls button')) {
+      button.addEventListener('pointerdown', (event) => event.preventDefault());
+    }
+    for (const button of document.querySelectorAll('#keybar button')) {
+      button.addEventListener('click', () => {
+        pressKeyBarButton(button);
+        if (running) term.focus();
+      });
+    }
+    exportButton.addEventListener('click', () => {
+      exportSettings();
+      if (running) term.focus();
+    });
+    exportLogButton.addEventListener('click', () => {
+      exportLog();
+      if (running) term.focus();
+    });
+    toolsButton.addEventListener('click', () => switchTools());
+    importButton.addEventListener('click', () => importPicker.click());
+    importPicker.addEventListener('change', () => {
+      const file = importPicker.files && importPicker.files[0];
+      importPicker.value = '';
+      if (file) importSettings(file);
+    });
+    restartButton.addEventListener('click', async () => {
+      showStatus('');
+      await startProgram();
+      term.focus();
     });
 
-    // The program running now: a generation number, so that an instance that
-    // was replaced (after an import or a restart) reaches the page no more.
-    let generation = 0;
-    let program = null;      // the module of the running generation, once created
-    let running = false;     // main has not returned yet
-    let exitStatus = null;
-    let audio = null;
-    let programWrote = false;
-    let bellEndsAt = 0;      // performance.now() when the bell sounding now ends
-
-    // What the page last said, and what it says about the storage it was
-    // given (which stays).
-    let statusText = '';
-    let storageNote = '';
-
-    function showStatus(text) {
-      statusText = text;
-      statusLine.textContent = [statusText, storageNote].filter((part) => part).join(' ');
-    }
-
-    // The moments of the start-up, for bench/web/measure_page.mjs: each
-    // marked the first time it comes.
-    function mark(name) {
-      if (performance.mark && performance.getEntriesByName(name).length === 0) performance.mark(name);
-    }
-
-    function messageOf(error) {
-      return error && error.message ? error.message : String(error);
-    }
-
-    // Keys typed while the program is still loading wait for it, as a
-    // terminal keeps them until a program reads.
-    let earlyInput = [];
-
-    function sendToProgram(bytes) {
-      if (!running) return;
-      if (program) {
-        program.balanzoInput(bytes);
-      } else {
-        earlyInput.push(bytes);
-      }
-    }
-
-    function sendText(text) {
-      sendToProgram(encoder.encode(text));
-    }
-
-    // The single file's program, inlined as base64.
-    function wasmBinaryOfSingleFile() {
-      const base64 = window.balanzoWasmBase64;
-      if (typeof base64 !== 'string') return undefined;
-      const text = atob(base64);
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      return bytes;
-    }
-
-    // The program's compiled code, the same for every start of this page.
-    const programCode = window.balanzoProgramCode || (() => {
-      const bytes = wasmBinaryOfSingleFile();
-      delete window.balanzoWasmBase64;
-      return bytes ? WebAssembly.compile(bytes) : Promise.reject(new Error('the program is missing'));
-    })();
-    programCode.then(() => mark('balanzo-code'), () => {});
-
-    // The Tools switch, remembered by the browser for the page's site.
-    function toolsWanted() {
-      try {
-        return window.localStorage.getItem(TOOLS_KEY) === 'on';
-      } catch (error) {
-        return false;
-      }
-    }
-
-    function rememberTools(on) {
-      try {
-        if (on) {
-          window.localStorage.setItem(TOOLS_KEY, 'on');
-        } else {
-          window.localStorage.removeItem(TOOLS_KEY);
-        }
-      } catch (error) {
-        // Not remembered (storage refused): the switch holds for this page.
-      }
-    }
-
-    let toolsOn = toolsWanted();
-
-    function showTools() {
-      toolsButton.setAttribute('aria-pressed', toolsOn ? 'true' : 'false');
-    }
-
-    // Resolves when the instance of the current generation has ended.
-    let instanceEnded = Promise.resolve();
-
-    async function startProgram() {
-      // From here the instance running until now reaches the page no more.
-      // If it still runs (an import starts the program again), it is told
-      // that no more keys will come, and ends as at the end of a terminal's
-      // input, saving nothing; the new one starts once it has (or after a
-      // while all the same).
-      const previous = running ? program : null;
-      const previousEnded = instanceEnded;
-      const mine = ++generation;
-      let ended;
-      instanceEnded = new Promise((resolve) => { ended = resolve; });
-      program = null;
-      running = false;
-      exitStatus = null;
-      earlyInput = [];
-      endedBox.hidden = true;
-      term.reset();
-      term.options.disableStdin = false;
-      let startFailed;
-      const failure = new Promise((resolve, reject) => { startFailed = reject; });
-      const options = {
-        arguments: toolsOn ? [TOOLS_ARGUMENT] : [],
-        // The code compiled once; each start a new instance of it.
-        instantiateWasm(imports, receiveInstance) {
-          programCode
-            .then((code) => WebAssembly.instantiate(code, imports).then((instance) => receiveInstance(instance, code)))
-            .catch((error) => startFailed(error));
-          return {};
-        },
-        balanzoStored() { keepStorage(); },
-        balanzoWrite(bytes) {
-          mark('balanzo-output');
-          programWrote = true;
-          // The bytes may be a view of the program's memory: the widget parses
-          // later, so it gets a copy.
-          if (mine === generation) term.write(bytes.slice());
-        },
-        balanzoExit(status) {
-          ended();
-          if (mine === generation) programEnded(status);
-        },
-        print(text) { console.log(text); },
-        printErr(text) { console.warn(text); },
-      };
-      running = true;
-      if (previous) {
-        previous.balanzoEndInput();
-        await Promise.race([previousEnded, new Promise((resolve) => setTimeout(resolve, 2000))]);
-        if (mine !== generation) return;
-      }
-      try {
-        const module = await Promise.race([createBalanzo(options), failure]);
-        mark('balanzo-instance');
-        if (mine !== generation) return;
-        program = module;
-        if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
-        earlyInput = [];
-      } catch (error) {
-        if (mine !== generation) return;
-        running = false;
-        showStatus(`BALANZO could not start: ${messageOf(error)}`);
-        endedText.textContent = 'The program could not start.';
-        endedBox.hidden = false;
-      }
-    }
-
-    function programEnded(status) {
-      running = false;
-      exitStatus = status;
-      term.options.disableStdin = true;
-      term.blur();
-      endedText.textContent = status === 0
-        ? 'The program has ended.'
-        : `The program has ended (exit status ${status}).`;
-      endedBox.hidden = false;
-      restartButton.focus();
-    }
-
-    // Persistent storage, asked for at the first save: without it a browser
-    // may delete the sheet when space runs short.
-    let storageAsked = false;
-
-    function keepStorage() {
-      if (storageAsked) return;
-      storageAsked = true;
-      const storage = navigator.storage;
-      const said = (kept) => {
-        storageNote = kept
-          ? 'The browser keeps the stored sheet for good (persistent storage granted).'
-          : 'The browser may delete the stored sheet when space runs short (persistent storage not granted): '
-            + 'Export keeps a copy.';
-        showStatus(statusText);
-      };
-      if (!storage || typeof storage.persist !== 'function') {
-        said(false);
-        return;
-      }
-      storage.persist().then((granted) => said(granted === true), () => said(false));
-    }
-
-    function beep() {
-      const now = performance.now();
-      if (now < bellEndsAt) return;
-      bellEndsAt = now + BELL_MS;
-      try {
-        audio = audio || new AudioContext();
-        const tone = audio.createOscillator();
-        const volume = audio.createGain();
-        tone.frequency.value = 800;
-        volume.gain.value = 0.1;
-        tone.connect(volume).connect(audio.destination);
-        tone.start();
-        tone.stop(audio.currentTime + BELL_MS / 1000);
-      } catch (error) {
-        // No sound to be had: the bell stays silent.
-      }
-    }
-
-    // The largest font size (in quarter pixels) at which the 80x25 screen
-    // fits its box. The widget's cells grow with the font size, so one step
-    // from the size shown comes close; a few quarter pixels less then make
-    // sure of it.
-    function fitScreen() {
-      const screen = term.element && term.element.querySelector('.xterm-screen');
-      const availableWidth = screenBox.clientWidth;
-      const availableHeight = screenBox.clientHeight;
-      if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
-      const size = term.options.fontSize;
-      const width = screen.offsetWidth;
-      const height = screen.offsetHeight;
-      if (width <= 0 || height <= 0) return;
-      let next = Math.max(4, Math.floor(size * Math.min(availableWidth / width, availableHeight / height) * 4) / 4);
-      if (next !== size) term.options.fontSize = next;
-      while (next > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
-        next -= 0.25;
-        term.options.fontSize = next;
-      }
-    }
-
-    // A first guess of that size from the font's own measures, so that the
-    // widget opens close to it.
-    function estimatedFontSize() {
-      const probe = 100;
-      const context = document.createElement('canvas').getContext('2d');
-      if (!context) return 16;
-      context.font = `${probe}px ${FONT_FAMILY}`;
-      const metrics = context.measureText('W');
-      const cellWidth = metrics.width;
-      const cellHeight = (metrics.fontBoundingBoxAscent || probe * 0.76) + (metrics.fontBoundingBoxDescent || probe * 0.24);
-      const scale = Math.min(screenBox.clientWidth / (COLUMNS * cellWidth), screenBox.clientHeight / (ROWS * cellHeight));
-      return Number.isFinite(scale) && scale > 0 ? Math.max(4, Math.floor(probe * scale * 4) / 4) : 16;
-    }
-
-    function download(bytes, name, type) {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], { type }));
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    }
-
-    // A file as the browser's storage holds it now (another tab may have
-    // saved since this one read it), downloaded; `nothing` says why not.
-    async function exportStored(name, type, nothing) {
-      const module = program;
-      if (!module || typeof module.balanzoStoredFile !== 'function') {
-        showStatus('The program is not ready yet: try again in a moment.');
-        return;
-      }
-      let bytes;
-      try {
-        bytes = await module.balanzoStoredFile(name);
-      } catch (error) {
-        showStatus(`${name} could not be read from the browser's storage: ${messageOf(error)}`);
-        return;
-      }
-      if (!bytes) {
-        showStatus(nothing);
-        return;
-      }
-      download(bytes, name, type);
-      showStatus(`${name} exported (${bytes.length} bytes).`);
-    }
-
-    function exportSettings() {
-      return exportStored(SETTINGS_NAME, 'application/octet-stream',
-        'Nothing is stored yet: press S in the program to save the sheet.');
-    }
-
-    function exportLog() {
-      return exportStored(LOG_NAME, 'text/csv',
-        `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is saved in its setup tools `
-        + '(switch Tools on).');
-    }
-
-    // Tools on or off: remembered, and the program starts again with or
-    // without its option.
-    async function switchTools() {
-      const on = !toolsOn;
-      if (running && !window.confirm(`BALANZO starts again ${on ? 'with' : 'without'} its setup tools. `
-          + 'Values not saved with S are lost. Start again?')) {
-        return;
-      }
-      toolsOn = on;
-      rememberTools(on);
-      showTools();
-      showStatus(on ? 'Setup tools on: key 6 opens them.' : 'Setup tools off.');
-      await startProgram();
-      term.focus();
-    }
-
-    // The program checks the file with its own loader and stores it in place
-    // of the old one only when the loader takes it; then it starts again on it.
-    async function importSettings(file) {
-      const module = program;
-      if (!module || typeof module.balanzoImportSettings !== 'function') {
-        showStatus('The program is not ready yet: try the import again in a moment.');
-        return;
-      }
-      if (running && !window.confirm('Import replaces the stored sheet with the file and starts BALANZO again '
-          + 'on it. Values not saved with S are lost. Import?')) {
-        showStatus('Import cancelled.');
-        return;
-      }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      let refusal;
-      try {
-        refusal = await module.balanzoImportSettings(bytes);
-      } catch (error) {
-        refusal = error && error.message ? error.message : String(error);
-      }
-      if (refusal) {
-        showStatus(`${file.name} was not imported: ${refusal}. The stored sheet is kept.`);
-        return;
-      }
-      showStatus(`${file.name} imported (${bytes.length} bytes).`);
-      await startProgram();
-      term.focus();
-    }
-
-    function pressKeyBarButton(button) {
-      const bytes = KEY_BYTES[button.dataset.key];
-      if (bytes === undefined) return;
-      sendText(bytes);
-    }
-
-    function registerOfflineCache() {
-      if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-      navigator.serviceWorker.register('sw.js').catch((error) => {
-        console.warn('offline cache not available:', error);
-      });
-    }
-
-    // What the tests read: the screen as the widget holds it, row by row with
-    // trailing blanks dropped, and the cursor (1-based).
-    window.balanzoScreen = () => {
-      const buffer = term.buffer.active;
-      const rows = [];
-      for (let y = 0; y < ROWS; ++y) {
-        const line = buffer.getLine(buffer.viewportY + y);
-        rows.push(line ? line.translateToString(true).replace(/ +$/, '') : '');
-      }
-      const core = term._core;
-      const hidden = core && core.coreService ? Boolean(core.coreService.isCursorHidden) : null;
-      return {
-        rows,
-        cursor: { row: buffer.cursorY + 1, column: buffer.cursorX + 1, visible: hidden === null ? null : !hidden },
-      };
-    };
-    window.balanzoPage = {
-      get running() { return running; },
-      get exitStatus() { return exitStatus; },
-      get generation() { return generation; },
-      get program() { return program; },
-      get fontSize() { return term.options.fontSize; },
-      get tools() { return toolsOn; },
-      terminal: term,
-    };
-
-    // The widget's screen-reader mode, on after the first paint of what the
-    // program wrote: a screen reader then reads the screen's text and what
-    // is typed, and the widget takes text from key presses and input-method
-    // compositions. The widget brings its copy of the screen for screen
-    // readers up to date at most once a second, so that after a change of
-    // the whole screen the copy lagged and mixed old rows with new: here it
-    // follows each paint.
-    function screenReaderMode() {
-      const painted = term.onRender(() => {
-        if (!programWrote) return;
-        painted.dispose();
-        setTimeout(() => {
-          term.options.screenReaderMode = true;
-          const core = term._core;
-          const manager = core && core._accessibilityManager && core._accessibilityManager.value;
-          const debouncer = manager && manager._liveRegionDebouncer;
-          if (debouncer && '_debounceThresholdMS' in debouncer) debouncer._debounceThresholdMS = 0;
-          mark('balanzo-screen-reader');
-        }, 0);
-      });
-    }
-
-    async function main() {
-      showTools();
-      term.onData((text) => sendText(text));
-      term.onBell(beep);
-      registerOfflineCache();
-      // The program starts while the font loads; the widget keeps what it is
-      // sent until it is shown.
-      const started = startProgram();
-      try {
-        await document.fonts.load(`16px "BALANZO Mono"`);
-      } catch (error) {
-        // The fallback monospace font is measured instead.
-      }
-      mark('balanzo-font');
-      term.options.fontSize = estimatedFontSize();
-      screenReaderMode();
-      term.open(screenBox);
-      fitScreen();
-      mark('balanzo-open');
-      new ResizeObserver(() => fitScreen()).observe(screenBox);
-
-      // The widget keeps the focus (and the phone its keyboard) when a button
-      // is pressed.
-      for (const button of document.querySelectorAll('#controls button')) {
-        button.addEventListener('pointerdown', (event) => event.preventDefault());
-      }
-      for (const button of document.querySelectorAll('#keybar button')) {
-        button.addEventListener('click', () => {
-          pressKeyBarButton(button);
-          if (running) term.focus();
-        });
-      }
-      exportButton.addEventListener('click', () => {
-        exportSettings();
-        if (running) term.focus();
-      });
-      exportLogButton.addEventListener('click', () => {
-        exportLog();
-        if (running) term.focus();
-      });
-      toolsButton.addEventListener('click', () => switchTools());
-      importButton.addEventListener('click', () => importPicker.click());
-      importPicker.addEventListener('change', () => {
-        const file = importPicker.files && importPicker.files[0];
-        importPicker.value = '';
-        if (file) importSettings(file);
-      });
-      restartButton.addEventListener('click', async () => {
-        showStatus('');
-        await startProgram();
-        term.focus();
-      });
-
-      term.focus();
-      await started;
-    }
-
-    main();
+    term.focus();
+    await started;
   }
+
+  main();
 })();

@@ -312,29 +312,42 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
       .observe(tree, { subtree: true, childList: true, characterData: true });
     window.balanzoPage.terminal.onRender(() => record.paints.push({ at: performance.now(), rows: window.balanzoScreen().rows }));
   });
-  const main = await readScreen(page);
+  // A screen as painted last, once the widget holds nothing newer.
+  const painted = (text) => page.waitForFunction((wanted) => {
+    const last = window.balanzoCopies.paints.at(-1);
+    const now = window.balanzoScreen().rows;
+    return last && last.rows.some((row) => row.includes(wanted)) && last.rows.join('\n') === now.join('\n')
+      && { rows: last.rows };
+  }, { timeout: 15000 }, text).then((handle) => handle.jsonValue());
+  // The main screen painted again, then the help page, then the main screen
+  // less than a second after it: the widget held such a copy back for up to
+  // a second.
   await typeText(page, 'h');
-  const help = await waitForText(page, 'Press any key');
+  await painted('Press any key');
   await typeText(page, 'x');
-  await waitForRow(page, 22, MENU_LAST_ROW);
-  // The copy of the main screen, come back less than a second after the
-  // help page: the widget held such a copy back for up to a second.
+  const main = await painted(MENU_LAST_ROW);
+  const start = await page.evaluate(() => window.balanzoCopies.paints.length);
+  await typeText(page, 'h');
+  const help = await painted('Press any key');
+  await typeText(page, 'x');
+  await painted(MENU_LAST_ROW);
   const same = (a, b) => a.length === b.length && a.every((row, i) => row === b[i]);
   await page.waitForFunction((rows) => {
     const copies = window.balanzoCopies.copies;
     return copies.length > 0 && copies.at(-1).rows.join('\n') === rows.join('\n');
   }, { timeout: 5000 }, main.rows).catch(() => {});
   const { copies, paints } = await page.evaluate(() => window.balanzoCopies);
-  for (const [name, screen] of [['help page', help], ['main screen', main]]) {
-    const painted = paints.find((paint) => same(paint.rows, screen.rows));
-    assert.ok(painted, `the ${name} was never painted`);
-    const copied = copies.find((copy) => copy.at >= painted.at - 1 && same(copy.rows, screen.rows));
+  const helpAt = paints.findIndex((paint, i) => i >= start && same(paint.rows, help.rows));
+  const mainAt = paints.findIndex((paint, i) => i > helpAt && same(paint.rows, main.rows));
+  assert.ok(helpAt >= 0 && mainAt >= 0, 'the help page and the main screen after it were not painted');
+  for (const [name, screen, paint] of [['help page', help, paints[helpAt]], ['main screen', main, paints[mainAt]]]) {
+    const copied = copies.find((copy) => copy.at >= paint.at - 1 && same(copy.rows, screen.rows));
     assert.ok(copied, `the screen reader's copy never showed the ${name}`);
-    assert.ok(copied.at - painted.at <= 100,
-      `the screen reader's copy of the ${name} came ${(copied.at - painted.at).toFixed(0)} ms after its paint`);
+    assert.ok(copied.at - paint.at <= 100,
+      `the screen reader's copy of the ${name} came ${(copied.at - paint.at).toFixed(0)} ms after its paint`);
   }
   // In between, every copy is one whole screen or the other.
-  const after = copies.filter((copy) => copy.at >= paints.find((paint) => same(paint.rows, help.rows)).at - 1);
+  const after = copies.filter((copy) => copy.at >= paints[helpAt].at - 1);
   for (const copy of after) {
     assert.ok(same(copy.rows, help.rows) || same(copy.rows, main.rows),
       `a copy mixed the two screens:\n${copy.rows.join('\n')}`);
