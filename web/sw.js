@@ -24,7 +24,8 @@ async function isFile(response, digest) {
 
 // A file of this version: the copy the page has just loaded, from the HTTP
 // cache, so that a first visit brings each file over the network once; from
-// the network when that copy is missing or of another version.
+// the network when that copy is missing or of another version (what the
+// server sends then is taken as it is: a host may change a file it serves).
 async function fileOfThisVersion(name, digest) {
   try {
     const response = await fetch(new Request(name, { cache: 'force-cache' }));
@@ -33,7 +34,7 @@ async function fileOfThisVersion(name, digest) {
     // Not in the HTTP cache as it should be: from the network below.
   }
   const response = await fetch(new Request(name, { cache: 'reload' }));
-  if (!(await isFile(response, digest))) throw new Error(`${name} on the server is not the file of this version`);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
   return response;
 }
 
