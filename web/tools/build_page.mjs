@@ -12,8 +12,8 @@
 // --single   the single-file page to make
 //
 // The page folder: index.html with the page's script and style, the widget
-// (xterm.js, xterm.css) and the program's JavaScript (balanzo.js) inlined
-// in it, so that one round trip brings them; beside it the program's code
+// (xterm.js, xterm.css) and the program's JavaScript (balanzo.js) in it, so
+// that one round trip brings them (the scripts as text that is then run); beside it the program's code
 // (balanzo.wasm), which the page compiles while it comes, the font, the
 // manifest and its icons, the service worker with the list of every file,
 // each with its SHA-256, and a version taken from their contents, and the
@@ -111,9 +111,35 @@ function build(options) {
 // The files that the page folder's index.html holds inlined.
 const INLINED = ['xterm.css', 'style.css', 'xterm.js', 'balanzo.js', 'app.js'];
 
-// A script's text inside <script>: a "</script" in it would end the element.
+// The page folder's scripts, in the order they run, with the ids of their
+// texts in index.html.
+const PAGE_SCRIPTS = [['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['app.js', 'page-script']];
+
+// What runs them, in order, unless the loader found the browser unable.
+const RUN_SCRIPTS = `
+(function () {
+  if (window.balanzoUnable) return;
+  @IDS@.forEach(function (id) {
+    var text = document.getElementById(id);
+    var script = document.createElement('script');
+    script.src = URL.createObjectURL(new Blob([text.textContent], { type: 'text/javascript' }));
+    script.async = false;
+    script.onload = function () { URL.revokeObjectURL(script.src); };
+    text.remove();
+    document.body.appendChild(script);
+  });
+}());
+`;
+
+// A script's text inside a <script> element: a "</script" in it would end
+// the element (none of the scripts has one now; in a string "<\/" means
+// the same).
+function escapedScript(text) {
+  return text.replace(/<\/(script)/gi, '<\\/$1');
+}
+
 function inlineScript(text) {
-  return `<script>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
+  return `<script>${escapedScript(text)}</script>`;
 }
 
 // A style sheet inside <style>, with the font inlined when `contents` are
@@ -147,11 +173,23 @@ function inlined(contents, { single }) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
       () => inlineStyle(contents[name].toString('utf8'), single ? contents : null));
   }
-  replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
-  replace(/<script src="balanzo\.js"><\/script>/, () => (single
-    ? `${inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)}\n` : '')
-    + inlineScript(contents['balanzo.js'].toString('utf8')));
-  replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
+  if (single) {
+    replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
+    replace(/<script src="balanzo\.js"><\/script>/, () =>
+      `${inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)}\n`
+      + inlineScript(contents['balanzo.js'].toString('utf8')));
+    replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
+    return html;
+  }
+  // The page's scripts as text in it, each then run as a script of its own
+  // from a blob: URL, which the browser compiles away from the page's
+  // thread as it does a script file (an inline script it compiles on it,
+  // and the page is painted only after).
+  for (const [name, id] of PAGE_SCRIPTS) {
+    replace(new RegExp(`<script src="${name.replace('.', '\\.')}"><\\/script>`),
+      () => `<script type="text/plain" id="${id}">${escapedScript(contents[name].toString('utf8'))}</script>`);
+  }
+  replace(/<\/body>/, () => `${inlineScript(RUN_SCRIPTS.replace('@IDS@', JSON.stringify(PAGE_SCRIPTS.map(([, id]) => id))))}\n</body>`);
   return html;
 }
 
