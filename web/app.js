@@ -1,17 +1,37 @@
 // The page around BALANZO: the terminal widget that shows the program's
 // 80x25 screen, the key bar for the keys a phone lacks or a browser keeps
-// for itself, export and import of the settings file, the notice that the
-// program has ended, and the offline cache.
+// for itself, export and import of the settings file and export of the
+// setups log, the Tools switch, the notice that the program has ended, and
+// the offline cache.
 //
-// The program is the module balanzo.js builds (createBalanzo). Its output
-// bytes go to the widget unchanged; the widget's input goes to the program
-// as UTF-8 bytes, the way a terminal with a UTF-8 locale sends them.
+// The program is the module balanzo.js builds (createBalanzo), on the code
+// that index.html's loader compiled (or, in the single file, the inlined
+// code): compiled once, so that every start of this page, a Start again or
+// an import included, runs the version the page came with, whatever a newer
+// version's service worker has cached since. Its output bytes go to the
+// widget unchanged; the widget's input goes to the program as UTF-8 bytes,
+// the way a terminal with a UTF-8 locale sends them.
 'use strict';
 
 (() => {
+  // A browser that could not parse the widget's or the program's script
+  // (one older than the loader's check knows of) has neither.
+  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function') {
+    if (window.balanzoCannotRun) window.balanzoCannotRun();
+    return;
+  }
+
   const COLUMNS = 80;
   const ROWS = 25;
   const SETTINGS_NAME = 'balanzo.ini';
+  // The setups log the program's tools write beside the settings file.
+  const LOG_NAME = 'balanzo-setups.csv';
+  // The program's option for its setup tools, and where the page remembers
+  // that the Tools switch is on.
+  const TOOLS_ARGUMENT = '--tools';
+  const TOOLS_KEY = 'balanzo-tools';
+  // One bell's length: a bell rung while one sounds is not heard again.
+  const BELL_MS = 150;
   const FONT_FAMILY = '"BALANZO Mono", "DejaVu Sans Mono", monospace';
 
   // The PC's sixteen colours, in the widget's ANSI order.
@@ -42,6 +62,8 @@
   const exportButton = document.getElementById('export');
   const importButton = document.getElementById('import');
   const importPicker = document.getElementById('import-file');
+  const exportLogButton = document.getElementById('export-log');
+  const toolsButton = document.getElementById('tools');
 
   const term = new Terminal({
     cols: COLUMNS,
@@ -60,7 +82,10 @@
     theme: THEME,
     cursorStyle: 'block',
     cursorBlink: false,
-    screenReaderMode: true,
+    // On once the program's first screen is painted (screenReaderMode
+    // below): its copy for screen readers costs the first paint a lot on
+    // a slow phone.
+    screenReaderMode: false,
     allowProposedApi: false,
   });
 
@@ -71,9 +96,27 @@
   let running = false;     // main has not returned yet
   let exitStatus = null;
   let audio = null;
+  let programWrote = false;
+  let bellEndsAt = 0;      // performance.now() when the bell sounding now ends
+
+  // What the page last said, and what it says about the storage it was
+  // given (which stays).
+  let statusText = '';
+  let storageNote = '';
 
   function showStatus(text) {
-    statusLine.textContent = text;
+    statusText = text;
+    statusLine.textContent = [statusText, storageNote].filter((part) => part).join(' ');
+  }
+
+  // The moments of the start-up, for bench/web/measure_page.mjs: each
+  // marked the first time it comes.
+  function mark(name) {
+    if (performance.mark && performance.getEntriesByName(name).length === 0) performance.mark(name);
+  }
+
+  function messageOf(error) {
+    return error && error.message ? error.message : String(error);
   }
 
   // Keys typed while the program is still loading wait for it, as a
@@ -93,6 +136,7 @@
     sendToProgram(encoder.encode(text));
   }
 
+  // The single file's program, inlined as base64.
   function wasmBinaryOfSingleFile() {
     const base64 = window.balanzoWasmBase64;
     if (typeof base64 !== 'string') return undefined;
@@ -100,6 +144,41 @@
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
+  }
+
+  // The program's compiled code, the same for every start of this page.
+  const programCode = window.balanzoProgramCode || (() => {
+    const bytes = wasmBinaryOfSingleFile();
+    delete window.balanzoWasmBase64;
+    return bytes ? WebAssembly.compile(bytes) : Promise.reject(new Error('the program is missing'));
+  })();
+  programCode.then(() => mark('balanzo-code'), () => {});
+
+  // The Tools switch, remembered by the browser for the page's site.
+  function toolsWanted() {
+    try {
+      return window.localStorage.getItem(TOOLS_KEY) === 'on';
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function rememberTools(on) {
+    try {
+      if (on) {
+        window.localStorage.setItem(TOOLS_KEY, 'on');
+      } else {
+        window.localStorage.removeItem(TOOLS_KEY);
+      }
+    } catch (error) {
+      // Not remembered (storage refused): the switch holds for this page.
+    }
+  }
+
+  let toolsOn = toolsWanted();
+
+  function showTools() {
+    toolsButton.setAttribute('aria-pressed', toolsOn ? 'true' : 'false');
   }
 
   // Resolves when the instance of the current generation has ended.
@@ -123,8 +202,21 @@
     endedBox.hidden = true;
     term.reset();
     term.options.disableStdin = false;
+    let startFailed;
+    const failure = new Promise((resolve, reject) => { startFailed = reject; });
     const options = {
+      arguments: toolsOn ? [TOOLS_ARGUMENT] : [],
+      // The code compiled once; each start a new instance of it.
+      instantiateWasm(imports, receiveInstance) {
+        programCode
+          .then((code) => WebAssembly.instantiate(code, imports).then((instance) => receiveInstance(instance, code)))
+          .catch((error) => startFailed(error));
+        return {};
+      },
+      balanzoStored() { keepStorage(); },
       balanzoWrite(bytes) {
+        mark('balanzo-output');
+        programWrote = true;
         // The bytes may be a view of the program's memory: the widget parses
         // later, so it gets a copy.
         if (mine === generation) term.write(bytes.slice());
@@ -136,8 +228,6 @@
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
     };
-    const wasmBinary = wasmBinaryOfSingleFile();
-    if (wasmBinary) options.wasmBinary = wasmBinary;
     running = true;
     if (previous) {
       previous.balanzoEndInput();
@@ -145,7 +235,8 @@
       if (mine !== generation) return;
     }
     try {
-      const module = await createBalanzo(options);
+      const module = await Promise.race([createBalanzo(options), failure]);
+      mark('balanzo-instance');
       if (mine !== generation) return;
       program = module;
       if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
@@ -153,7 +244,7 @@
     } catch (error) {
       if (mine !== generation) return;
       running = false;
-      showStatus(`BALANZO could not start: ${error && error.message ? error.message : error}`);
+      showStatus(`BALANZO could not start: ${messageOf(error)}`);
       endedText.textContent = 'The program could not start.';
       endedBox.hidden = false;
     }
@@ -171,7 +262,32 @@
     restartButton.focus();
   }
 
+  // Persistent storage, asked for at the first save: without it a browser
+  // may delete the sheet when space runs short.
+  let storageAsked = false;
+
+  function keepStorage() {
+    if (storageAsked) return;
+    storageAsked = true;
+    const storage = navigator.storage;
+    const said = (kept) => {
+      storageNote = kept
+        ? 'The browser keeps the stored sheet for good (persistent storage granted).'
+        : 'The browser may delete the stored sheet when space runs short (persistent storage not granted): '
+          + 'Export keeps a copy.';
+      showStatus(statusText);
+    };
+    if (!storage || typeof storage.persist !== 'function') {
+      said(false);
+      return;
+    }
+    storage.persist().then((granted) => said(granted === true), () => said(false));
+  }
+
   function beep() {
+    const now = performance.now();
+    if (now < bellEndsAt) return;
+    bellEndsAt = now + BELL_MS;
     try {
       audio = audio || new AudioContext();
       const tone = audio.createOscillator();
@@ -180,7 +296,7 @@
       volume.gain.value = 0.1;
       tone.connect(volume).connect(audio.destination);
       tone.start();
-      tone.stop(audio.currentTime + 0.15);
+      tone.stop(audio.currentTime + BELL_MS / 1000);
     } catch (error) {
       // No sound to be had: the bell stays silent.
     }
@@ -221,21 +337,64 @@
     return Number.isFinite(scale) && scale > 0 ? Math.max(4, Math.floor(probe * scale * 4) / 4) : 16;
   }
 
-  function exportSettings() {
-    const bytes = program && typeof program.balanzoExportSettings === 'function'
-      ? program.balanzoExportSettings() : null;
-    if (!bytes) {
-      showStatus('Nothing is stored yet: press S in the program to save the sheet.');
-      return;
-    }
+  function download(bytes, name, type) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = SETTINGS_NAME;
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    showStatus(`${SETTINGS_NAME} exported (${bytes.length} bytes).`);
+  }
+
+  // A file as the browser's storage holds it now (another tab may have
+  // saved since this one read it), downloaded; `nothing` says why not.
+  async function exportStored(name, type, nothing) {
+    const module = program;
+    if (!module || typeof module.balanzoStoredFile !== 'function') {
+      showStatus('The program is not ready yet: try again in a moment.');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = await module.balanzoStoredFile(name);
+    } catch (error) {
+      showStatus(`${name} could not be read from the browser's storage: ${messageOf(error)}`);
+      return;
+    }
+    if (!bytes) {
+      showStatus(nothing);
+      return;
+    }
+    download(bytes, name, type);
+    showStatus(`${name} exported (${bytes.length} bytes).`);
+  }
+
+  function exportSettings() {
+    return exportStored(SETTINGS_NAME, 'application/octet-stream',
+      'Nothing is stored yet: press S in the program to save the sheet.');
+  }
+
+  function exportLog() {
+    return exportStored(LOG_NAME, 'text/csv',
+      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is saved in its setup tools `
+      + '(switch Tools on).');
+  }
+
+  // Tools on or off: remembered, and the program starts again with or
+  // without its option.
+  async function switchTools() {
+    const on = !toolsOn;
+    if (running && !window.confirm(`BALANZO starts again ${on ? 'with' : 'without'} its setup tools. `
+        + 'Values not saved with S are lost. Start again?')) {
+      return;
+    }
+    toolsOn = on;
+    rememberTools(on);
+    showTools();
+    showStatus(on ? 'Setup tools on: key 6 opens them.' : 'Setup tools off.');
+    await startProgram();
+    term.focus();
   }
 
   // The program checks the file with its own loader and stores it in place
@@ -302,10 +461,56 @@
     get generation() { return generation; },
     get program() { return program; },
     get fontSize() { return term.options.fontSize; },
+    get tools() { return toolsOn; },
     terminal: term,
   };
 
+  // The widget's screen-reader mode, on after the first paint of what the
+  // program wrote: a screen reader then reads the screen's text and what is
+  // typed, and the widget takes text from key presses and input-method
+  // compositions. The widget brings its copy of the screen for screen
+  // readers up to date at most once a second, so that after a change of the
+  // whole screen the copy lagged and mixed old rows with new: here it
+  // follows each paint, just after it (so that the paint does not wait for
+  // the copy), the rows of all paints since the last copy at once.
+  function screenReaderMode() {
+    const painted = term.onRender(() => {
+      if (!programWrote) return;
+      painted.dispose();
+      setTimeout(() => {
+        term.options.screenReaderMode = true;
+        copyAfterEachPaint();
+        mark('balanzo-screen-reader');
+      }, 0);
+    });
+  }
+
+  function copyAfterEachPaint() {
+    const core = term._core;
+    const manager = core && core._accessibilityManager && core._accessibilityManager.value;
+    const debouncer = manager && manager._liveRegionDebouncer;
+    if (!debouncer || !('_debounceThresholdMS' in debouncer) || typeof debouncer.refresh !== 'function') return;
+    debouncer._debounceThresholdMS = 0;
+    const refresh = debouncer.refresh.bind(debouncer);
+    let waiting = null;
+    debouncer.refresh = (start, end, rows) => {
+      const first = start === undefined ? 0 : start;
+      const last = end === undefined ? rows - 1 : end;
+      if (waiting) {
+        waiting = { first: Math.min(waiting.first, first), last: Math.max(waiting.last, last), rows };
+        return;
+      }
+      waiting = { first, last, rows };
+      setTimeout(() => {
+        const { first: from, last: to, rows: count } = waiting;
+        waiting = null;
+        refresh(from, to, count);
+      }, 0);
+    };
+  }
+
   async function main() {
+    showTools();
     term.onData((text) => sendText(text));
     term.onBell(beep);
     registerOfflineCache();
@@ -317,9 +522,12 @@
     } catch (error) {
       // The fallback monospace font is measured instead.
     }
+    mark('balanzo-font');
     term.options.fontSize = estimatedFontSize();
+    screenReaderMode();
     term.open(screenBox);
     fitScreen();
+    mark('balanzo-open');
     new ResizeObserver(() => fitScreen()).observe(screenBox);
 
     // The widget keeps the focus (and the phone its keyboard) when a button
@@ -337,6 +545,11 @@
       exportSettings();
       if (running) term.focus();
     });
+    exportLogButton.addEventListener('click', () => {
+      exportLog();
+      if (running) term.focus();
+    });
+    toolsButton.addEventListener('click', () => switchTools());
     importButton.addEventListener('click', () => importPicker.click());
     importPicker.addEventListener('change', () => {
       const file = importPicker.files && importPicker.files[0];

@@ -7,10 +7,19 @@
 //   echo   key to painted echo: digits typed at a prompt, from each key's
 //          keydown to the widget's paint of it, against the widget alone
 //          echoing the key itself (same widget, font and options)
+//   start  the start-up side by side, served gzip as a host does
+//          (compressing_server.mjs), each profile a median of RUNS: on
+//          loopback and with the CPU slowed 4 times (a mid-range phone),
+//          to the main screen from a stored sheet with no HTTP cache and
+//          no offline copy; a first visit on a slow 4G network (562.5 ms
+//          round trip, 180 KiB/s down, 84 KiB/s up) to the notice; with
+//          where the time went (the page's own marks: the program's code
+//          compiled, its instance ready, the widget open, the font, the
+//          first output) and the bytes that came before the paint
 // Figures are printed, not judged: the budgets stand in the README.
 //
 //   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS [FIGURES]]
-// FIGURES: some of size,load,echo (all by default).
+// FIGURES: some of size,load,echo,start (all by default).
 // (chromium from BALANZO_CHROMIUM or PATH; build-web/page and
 // build-web/web/npm/node_modules after the web preset's build).
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -26,10 +35,12 @@ if (!pageDir || !nodeModules) {
 }
 process.env.BALANZO_NODE_MODULES = nodeModules;
 const runs = Number(runsText || 7);
-const figures = (figuresText || 'size,load,echo').split(',');
+const figures = (figuresText || 'size,load,echo,start').split(',');
 const support = new URL('../../web/tests/support/', import.meta.url);
 const { launch, sleep, MENU_LAST_ROW } = await import(new URL('browser.mjs', support));
 const { serveFolder } = await import(new URL('static_server.mjs', support));
+const { serveCompressed } = await import(new URL('compressing_server.mjs', import.meta.url));
+const NOTICE = '                   Initialization file does not exist';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
@@ -118,6 +129,105 @@ async function measureLoad(server) {
     + `min ${ms(Math.min(...times))}, max ${ms(Math.max(...times))}`);
 }
 
+const SLOW_4G = { download: 180 * 1024, upload: 84 * 1024, latency: 562.5 };
+const PROFILES = [
+  { name: 'loopback', cpu: 1, network: null, stored: true },
+  { name: 'CPU 4x slower', cpu: 4, network: null, stored: true },
+  { name: 'slow 4G, first visit', cpu: 1, network: SLOW_4G, stored: false },
+];
+const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-output'];
+
+// A sheet stored through Import, for the profiles that start from one.
+async function storeSheet(page) {
+  await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
+  const sheet = mkdtempSync(join(tmpdir(), 'balanzo-bench-'));
+  writeFileSync(join(sheet, 'balanzo.ini'), '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
+  await chooser.accept([join(sheet, 'balanzo.ini')]);
+  await mainScreenShown(page);
+  rmSync(sheet, { recursive: true, force: true });
+}
+
+async function measureProfile(server, profile) {
+  const chromium = await launch();
+  const runsOf = [];
+  try {
+    const page = await chromium.browser.newPage();
+    page.on('dialog', (dialog) => dialog.accept());
+    await page.goto(server.url, { waitUntil: 'load' });
+    if (profile.stored) await storeSheet(page);
+    const row = profile.stored ? [21, MENU_LAST_ROW] : [9, NOTICE];
+    await page.evaluateOnNewDocument(([index, text]) => {
+      const watch = setInterval(() => {
+        const state = window.balanzoPage;
+        if (!state) return;
+        clearInterval(watch);
+        const done = state.terminal.onRender(() => {
+          if (window.balanzoScreen().rows[index] === text) {
+            window.balanzoShownAt = performance.now();
+            done.dispose();
+          }
+        });
+      }, 1);
+    }, row);
+    const session = await page.createCDPSession();
+    const origin = new URL(server.url).origin;
+    const cleared = profile.stored ? 'cache_storage,service_workers' : 'all';
+    for (let run = 0; run < runs; ++run) {
+      await page.goto('about:blank');
+      await session.send('Storage.clearDataForOrigin', { origin, storageTypes: cleared });
+      await session.send('Network.clearBrowserCache');
+      await page.emulateCPUThrottling(profile.cpu > 1 ? profile.cpu : null);
+      await page.emulateNetworkConditions(profile.network);
+      await page.goto(server.url, { waitUntil: 'domcontentloaded', timeout: 60000 });
+      await page.waitForFunction(() => window.balanzoShownAt !== undefined, { timeout: 60000 });
+      runsOf.push(await page.evaluate((marks) => {
+        const shownAt = window.balanzoShownAt;
+        const at = {};
+        for (const name of marks) {
+          const mark = performance.getEntriesByName(name)[0];
+          if (mark) at[name] = mark.startTime;
+        }
+        const resources = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+        const before = resources.filter((entry) => entry.responseEnd <= shownAt);
+        for (const entry of resources) {
+          const name = entry.name.replace(/^.*\//, '') || 'index.html';
+          if (/\.(js|wasm|woff2)$/.test(name)) at[name] = entry.responseEnd;
+        }
+        const paint = performance.getEntriesByName('first-contentful-paint')[0];
+        if (paint) at['first paint'] = paint.startTime;
+        return {
+          shownAt, at,
+          requests: before.length,
+          bytes: before.reduce((sum, entry) => sum + (entry.encodedBodySize || 0), 0),
+        };
+      }, MARKS));
+      await page.emulateCPUThrottling(null);
+      await page.emulateNetworkConditions(null);
+    }
+  } finally {
+    await chromium.close();
+  }
+  const times = runsOf.map((run) => run.shownAt);
+  const names = [...new Set(runsOf.flatMap((run) => Object.keys(run.at)))];
+  const parts = names.map((name) => [name, median(runsOf.map((run) => run.at[name]).filter((v) => v !== undefined))])
+    .sort((a, b) => a[1] - b[1]);
+  return {
+    line: `${profile.name.padEnd(22)} median ${ms(median(times)).padStart(10)}  min ${ms(Math.min(...times)).padStart(10)}`
+      + `  max ${ms(Math.max(...times)).padStart(10)}  before the paint: ${median(runsOf.map((run) => run.requests))} requests, `
+      + `${(median(runsOf.map((run) => run.bytes)) / 1024).toFixed(1)} KiB`,
+    parts: `${''.padEnd(24)}${parts.map(([name, value]) => `${name} ${value.toFixed(0)}`).join(', ')}`,
+  };
+}
+
+async function measureStart(server) {
+  const lines = [];
+  for (const profile of PROFILES) lines.push(await measureProfile(server, profile));
+  console.log(`start: to the main screen (stored sheet) or the notice (first visit), gzip, ${runs} runs each; `
+    + 'medians of the marks in ms from navigation start:');
+  for (const { line, parts } of lines) console.log(`  ${line}\n  ${parts}`);
+}
+
 // Key to paint: `keys` digits typed one at a time, each waited for.
 async function echoTimes(page, keys) {
   await page.evaluate(() => {
@@ -175,22 +285,30 @@ async function measureEcho(server, baselineServer) {
 // The widget alone: the page's widget, font and options, echoing each key.
 function baselineFolder() {
   const folder = mkdtempSync(join(tmpdir(), 'balanzo-bench-echo-'));
-  for (const name of ['xterm.js', 'xterm.css', 'style.css', 'balanzo-mono.woff2']) {
-    copyFileSync(join(pageDir, name), join(folder, name));
-  }
+  // The page folder has the widget and the style inlined: they come from
+  // where the page build takes them.
+  const xterm = join(nodeModules, '@xterm', 'xterm');
+  const web = fileURLToPath(new URL('../../web/', import.meta.url));
+  copyFileSync(join(xterm, 'lib', 'xterm.js'), join(folder, 'xterm.js'));
+  copyFileSync(join(xterm, 'css', 'xterm.css'), join(folder, 'xterm.css'));
+  copyFileSync(join(web, 'style.css'), join(folder, 'style.css'));
+  copyFileSync(join(pageDir, 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));
   copyFileSync(fileURLToPath(new URL('widget_echo.html', import.meta.url)), join(folder, 'index.html'));
   return folder;
 }
 
 const server = await serveFolder(pageDir);
+const compressed = await serveCompressed(pageDir);
 const echoFolder = baselineFolder();
 const baselineServer = await serveFolder(echoFolder);
 try {
   if (figures.includes('size')) await measureSize(server);
   if (figures.includes('load')) await measureLoad(server);
   if (figures.includes('echo')) await measureEcho(server, baselineServer);
+  if (figures.includes('start')) await measureStart(compressed);
 } finally {
   await server.stop();
+  await compressed.stop();
   await baselineServer.stop();
   rmSync(echoFolder, { recursive: true, force: true });
 }

@@ -1,8 +1,8 @@
 // The settings file's home in a web page (a --pre-js of the program): the
 // directory /balanzo, the program's current directory, kept in the page's
 // IndexedDB. It is loaded before main runs; the program's syncs store it
-// (web_file_ops.cpp); the page exports and imports the file through the
-// functions below.
+// (web_file_ops.cpp) and tell the page (balanzoStored); the page exports
+// what is stored and imports the settings file through the functions below.
 
 var balanzoStorageDirectory = '/balanzo';
 var balanzoSettingsPath = balanzoStorageDirectory + '/balanzo.ini';
@@ -40,11 +40,46 @@ function balanzoStoreFiles() {
       resolve(balanzoEIO);
       return;
     }
-    FS.syncfs(false, function (error) { resolve(error ? balanzoEIO : 0); });
+    FS.syncfs(false, function (error) {
+      if (!error && Module['balanzoStored']) Module['balanzoStored']();
+      resolve(error ? balanzoEIO : 0);
+    });
   });
 }
 
-// balanzo.ini as stored, or null when there is none.
+// A file of the directory as IndexedDB holds it now, which another tab may
+// have saved after this one loaded: a promise of its bytes, or of null when
+// none is stored (or nothing can be).
+Module['balanzoStoredFile'] = function (name) {
+  return new Promise(function (resolve, reject) {
+    if (!balanzoStorageKept) {
+      resolve(null);
+      return;
+    }
+    IDBFS.getDB(balanzoStorageDirectory, function (error, db) {
+      if (error) {
+        reject(error);
+        return;
+      }
+      var request;
+      try {
+        request = db.transaction([IDBFS.DB_STORE_NAME], 'readonly').objectStore(IDBFS.DB_STORE_NAME)
+          .get(balanzoStorageDirectory + '/' + name);
+      } catch (e) {
+        reject(e);
+        return;
+      }
+      request.onsuccess = function () {
+        var entry = request.result;
+        resolve(entry && entry.contents ? new Uint8Array(entry.contents) : null);
+      };
+      request.onerror = function () { reject(request.error); };
+    });
+  });
+};
+
+// balanzo.ini as this tab's program last read or wrote it, or null when
+// there is none.
 Module['balanzoExportSettings'] = function () {
   try {
     return FS.readFile(balanzoSettingsPath);

@@ -11,15 +11,17 @@
 // --page     the page folder to make (emptied first)
 // --single   the single-file page to make
 //
-// The page folder: index.html, app.js, style.css, the widget (xterm.js,
-// xterm.css), the program (balanzo.js, balanzo.wasm), the font, the
-// manifest and its icons, the service worker with the list of every file
-// and a version taken from their contents, and the licences of what is
-// bundled. The single file has all of it inlined (the program's wasm as
-// base64) but the manifest, the icons and the service worker, which a page
-// opened from a file cannot use.
+// The page folder: index.html with the page's script and style, the widget
+// (xterm.js, xterm.css) and the program's JavaScript (balanzo.js) in it, so
+// that one round trip brings them (the scripts as text that is then run); beside it the program's code
+// (balanzo.wasm), which the page compiles while it comes, the font, the
+// manifest and its icons, the service worker with the list of every file,
+// each with its SHA-256, and a version taken from their contents, and the
+// licences of what is bundled. The single file has the program's code
+// (as base64) and the font inlined too, but not the manifest, the icons and
+// the service worker, which a page opened from a file cannot use.
 import { createHash } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
 function parseArguments(argv) {
@@ -73,59 +75,122 @@ function build(options) {
     let bytes = readFileSync(source);
     if (name === 'xterm.js') bytes = Buffer.from(withoutSourceMap(bytes.toString('utf8')));
     contents[name] = bytes;
-    writeFileSync(join(options.page, name), bytes);
   }
+  // The page itself with its scripts and styles inlined: one round trip
+  // brings all of it but the program's code and the font, which come
+  // beside it.
+  const page = { ...contents, 'index.html': Buffer.from(inlined(contents, { single: false })) };
+  for (const name of INLINED) delete page[name];
+  for (const [name, bytes] of Object.entries(page)) writeFileSync(join(options.page, name), bytes);
 
-  // The service worker: every file the page loads or offers, and the page
-  // itself under its folder's name.
-  const cached = ['./', ...Object.keys(contents).filter((name) => !name.startsWith('LICENSE'))];
+  // The service worker: every file the page loads or offers, each with the
+  // SHA-256 of its bytes, the page itself under its folder's name (the
+  // worker answers index.html from it); and a version taken from them all.
+  // Not the icons: the browser fetches those of the manifest for itself
+  // (and keeps them once the page is installed), and the page's own icon
+  // is inlined in it (one request less; its file stays in the folder for
+  // whoever links it).
+  const cached = Object.keys(page).filter((name) => !name.startsWith('LICENSE') && !name.startsWith('icon'));
+  const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
   const hash = createHash('sha256');
-  for (const name of Object.keys(contents).sort()) hash.update(name).update('\0').update(contents[name]);
+  for (const name of Object.keys(page).sort()) hash.update(name).update('\0').update(page[name]);
+  const files = cached.map((name) => `${JSON.stringify(name === 'index.html' ? './' : name)}: ${JSON.stringify(sha256(page[name]))}`);
   const worker = readFileSync(join(options.web, 'sw.js'), 'utf8')
     .replace('@BALANZO_CACHE_VERSION@', hash.digest('hex').slice(0, 16))
-    .replace('@BALANZO_CACHE_FILES@', cached.map((name) => JSON.stringify(name)).join(', '));
+    .replace('@BALANZO_CACHE_FILES@', `\n  ${files.join(',\n  ')}\n`);
   writeFileSync(join(options.page, 'sw.js'), worker);
 
-  writeSingleFile(options.single, contents);
+  const single = inlined(contents, { single: true });
+  mkdirSync(dirname(options.single), { recursive: true });
+  writeFileSync(options.single, single);
+  for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
+    writeFileSync(join(dirname(options.single), name), contents[name]);
+  }
 }
 
-// A script's text inside <script>: a "</script" in it would end the element.
+// The files that the page folder's index.html holds inlined.
+const INLINED = ['xterm.css', 'style.css', 'xterm.js', 'balanzo.js', 'app.js'];
+
+// The page folder's scripts, in the order they run, with the ids of their
+// texts in index.html.
+const PAGE_SCRIPTS = [['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['app.js', 'page-script']];
+
+// What runs them, in order, unless the loader found the browser unable.
+const RUN_SCRIPTS = `
+(function () {
+  if (window.balanzoUnable) return;
+  @IDS@.forEach(function (id) {
+    var text = document.getElementById(id);
+    var script = document.createElement('script');
+    script.src = URL.createObjectURL(new Blob([text.textContent], { type: 'text/javascript' }));
+    script.async = false;
+    script.onload = function () { URL.revokeObjectURL(script.src); };
+    text.remove();
+    document.body.appendChild(script);
+  });
+}());
+`;
+
+// A script's text inside a <script> element: a "</script" in it would end
+// the element (none of the scripts has one now; in a string "<\/" means
+// the same).
+function escapedScript(text) {
+  return text.replace(/<\/(script)/gi, '<\\/$1');
+}
+
 function inlineScript(text) {
-  return `<script>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
+  return `<script>${escapedScript(text)}</script>`;
 }
 
+// A style sheet inside <style>, with the font inlined when `contents` are
+// given.
 function inlineStyle(text, contents) {
-  const withFont = text.replace(/url\("balanzo-mono\.woff2"\)/g,
+  const withFont = !contents ? text : text.replace(/url\("balanzo-mono\.woff2"\)/g,
     () => `url("data:font/woff2;base64,${contents['balanzo-mono.woff2'].toString('base64')}")`);
   return `<style>${withFont.replace(/<\/(style)/gi, '<\\/$1')}</style>`;
 }
 
-function writeSingleFile(path, contents) {
+// index.html with its styles and scripts inlined, and its icon. The single
+// file has the program's code inlined too (as base64) and the font, and
+// none of what a page opened from a file cannot use: the manifest, the
+// home-screen icon, the service worker.
+function inlined(contents, { single }) {
   let html = contents['index.html'].toString('utf8');
   const replace = (pattern, make) => {
     if (!pattern.test(html)) throw new Error(`index.html has no ${pattern}`);
     html = html.replace(pattern, make);
   };
-  replace(/<link rel="manifest"[^>]*>\n/, '');
-  replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
-  replace(/<link rel="preload" href="balanzo\.wasm"[^>]*>\n/, '');
-  replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   replace(/<link rel="icon" href="icon\.svg"[^>]*>/,
     () => `<link rel="icon" href="data:image/svg+xml;base64,${contents['icon.svg'].toString('base64')}">`);
+  if (single) {
+    replace(/<link rel="manifest"[^>]*>\n/, '');
+    replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
+    // The loader fetches nothing: the program's code is inlined.
+    replace(/var PROGRAM = '[^']*';/, "var PROGRAM = '';");
+    replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
+  }
   for (const name of ['xterm.css', 'style.css']) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
-      () => inlineStyle(contents[name].toString('utf8'), contents));
+      () => inlineStyle(contents[name].toString('utf8'), single ? contents : null));
   }
-  replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
-  replace(/<script src="balanzo\.js"><\/script>/, () =>
-    inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)
-    + '\n' + inlineScript(contents['balanzo.js'].toString('utf8')));
-  replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
-  mkdirSync(dirname(path), { recursive: true });
-  writeFileSync(path, html);
-  for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
-    writeFileSync(join(dirname(path), name), contents[name]);
+  if (single) {
+    replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
+    replace(/<script src="balanzo\.js"><\/script>/, () =>
+      `${inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)}\n`
+      + inlineScript(contents['balanzo.js'].toString('utf8')));
+    replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
+    return html;
   }
+  // The page's scripts as text in it, each then run as a script of its own
+  // from a blob: URL, which the browser compiles away from the page's
+  // thread as it does a script file (an inline script it compiles on it,
+  // and the page is painted only after).
+  for (const [name, id] of PAGE_SCRIPTS) {
+    replace(new RegExp(`<script src="${name.replace('.', '\\.')}"><\\/script>`),
+      () => `<script type="text/plain" id="${id}">${escapedScript(contents[name].toString('utf8'))}</script>`);
+  }
+  replace(/<\/body>/, () => `${inlineScript(RUN_SCRIPTS.replace('@IDS@', JSON.stringify(PAGE_SCRIPTS.map(([, id]) => id))))}\n</body>`);
+  return html;
 }
 
 try {
