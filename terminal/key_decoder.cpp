@@ -15,9 +15,9 @@ bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 // < = > ?: a sequence that the terminal reports, never a key.
 bool isPrivateMarker(char c) { return c >= '<' && c <= '?'; }
 
-// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (the
-// kitty keyboard protocol's adds Hyper 16, Meta 32, Caps Lock 64 and Num
-// Lock 128).
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (in the
+// kitty keyboard protocol 8 is Super, and Hyper 16, Meta 32, Caps Lock 64
+// and Num Lock 128 follow).
 constexpr int kNoModifier = 1;
 constexpr int kCtrl = 5;
 constexpr int kShiftBit = 1, kCtrlBit = 4, kLockBits = 64 | 128;
@@ -250,7 +250,7 @@ std::optional<Key> keyOfKittySequence(const std::vector<Parameter>& parameters) 
     character = static_cast<std::uint32_t>(key[1]);
   } else if (shift && code >= 'a' && code <= 'z') {
     character = code - 'a' + 'A';
-  } else if (shift && code >= 0x20 && code != 0x7F) {
+  } else if (shift && code > ' ' && code != 0x7F) {
     return kUnknownKey;
   }
   return keyOfCharacter(character, modifier);
