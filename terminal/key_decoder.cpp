@@ -15,9 +15,19 @@ bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 // < = > ?: a sequence that the terminal reports, never a key.
 bool isPrivateMarker(char c) { return c >= '<' && c <= '?'; }
 
-// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8.
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8 (in the
+// kitty keyboard protocol 8 is Super, and Hyper 16, Meta 32, Caps Lock 64
+// and Num Lock 128 follow).
 constexpr int kNoModifier = 1;
 constexpr int kCtrl = 5;
+constexpr int kShiftBit = 1, kCtrlBit = 4, kLockBits = 64 | 128;
+
+// xterm's modifyOtherKeys: ESC [ 27 ; m ; c ~ is the character c with the
+// modifier m.
+constexpr int kModifiedCharacter = 27;
+// The kitty keyboard protocol's event after the modifier (m:e): a key let go
+// is no key.
+constexpr int kReleaseEvent = 3;
 
 // The ways a key sequence is built.
 enum class Form {
@@ -108,6 +118,44 @@ constexpr KeySequence kSequences[] = {
     {Form::LinuxFunction, 'E', scanKey(scan::F5)},
 };
 
+// Sequences that are keys only as a whole: st outside keypad mode sends
+// ESC [ 4 h for Insert and ESC [ P for Delete (with a parameter, P is F1).
+struct WholeSequence {
+  std::string_view body;
+  char final;
+  Key key;
+};
+
+constexpr WholeSequence kWholeSequences[] = {
+    {"4", 'h', scanKey(scan::Insert)},
+    {"", 'P', scanKey(scan::Delete)},
+};
+
+// The kitty keyboard protocol's own numbers of keys without a character
+// that the program knows: the keypad, and Shift, Ctrl and Alt alone.
+// The other modifiers and the lock keys alone are nothing at all.
+struct KittyKey {
+  std::uint32_t number;
+  std::optional<Key> key;
+};
+
+constexpr std::uint32_t kKittyKeypadZero = 57399;
+
+constexpr KittyKey kKittyKeys[] = {
+    {57409, charKey('.')}, {57410, charKey('/')}, {57411, charKey('*')}, {57412, charKey('-')},
+    {57413, charKey('+')}, {57414, charKey(code::Enter)}, {57415, charKey('=')}, {57416, charKey(',')},
+    {57417, scanKey(scan::Left)}, {57418, scanKey(scan::Right)}, {57419, scanKey(scan::Up)},
+    {57420, scanKey(scan::Down)}, {57421, scanKey(scan::PageUp)}, {57422, scanKey(scan::PageDown)},
+    {57423, scanKey(scan::Home)}, {57424, scanKey(scan::End)}, {57425, scanKey(scan::Insert)},
+    {57426, scanKey(scan::Delete)},
+    {57441, kModifierAloneKey}, {57442, kModifierAloneKey}, {57443, kModifierAloneKey},  // left
+    {57447, kModifierAloneKey}, {57448, kModifierAloneKey}, {57449, kModifierAloneKey},  // right
+    {57358, std::nullopt}, {57359, std::nullopt}, {57360, std::nullopt},  // the locks
+    {57444, std::nullopt}, {57445, std::nullopt}, {57446, std::nullopt},  // left super, hyper, meta
+    {57450, std::nullopt}, {57451, std::nullopt}, {57452, std::nullopt},  // right
+    {57453, std::nullopt}, {57454, std::nullopt},                         // level 3 and 5 shift
+};
+
 const KeySequence* findSequence(Form form, int id) {
   const auto* found = std::find_if(std::begin(kSequences), std::end(kSequences),
                                    [&](const KeySequence& s) { return s.form == form && s.id == id; });
@@ -123,27 +171,89 @@ Key withModifier(const KeySequence* sequence, int modifier) {
   return kUnknownKey;
 }
 
-// "1;5" -> {1, 5}; empty fields count as absent. Nullopt for anything but
-// digits and semicolons (private markers, sub-parameters, intermediates).
-std::optional<std::vector<int>> parseParameters(std::string_view body) {
-  std::vector<int> numbers;
-  if (body.empty()) return numbers;
-  int value = 0;
-  bool any = false;
+// "1;5" -> {{1}, {5}}, "97:65;2" -> {{97, 65}, {2}}: the parameters and
+// their sub-parameters; empty ones count as 0. Nullopt for anything but
+// digits, colons and semicolons (private markers, intermediates).
+using Parameter = std::vector<int>;
+
+std::optional<std::vector<Parameter>> parseParameters(std::string_view body) {
+  std::vector<Parameter> parameters;
+  if (body.empty()) return parameters;
+  parameters.emplace_back(1, 0);
   for (char c : body) {
     if (c == ';') {
-      numbers.push_back(any ? value : 0);
-      value = 0;
-      any = false;
+      parameters.emplace_back(1, 0);
+    } else if (c == ':') {
+      parameters.back().push_back(0);
     } else if (c >= '0' && c <= '9') {
+      int& value = parameters.back().back();
       value = std::min(value * 10 + (c - '0'), 99999);
-      any = true;
     } else {
       return std::nullopt;
     }
   }
-  numbers.push_back(any ? value : 0);
-  return numbers;
+  return parameters;
+}
+
+// The key of one byte typed as it is (Backspace for both DEL and Ctrl-H).
+Key keyOfByte(std::uint8_t byte) {
+  if (byte == 0x7F || byte == code::Backspace) return charKey(code::Backspace);
+  if (byte == 0x00) return kUnknownKey;  // Ctrl-Space: code 0 would read as a scan-code marker
+  return charKey(byte);
+}
+
+// A key sent as the code of its character with a modifier (xterm's
+// modifyOtherKeys, the kitty keyboard protocol): `character` with Shift
+// applied where it had any. With Ctrl, a letter or one of @ [ \ ] ^ _ is its
+// control code (Ctrl-C is 3), as a terminal sends it otherwise; Enter, Tab,
+// Escape and Backspace stay themselves. Alt and the like make it a key the
+// program does not have: its Alt forms are no bindings either.
+Key keyOfCharacter(std::uint32_t character, int modifier) {
+  const int bits = (modifier < kNoModifier ? 0 : modifier - kNoModifier) & ~kLockBits;
+  if ((bits & ~(kShiftBit | kCtrlBit)) != 0 || character == 0) return kUnknownKey;
+  const bool editing = character == code::Enter || character == code::Tab || character == code::Escape ||
+                       character == code::Backspace || character == 0x7F;
+  if (editing) {
+    // Shift-Tab is the back-tab key, which has no character.
+    if (character == code::Tab && (bits & kShiftBit) != 0) return kUnknownKey;
+    return keyOfByte(static_cast<std::uint8_t>(character));
+  }
+  if ((bits & kCtrlBit) != 0) {
+    const std::uint32_t upper = character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character;
+    if (upper < '@' || upper > '_') return kUnknownKey;
+    return keyOfByte(static_cast<std::uint8_t>(upper & 0x1F));
+  }
+  if (character < 0x20) return kUnknownKey;
+  if (character < 0x80) return keyOfByte(static_cast<std::uint8_t>(character));
+  const auto code = pcCodeOfTyped(static_cast<char32_t>(character));
+  return code ? charKey(*code) : kUnknownKey;
+}
+
+// The kitty keyboard protocol's ESC [ code[:shifted[:base]] ; modifier u.
+// The code is the key's own character, before Shift: with Shift the shifted
+// character is the one given, or a capital letter; anything else shifted
+// cannot be known here.
+std::optional<Key> keyOfKittySequence(const std::vector<Parameter>& parameters) {
+  if (parameters.empty()) return kUnknownKey;
+  const Parameter& key = parameters[0];
+  const std::uint32_t code = static_cast<std::uint32_t>(key[0]);
+  if (code >= kKittyKeypadZero && code < kKittyKeypadZero + 10) {
+    return charKey(static_cast<std::uint8_t>('0' + (code - kKittyKeypadZero)));
+  }
+  const auto* kitty = std::find_if(std::begin(kKittyKeys), std::end(kKittyKeys),
+                                   [&](const KittyKey& k) { return k.number == code; });
+  if (kitty != std::end(kKittyKeys)) return kitty->key;
+  const int modifier = parameters.size() >= 2 ? parameters[1][0] : kNoModifier;
+  const bool shift = modifier > kNoModifier && ((modifier - kNoModifier) & kShiftBit) != 0;
+  std::uint32_t character = code;
+  if (shift && key.size() >= 2 && key[1] != 0) {
+    character = static_cast<std::uint32_t>(key[1]);
+  } else if (shift && code >= 'a' && code <= 'z') {
+    character = code - 'a' + 'A';
+  } else if (shift && code > ' ' && code != 0x7F) {
+    return kUnknownKey;
+  }
+  return keyOfCharacter(character, modifier);
 }
 
 // The modifier of a letter key: ESC [ 1 ; m x, or the older ESC [ m x and
@@ -156,26 +266,46 @@ int letterModifier(const std::vector<int>& numbers) {
 
 }  // namespace
 
-Key keyOfSequence(char introducer, std::string_view body, char final) {
+std::optional<Key> keyOfSequence(char introducer, std::string_view body, char final) {
   if (introducer == '[' && body == kLinuxFunctionBody) {
     return withModifier(findSequence(Form::LinuxFunction, final), kNoModifier);
   }
-  const auto numbers = parseParameters(body);
-  if (!numbers) return kUnknownKey;
-  if (introducer == 'O' && numbers->empty()) {
+  if (introducer == '[') {
+    const auto* whole = std::find_if(std::begin(kWholeSequences), std::end(kWholeSequences),
+                                     [&](const WholeSequence& w) { return w.body == body && w.final == final; });
+    if (whole != std::end(kWholeSequences)) return whole->key;
+  }
+  const auto parameters = parseParameters(body);
+  if (!parameters) return kUnknownKey;
+  // The kitty protocol may tell the event after the modifier.
+  if (parameters->size() >= 2 && (*parameters)[1].size() == 2 && (*parameters)[1][1] == kReleaseEvent) {
+    return std::nullopt;
+  }
+  if (introducer == '[' && final == 'u') return keyOfKittySequence(*parameters);
+  // Every other form has plain numbers (an event aside).
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < parameters->size(); ++i) {
+    const Parameter& parameter = (*parameters)[i];
+    if (parameter.size() > (i == 1 ? 2 : 1)) return kUnknownKey;
+    numbers.push_back(parameter[0]);
+  }
+  if (introducer == 'O' && numbers.empty()) {
     if (const KeySequence* keypad = findSequence(Form::Keypad, final)) return keypad->key;
   }
   switch (introducer == '[' ? final : '\0') {
     case '~': {
-      if (numbers->empty()) return kUnknownKey;
-      const int modifier = numbers->size() >= 2 ? (*numbers)[1] : kNoModifier;
-      return withModifier(findSequence(Form::Numbered, (*numbers)[0]), modifier);
+      if (numbers.empty()) return kUnknownKey;
+      if (numbers[0] == kModifiedCharacter && numbers.size() == 3) {
+        return keyOfCharacter(static_cast<std::uint32_t>(numbers[2]), numbers[1]);
+      }
+      const int modifier = numbers.size() >= 2 ? numbers[1] : kNoModifier;
+      return withModifier(findSequence(Form::Numbered, numbers[0]), modifier);
     }
     case '^':  // rxvt: Ctrl with an editing key
-      if (numbers->size() != 1) return kUnknownKey;
-      return withModifier(findSequence(Form::Numbered, (*numbers)[0]), kCtrl);
+      if (numbers.size() != 1) return kUnknownKey;
+      return withModifier(findSequence(Form::Numbered, numbers[0]), kCtrl);
     default:
-      return withModifier(findSequence(Form::Letter, final), letterModifier(*numbers));
+      return withModifier(findSequence(Form::Letter, final), letterModifier(numbers));
   }
 }
 
@@ -196,7 +326,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<De
 
 void KeyDecoder::expire(std::int64_t nowMs, std::vector<Decoded>& out) {
   out_ = &out;
-  if (holding() && nowMs - lastByteMs_ >= kEscapeTimeoutMs) resolveHeld();
+  if (holding() && nowMs - lastByteMs_ >= pauseMs_) resolveHeld();
   out_ = nullptr;
 }
 
@@ -230,8 +360,8 @@ bool KeyDecoder::holdingSequence() const {
 
 int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
   if (!holding()) return -1;
-  const std::int64_t left = lastByteMs_ + kEscapeTimeoutMs - nowMs;
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, kEscapeTimeoutMs));
+  const std::int64_t left = lastByteMs_ + pauseMs_ - nowMs;
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, pauseMs_));
 }
 
 void KeyDecoder::resolveHeld() {
@@ -244,7 +374,11 @@ void KeyDecoder::resolveHeld() {
       emitKey(kUnknownKey);  // a string cut off, and ESC alone after it
       emitKey(charKey(code::Escape));
       break;
-    case State::MouseBytes:  // a mouse report cut short is no key either
+    case State::MouseBytes:
+      // A report whose last character might have had a second byte is
+      // whole; one cut short is no key either.
+      if (mouseCharactersLeft_ == 0) emitReply(InputKind::Mouse);
+      break;
     case State::Swallow: break;  // its unknown key went out already
     default: emitKey(kUnknownKey); break;  // a sequence or string cut off
   }
@@ -259,10 +393,7 @@ void KeyDecoder::step(std::uint8_t byte) {
     case State::LinuxFunction: inLinuxFunction(byte); break;
     case State::String: inString(byte); break;
     case State::StringEscape: afterStringEscape(byte); break;
-    case State::MouseBytes:
-      body_ += static_cast<char>(byte);
-      inMouseBytes();
-      break;
+    case State::MouseBytes: inMouseBytes(byte); break;
     case State::Utf8: inUtf8(byte); break;
     case State::Swallow: swallowing(byte); break;
   }
@@ -272,12 +403,8 @@ void KeyDecoder::ground(std::uint8_t byte) {
   if (byte == code::Escape) {
     enter(State::Escape);
     length_ = 1;
-  } else if (byte == 0x7F || byte == code::Backspace) {
-    emitKey(charKey(code::Backspace));  // Backspace, whichever the terminal sends
-  } else if (byte == 0x00) {
-    emitKey(kUnknownKey);  // Ctrl-Space: code 0 would read as a scan-code marker
   } else if (byte < 0x80) {
-    emitKey(charKey(byte));
+    emitKey(keyOfByte(byte));
   } else if (encoding_ == InputEncoding::Latin1) {
     auto code = pcCodeOfTyped(byte);
     emitKey(code ? charKey(*code) : kUnknownKey);
@@ -337,15 +464,16 @@ void KeyDecoder::inControlSequence(std::uint8_t byte) {
 // A complete CSI or SS3 sequence: a report of the terminal's, or a key.
 void KeyDecoder::endControlSequence(std::uint8_t final) {
   if (introducer_ == 'O') {
-    emitKey(keyOfSequence('O', body_, static_cast<char>(final)));
+    emitKeyOf(keyOfSequence('O', body_, static_cast<char>(final)));
     return;
   }
   const char marker = body_.empty() ? '\0' : body_.front();
   const auto numbers = parseParameters(body_);
   const std::size_t count = numbers ? numbers->size() : 0;
   if (final == 'M' && body_.empty()) {
-    enter(State::MouseBytes);  // X10: button, column and row follow as bytes
-    mouseBytesLeft_ = 3;
+    enter(State::MouseBytes);  // X10: button, column and row follow as characters
+    mouseCharactersLeft_ = 3;
+    mouseSecondByte_ = false;
   } else if ((marker == '<' && (final == 'M' || final == 'm')) || (final == 'M' && count == 3)) {
     emitReply(InputKind::Mouse);
   } else if ((marker == '?' || marker == '>') && final == 'c') {
@@ -357,14 +485,39 @@ void KeyDecoder::endControlSequence(std::uint8_t final) {
   } else if (isPrivateMarker(marker)) {
     emitReply(InputKind::Report);
   } else {
-    emitKey(keyOfSequence('[', body_, static_cast<char>(final)));
+    emitKeyOf(keyOfSequence('[', body_, static_cast<char>(final)));
   }
 }
 
-void KeyDecoder::inMouseBytes() {
-  if (--mouseBytesLeft_ > 0) return;
-  emitReply(InputKind::Mouse);
+// X10 sends each of the three as one byte, 32 and the value; mode 1005 the
+// same as a UTF-8 character, two bytes from 128 on. A byte that could begin
+// such a character followed by one that could continue it is one character:
+// only an X10 report past column or row 161 on a terminal that large could
+// be read otherwise.
+void KeyDecoder::inMouseBytes(std::uint8_t byte) {
+  if (mouseSecondByte_) {
+    mouseSecondByte_ = false;
+    if (byte >= 0x80 && byte <= 0xBF) {
+      body_ += static_cast<char>(byte);
+      if (mouseCharactersLeft_ == 0) {
+        enter(State::Ground);
+        emitReply(InputKind::Mouse);
+      }
+      return;
+    }
+    if (mouseCharactersLeft_ == 0) {
+      enter(State::Ground);
+      emitReply(InputKind::Mouse);
+      ground(byte);
+      return;
+    }
+  }
+  body_ += static_cast<char>(byte);
+  --mouseCharactersLeft_;
+  mouseSecondByte_ = byte >= 0xC2 && byte <= 0xDF;
+  if (mouseCharactersLeft_ > 0 || mouseSecondByte_) return;
   enter(State::Ground);
+  emitReply(InputKind::Mouse);
 }
 
 void KeyDecoder::inLinuxFunction(std::uint8_t byte) {
@@ -372,7 +525,7 @@ void KeyDecoder::inLinuxFunction(std::uint8_t byte) {
     abandon(byte);
     return;
   }
-  emitKey(keyOfSequence('[', kLinuxFunctionBody, static_cast<char>(byte)));
+  emitKeyOf(keyOfSequence('[', kLinuxFunctionBody, static_cast<char>(byte)));
   enter(State::Ground);
 }
 

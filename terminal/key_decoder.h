@@ -14,10 +14,13 @@
 // kEscapeTimeoutMs pass without more input: a lone ESC is then the Escape
 // key; a sequence or string cut off (an introducer alone among them) is one
 // unknown key, never an Escape: a reply or a key's sequence split by a slow
-// link must not end the program.
+// link must not end the program. While answers to questions are awaited the
+// pause is kAnswerPauseMs instead: a reply that comes a byte at a time over
+// a slow link is still one reply, not an Escape and the keys of its letters.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,7 @@ inline constexpr std::uint8_t kUnknownKeyScan = 255;
 inline constexpr Key kUnknownKey = scanKey(kUnknownKeyScan);
 
 inline constexpr std::int64_t kEscapeTimeoutMs = 50;
+inline constexpr std::int64_t kAnswerPauseMs = 500;
 // A control sequence longer than this is garbage: it becomes one unknown key
 // and the rest of it is dropped.
 inline constexpr std::size_t kMaxSequenceLength = 32;
@@ -51,9 +55,11 @@ enum class InputKind {
   OsCommand,         // OSC: ESC ] body BEL, or ESC ] body ESC \  (a colour answer)
   DeviceAttributes,  // CSI ? ... c and CSI > ... c; body: the parameters
   CursorPosition,    // CSI row ; col R and CSI ? row ; col R
-  Mouse,             // X10 CSI M b x y, SGR CSI < b ; x ; y M/m, urxvt CSI b ; x ; y M
+  Mouse,             // X10 CSI M b x y (each a character in mode 1005), SGR CSI < b ; x ; y M/m,
+                     // urxvt CSI b ; x ; y M
   Focus,             // CSI I and CSI O
-  Report,            // any other CSI with a private marker (< = > ?)
+  Report,            // any other CSI with a private marker (< = > ?); a key let go and a lock
+                     // key alone (the kitty keyboard protocol)
 };
 
 struct Decoded {
@@ -72,8 +78,8 @@ class KeyDecoder {
   // Decodes bytes that arrived at nowMs and appends every complete key and
   // reply.
   void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Decoded>& out);
-  // Time has passed without input: held bytes whose last came
-  // kEscapeTimeoutMs or more ago are resolved (ESC alone becomes Escape).
+  // Time has passed without input: held bytes whose last came the pause
+  // (kEscapeTimeoutMs) or more ago are resolved (ESC alone becomes Escape).
   void expire(std::int64_t nowMs, std::vector<Decoded>& out);
   // The input has ended: whatever is held is resolved now.
   void finish(std::vector<Decoded>& out);
@@ -82,6 +88,10 @@ class KeyDecoder {
   void feed(std::string_view bytes, std::int64_t nowMs, std::vector<Key>& keys);
   void expire(std::int64_t nowMs, std::vector<Key>& keys);
   void finish(std::vector<Key>& keys);
+
+  // Whether answers to questions are on their way: the pause is then
+  // kAnswerPauseMs.
+  void awaitAnswers(bool awaited) { pauseMs_ = awaited ? kAnswerPauseMs : kEscapeTimeoutMs; }
 
   bool holding() const { return state_ != State::Ground; }
   // Whether a sequence or string has begun (more than ESC alone is held): a
@@ -102,7 +112,7 @@ class KeyDecoder {
   void inLinuxFunction(std::uint8_t byte);
   void inString(std::uint8_t byte);
   void afterStringEscape(std::uint8_t byte);
-  void inMouseBytes();
+  void inMouseBytes(std::uint8_t byte);
   void inUtf8(std::uint8_t byte);
   void swallowing(std::uint8_t byte);
   void startUtf8(std::uint8_t lead);
@@ -111,6 +121,14 @@ class KeyDecoder {
   void abandon(std::uint8_t byte);
   void resolveHeld();
   void emitKey(Key key) { out_->push_back(Decoded{InputKind::Key, key, {}}); }
+  // A key, or for none (a key let go) a report.
+  void emitKeyOf(std::optional<Key> key) {
+    if (key) {
+      emitKey(*key);
+    } else {
+      emitReply(InputKind::Report);
+    }
+  }
   void emitReply(InputKind kind) { out_->push_back(Decoded{kind, {}, body_}); }
   void enter(State state) { state_ = state; }
 
@@ -120,7 +138,11 @@ class KeyDecoder {
   char introducer_ = 0;       // '[', 'O', 'P' or ']' of the held sequence
   std::string body_;          // parameter and intermediate bytes, or the string
   std::size_t length_ = 0;    // bytes of the held sequence, ESC included
-  int mouseBytesLeft_ = 0;
+  int mouseCharactersLeft_ = 0;
+  // The last byte of a mouse report began a two-byte character (mode 1005
+  // writes a position past 95 so): its second byte is part of it.
+  bool mouseSecondByte_ = false;
+  std::int64_t pauseMs_ = kEscapeTimeoutMs;
   std::int64_t lastByteMs_ = 0;
   char32_t utf8Value_ = 0;
   int utf8Remaining_ = 0;
@@ -130,9 +152,10 @@ class KeyDecoder {
 
 // The key of a complete sequence: `introducer` is '[' (CSI) or 'O' (SS3),
 // `body` the parameter and intermediate bytes, `final` the last byte. The
-// Linux console's ESC [ [ x is the CSI with the body "[".
+// Linux console's ESC [ [ x is the CSI with the body "[". None for a key let
+// go and a lock key alone (the kitty keyboard protocol).
 inline constexpr std::string_view kLinuxFunctionBody = "[";
-Key keyOfSequence(char introducer, std::string_view body, char final);
+std::optional<Key> keyOfSequence(char introducer, std::string_view body, char final);
 
 // Keeps the keys of `decoded`, in order, dropping the replies.
 void appendKeys(const std::vector<Decoded>& decoded, std::vector<Key>& keys);

@@ -27,6 +27,12 @@ constexpr int kSmallSizeRecheckMs = 250;
 // to come.
 constexpr int kReplyDrainMs = 1000;
 
+// Until the start-up answers have come, and for this long after the
+// questions and after each byte read, the key decoder waits its longer
+// pause: over a slow link a reply may come a byte at a time, and its first
+// byte must not be taken for the Escape that ends the program.
+constexpr std::int64_t kAnswerWaitMs = 3000;
+
 bool utf8Locale() {
   return localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
@@ -77,6 +83,11 @@ void PosixTerminal::askStartupQuestions() {
   query += esc::kRequestDeviceAttributes;
   if (!writeFully(output_.fd(), query, kRestoreStallMs)) return;
   awaitingAnswers_ = true;
+  answerWaitEndMs_ = nowMs() + kAnswerWaitMs;
+}
+
+void PosixTerminal::choosePause(std::int64_t now) {
+  decoder_.awaitAnswers(awaitingAnswers_ && (now < answerWaitEndMs_ || decoder_.holdingSequence()));
 }
 
 void PosixTerminal::take(std::vector<Decoded>& decoded, std::vector<Key>& keys) {
@@ -116,6 +127,7 @@ void PosixTerminal::drainReplies() {
   std::vector<Key> keys;  // typed after the end: dropped
   while (decoder_.holdingSequence()) {
     const std::int64_t now = nowMs();
+    choosePause(now);
     decoder_.expire(now, decoded);
     const int wait = KeyWait::atMost(static_cast<int>(deadline - now), decoder_.msUntilExpiry(now));
     if (!decoder_.holdingSequence() || wait <= 0) break;
@@ -126,6 +138,7 @@ void PosixTerminal::drainReplies() {
     const ssize_t n = ready > 0 ? read(inputFd_, buffer, sizeof buffer) : -1;
     if (n <= 0) break;
     decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), decoded);
+    take(decoded, keys);
   }
   take(decoded, keys);
 }
@@ -175,6 +188,7 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
       return keys.size() > before;
     }
     const std::int64_t now = nowMs();
+    choosePause(now);
     decoder_.expire(now, decoded);
     take(decoded, keys);
     if (keys.size() > before) return true;
@@ -208,7 +222,9 @@ void PosixTerminal::readInput(std::vector<Decoded>& decoded) {
   char buffer[256];
   const ssize_t n = read(inputFd_, buffer, sizeof buffer);
   if (n > 0) {
-    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), nowMs(), decoded);
+    const std::int64_t now = nowMs();
+    if (awaitingAnswers_) answerWaitEndMs_ = now + kAnswerWaitMs;
+    decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now, decoded);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     // End of a file or pipe, or a terminal that hung up: never read again.
     decoder_.finish(decoded);

@@ -81,6 +81,9 @@ class PosixTerminal final : public Terminal {
   // start-up questions; every other reply is dropped.
   void take(std::vector<Decoded>& decoded, std::vector<Key>& keys);
   void takeAnswer(const Decoded& answer);
+  // The key decoder's pause at `now`: the longer one while the start-up
+  // answers are awaited and may be on their way.
+  void choosePause(std::int64_t now);
   // At a normal end: a reply whose first bytes have come is read to its
   // end, not left to the shell.
   void drainReplies();
@@ -114,6 +117,7 @@ class PosixTerminal final : public Terminal {
   int outputError_ = 0;          // and why (errno)
   bool outputStalled_ = false;   // a request to end came while it took nothing
   bool awaitingAnswers_ = false;  // asked, and the device attributes not come yet
+  std::int64_t answerWaitEndMs_ = 0;  // and may still be on their way until then
 };
 
 }  // namespace balanzo

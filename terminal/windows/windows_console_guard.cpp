@@ -1,5 +1,6 @@
 #include "terminal/windows/windows_console_guard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -43,7 +44,10 @@ DWORD rawInputMode(DWORD saved) {
 
 void putBack(const SavedConsole& saved) noexcept {
   if (saved.outputIsConsole) {
-    if (saved.hasWindow) putConsoleWindowAt(saved.output, saved.windowOrigin);
+    if (saved.hasWindow) {
+      SetConsoleScreenBufferSize(saved.output, saved.bufferSize);
+      putConsoleWindowAt(saved.output, saved.windowOrigin);
+    }
     SetConsoleCursorInfo(saved.output, &saved.cursor);
     SetConsoleMode(saved.output, saved.outputMode);
   }
@@ -70,6 +74,8 @@ WindowsConsoleGuard::WindowsConsoleGuard(HANDLE input, HANDLE output) {
   if (saved_.outputIsConsole && GetConsoleScreenBufferInfo(output, &info)) {
     saved_.hasWindow = true;
     saved_.windowOrigin = COORD{info.srWindow.Left, info.srWindow.Top};
+    saved_.bufferSize = info.dwSize;
+    saved_.lastUsedRow = std::max(info.srWindow.Bottom, info.dwCursorPosition.Y);
   }
 }
 
@@ -86,6 +92,11 @@ void WindowsConsoleGuard::enter() {
     CONSOLE_CURSOR_INFO hidden = saved_.cursor;
     hidden.bVisible = FALSE;
     SetConsoleCursorInfo(saved_.output, &hidden);
+    // Nothing below the window: the rows there are blank (the shell's last
+    // line is the cursor's), and they come back, blank, at the end.
+    if (saved_.hasWindow && saved_.lastUsedRow + 1 < saved_.bufferSize.Y) {
+      SetConsoleScreenBufferSize(saved_.output, COORD{saved_.bufferSize.X, static_cast<SHORT>(saved_.lastUsedRow + 1)});
+    }
   }
 }
 

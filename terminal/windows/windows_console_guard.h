@@ -1,6 +1,10 @@
 // The one owner of the Windows console's settings: the input and output
-// modes, the cursor's size and visibility and the window's place in the
-// screen buffer, as found at the start (the buffer itself is never changed).
+// modes, the cursor's size and visibility, the screen buffer's size and the
+// window's place in it, as found at the start. While the program runs the
+// buffer ends at the window's last row (the lines above it, the shell's, are
+// kept): the wheel has nothing below the grid to scroll to. Where the window
+// stands at the top, as in a console of its own, the buffer is exactly the
+// window.
 // They are put back by restore(), by the destructor, by an atexit backstop,
 // by an unhandled-exception filter and when the console is closed, the user
 // logs off or the system shuts down (see windows_console_events.h).
@@ -22,6 +26,8 @@ struct SavedConsole {
   CONSOLE_CURSOR_INFO cursor{25, TRUE};
   bool hasWindow = false;
   COORD windowOrigin{0, 0};
+  COORD bufferSize{0, 0};
+  SHORT lastUsedRow = 0;  // the window's last row, or the cursor's when that is lower
 };
 
 class WindowsConsoleGuard {

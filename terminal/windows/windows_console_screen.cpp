@@ -45,16 +45,20 @@ void putConsoleWindowAt(HANDLE output, COORD origin) noexcept {
   SetConsoleWindowInfo(output, TRUE, &back);
 }
 
-// The buffer may be taller than the window: the wheel or the scroll bar
+// The buffer may have lines above the window: the wheel or the scroll bar
 // moves the window off the grid. Each show puts it back where the grid
-// stands.
+// stands, after its cells are written: asking the console where the window
+// is costs a round trip that the echo of a key need not wait for (under
+// wine it is a third of the echo's time).
 void ConsoleScreen::keepInView() { putConsoleWindowAt(output_, window_.origin); }
 
 void ConsoleScreen::show(const ScreenView& view) {
-  keepInView();
   switch (shown_.take(view)) {
-    case ShownView::Draw::Notice: drawNotice(); return;  // the program goes on meanwhile
-    case ShownView::Draw::NoticeStands: return;
+    case ShownView::Draw::Notice:  // the program goes on meanwhile
+      drawNotice();
+      keepInView();
+      return;
+    case ShownView::Draw::NoticeStands: keepInView(); return;
     case ShownView::Draw::Cells: break;
   }
   if (noticeShown_) clearWindow();
@@ -70,6 +74,7 @@ void ConsoleScreen::show(const ScreenView& view) {
 
   place(view.cursorRow, view.cursorColumn);
   setCursor(view.cursorVisible, view.cursorShape);
+  keepInView();
 }
 
 void ConsoleScreen::setCursor(bool visible, CursorShape shape) {

@@ -173,16 +173,20 @@ TEST_F(ConsoleTest, StopWithErrorShowsTheMessageAndEndsWith255) {
   EXPECT_EQ(row(8), "") << "no closing prompt when the input is not a terminal";
 }
 
+// Keys typed ahead of the prompt are dropped, the prompt waits for a key of
+// its own (q, a second later), and what came with that key is dropped too:
+// the program's next key would be z.
 TEST_F(ConsoleTest, ClosingPromptWaitsForOneKeyOnATerminal) {
   terminal.setInteractive(true);
-  terminal.keys("early").pause(1000).keys("q").pause(1000).keys("z");
+  terminal.keys("early").pause(1000).keys("qr").pause(1000).keys("z");
   EXPECT_THROW(console.stopWithError("Disk full", "balanzo.ini"), ProgramExit);
   EXPECT_EQ(row(2), "Disk full in balanzo.ini");
   EXPECT_EQ(row(3), "");
   EXPECT_EQ(row(4), "Press any key to return to system");
   EXPECT_EQ(console.row(), 5);
-  EXPECT_FALSE(terminal.exhausted()) << "only one key was waited for";
-  EXPECT_FALSE(console.keyWaiting()) << "the key typed after it is not read";
+  EXPECT_EQ(terminal.now(), 1000) << "the keys typed ahead did not answer it";
+  EXPECT_FALSE(console.keyWaiting()) << "the key that came with the answer is dropped";
+  EXPECT_EQ(console.takeKey(), charKey('z'));
 }
 
 // The terminal sees the screen when the program waits and before the bell,

@@ -52,18 +52,53 @@ class PseudoTerminal {
     if (bytes.empty()) return;
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
   }
-  // Everything the program has written since the last call.
+  // Everything the program has written since the last call. The kernel
+  // hands a pty's output over on its own time, later on a busy machine: a
+  // mark written after it on the program's side comes after all of it, and
+  // is waited for (up to a limit only a hang reaches).
   std::string output() {
+    static constexpr char kMark[] = "\x1b_pty-mark\x1b\\";
+    const std::string mark = kMark;
+    EXPECT_EQ(write(slave_, mark.data(), mark.size()), ssize_t(mark.size()));
     std::string out;
     char buffer[4096];
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    std::size_t at;
+    while ((at = out.find(mark)) == std::string::npos) {
+      pollfd ready = {master_, POLLIN, 0};
+      if (poll(&ready, 1, kHangMs) <= 0) {
+        ADD_FAILURE() << "the pty's output never came";
+        return out;
+      }
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out.erase(at, mark.size());
+  }
+  // Whether input sent to the program is waiting to be read, or comes within
+  // waitMs (input sent by the test reaches the program's side on the
+  // kernel's time too).
+  bool inputPending(int waitMs = 0) const {
+    pollfd input = {slave_, POLLIN, 0};
+    return poll(&input, 1, waitMs) > 0;
+  }
+  // Waits (up to a limit only a hang reaches) until the program has written
+  // `text`; everything written up to its end, or all there was.
+  std::string outputUntil(const std::string& text) {
+    std::string out;
+    char buffer[4096];
+    while (out.find(text) == std::string::npos) {
+      pollfd ready = {master_, POLLIN, 0};
+      if (poll(&ready, 1, kHangMs) <= 0) {
+        ADD_FAILURE() << "the program never wrote what was waited for";
+        return out;
+      }
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
+    }
     return out;
   }
-  // Whether input sent to the program is still waiting to be read.
-  bool inputPending() const {
-    pollfd input = {slave_, POLLIN, 0};
-    return poll(&input, 1, 0) > 0;
-  }
+
+  static constexpr int kHangMs = 20000;
 
  private:
   int master_ = -1;

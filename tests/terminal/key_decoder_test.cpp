@@ -150,6 +150,40 @@ const std::vector<Case>& cases() {
        {{"\x1b[1;2A\x1b[1;3D\x1b[1;5A\x1b[2;5~\x1b[1;5P\x1b[a\x1b[2$\x1b[Z\x1b[3^"}},
        {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}},
 
+      // A character with its modifier: xterm's modifyOtherKeys (ESC [ 27 ; m ; c ~)
+      // and the kitty keyboard protocol (ESC [ c ; m u), left on by another
+      // program. Ctrl with a letter is its control code, Alt no binding.
+      {"modifyOtherKeys ctrl-c, ctrl-shift-c, ctrl-t",
+       {{"\x1b[27;5;99~\x1b[27;6;67~\x1b[27;5;116~"}},
+       {charKey(3), charKey(3), charKey(20)}},
+      {"modifyOtherKeys shifted, enter, tab, backspace",
+       {{"\x1b[27;2;65~\x1b[27;2;33~\x1b[27;5;13~\x1b[27;5;9~\x1b[27;5;127~"}},
+       {charKey('A'), charKey('!'), kEnter, kTab, kBackspace}},
+      {"modifyOtherKeys alt, ctrl with a digit, shift-tab",
+       {{"\x1b[27;3;120~\x1b[27;5;49~\x1b[27;2;9~"}},
+       {kUnknown, kUnknown, kUnknown}},
+      {"kitty ctrl-c and escape", {{"\x1b[99;5u\x1b[27u"}}, {charKey(3), kEscapeKey}},
+      {"kitty keys as codes",
+       {{"\x1b[97u\x1b[13u\x1b[127u\x1b[9u\x1b[233u\x1b[8364u"}},
+       {charKey('a'), kEnter, kBackspace, kTab, charKey(130), kUnknown}},
+      {"kitty shifted: a capital, the alternate given, or unknown",
+       {{"\x1b[97;2u\x1b[49:33;2u\x1b[32;2u\x1b[49;2u\x1b[9;2u"}},
+       {charKey('A'), charKey('!'), charKey(' '), kUnknown, kUnknown}},
+      {"kitty locks say nothing, alt and super are no bindings",
+       {{"\x1b[99;69u\x1b[99;133u\x1b[99;7u\x1b[99;9u"}},
+       {charKey(3), charKey(3), kUnknown, kUnknown}},
+      {"kitty events: press, repeat, and a release that is no key",
+       {{"\x1b[99;5:1u\x1b[1;1:2A\x1b[99;5:3u\x1b[1;1:3A"}},
+       {charKey(3), kUp, {kReport, "99;5:3"}, {kReport, "1;1:3"}}},
+      {"kitty keypad", {{"\x1b[57399u\x1b[57408u\x1b[57414u\x1b[57417u"}}, {charKey('0'), charKey('9'), kEnter, kLeft}},
+      {"kitty modifier keys alone",
+       {{"\x1b[57441;2u\x1b[57442;5:3u\x1b[57358;65u"}},
+       {kModifierAloneKey, {kReport, "57442;5:3"}, {kReport, "57358;65"}}},
+
+      // st outside keypad mode: Insert and Delete; with a parameter P is F1.
+      {"st insert and delete", {{"\x1b[4h\x1b[P\x1b[1P\x1b[4l"}},
+       {scanKey(scan::Insert), scanKey(scan::Delete), kF1, kUnknown}},
+
       // Keypad in application mode.
       {"keypad", {{"\x1bOp\x1bOy\x1bOn\x1bOM"}}, {charKey('0'), charKey('9'), charKey('.'), charKey(13)}},
 
@@ -230,6 +264,15 @@ const std::vector<Case>& cases() {
       {"urxvt mouse", {{"\x1b[96;10;5M"}}, {{kMouse, "96;10;5"}}},
       {"focus in and out", {{"\x1b[I\x1b[O"}}, {{kFocus, ""}, {kFocus, ""}}},
       {"x10 cut short by the pause", {{"\x1b[M ", 0}, {"a", 100}}, {charKey('a')}},
+      // Mode 1005: past column or row 95 a position is a two-byte character.
+      {"utf-8 mouse at column 115, press and release",
+       {{"\x1b[M \xc2\x93&\x1b[M#\xc2\x93&"}},
+       {{kMouse, " \xc2\x93&"}, {kMouse, "#\xc2\x93&"}}},
+      {"utf-8 mouse, both past 95, a key after",
+       {{"\x1b[M`\xc2\x93\xc2\x80" "7"}},
+       {{kMouse, "`\xc2\x93\xc2\x80"}, charKey('7')}},
+      {"x10 row 165, a key after", {{"\x1b[M !\xc5z"}}, {{kMouse, " !\xc5"}, charKey('z')}},
+      {"x10 row 165 at the end of input", {{"\x1b[M !\xc5"}}, {{kMouse, " !\xc5"}}},
 
       // A string cut off is one unknown key (a reply split by a slow link
       // must not type an Escape); what cut it starts afresh.
@@ -349,6 +392,40 @@ TEST(KeyDecoderTest, EndOfInputResolvesWhatIsHeld) {
   decoder.finish(keys);
   EXPECT_EQ(keys, (std::vector<Key>{kUnknownKey, kEscapeKey}));
   EXPECT_FALSE(decoder.holding());
+}
+
+// A reply that comes a byte at a time, 100 ms apart (a slow or jittery
+// link), is one reply while answers are awaited; a lone Escape waits the
+// longer pause then, and the usual one once no answers are awaited.
+TEST(KeyDecoderTest, WhileAnswersAreAwaitedAReplyMayComeAByteAtATime) {
+  const std::string replies = "\x1bP1$r2 q\x1b\\\x1b]12;rgb:0000/0000/0000\x07\x1b[?64;1c";
+  for (const bool awaited : {true, false}) {
+    KeyDecoder decoder;
+    decoder.awaitAnswers(awaited);
+    std::vector<Decoded> out;
+    for (std::size_t i = 0; i < replies.size(); ++i) decoder.feed(replies.substr(i, 1), std::int64_t(i) * 100, out);
+    decoder.expire(std::int64_t(replies.size()) * 100 + 1000, out);
+    const std::string answers = "{dcs:1$r2 q}{osc:12;rgb:0000/0000/0000}{da:?64;1}";
+    if (awaited) {
+      EXPECT_EQ(text(out), answers);
+    } else {
+      EXPECT_NE(text(out), answers);
+      EXPECT_NE(text(out).find(keysText({kEscapeKey})), std::string::npos) << "the fault: an Escape";
+    }
+  }
+  KeyDecoder decoder;
+  decoder.awaitAnswers(true);
+  std::vector<Key> keys;
+  decoder.feed("\x1b", 0, keys);
+  EXPECT_EQ(decoder.msUntilExpiry(0), kAnswerPauseMs);
+  decoder.expire(kAnswerPauseMs - 1, keys);
+  EXPECT_TRUE(keys.empty());
+  decoder.expire(kAnswerPauseMs, keys);
+  EXPECT_EQ(keys, std::vector<Key>{kEscapeKey});
+  decoder.awaitAnswers(false);
+  decoder.feed("\x1b", 1000, keys);
+  decoder.expire(1000 + kEscapeTimeoutMs, keys);
+  EXPECT_EQ(keys, (std::vector<Key>{kEscapeKey, kEscapeKey}));
 }
 
 TEST(KeyDecoderTest, EmptyReadDoesNotExtendThePause) {

@@ -5,7 +5,9 @@
 #include "terminal/posix/posix_terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,6 +32,12 @@ const std::string kBrightCursor = "\x1b]12;rgb:f8/f8/f8\x1b\\";
 ScreenView promptView(Grid& grid) {
   for (auto& row : grid) row.fill(Cell{' ', 15});
   return ScreenView{grid, 11, 5, true, CursorShape::Block};  // a prompt in insert mode
+}
+
+// Waits until `count` keys have come, each wait short, all of them up to a
+// limit only a hang reaches.
+void waitForKeyCount(PosixTerminal& terminal, std::vector<Key>& keys, std::size_t count) {
+  for (int i = 0; i < 100 && keys.size() < count; ++i) terminal.waitForKeys(keys, 200);
 }
 
 struct Case {
@@ -63,9 +71,9 @@ TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
     std::vector<Key> keys;
     {
       PosixTerminal terminal(pty.slave(), pty.slave());
-      for (int i = 0; i < 5 && keys.empty(); ++i) terminal.waitForKeys(keys, 200);
+      waitForKeyCount(terminal, keys, 1);
       pty.send(c.later);
-      for (int i = 0; i < 5 && keys.size() < 2; ++i) terminal.waitForKeys(keys, 200);
+      waitForKeyCount(terminal, keys, 2);
       Grid grid;
       terminal.show(promptView(grid));
       out = pty.output();
@@ -126,8 +134,11 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
       first = pty.output();
       terminal.show(ScreenView{grid, 11, 6, true, CursorShape::Block});
       moved = pty.output();
-      pty.send(c.colourAnswer + "\x1b[?1;2c");  // urxvt answers the device attributes alone
-      terminal.waitForKeys(keys, 50);
+      // urxvt answers the device attributes alone; the key after the answers
+      // shows they have been read.
+      pty.send(c.colourAnswer + "\x1b[?1;2c" "k");
+      waitForKeyCount(terminal, keys, 1);
+      EXPECT_EQ(keys, std::vector<Key>{charKey('k')}) << name;
       answered = pty.output();
     }
     end = pty.output();
@@ -159,16 +170,43 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
   }
 }
 
-// An Escape typed before the answers came is a key after its pause, not held
-// for as long as answers are looked for.
+// An Escape typed before the answers came is a key after its (longer)
+// pause, not held for as long as answers are looked for.
 TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
   pty.send("\x1b");
   PosixTerminal terminal(pty.slave(), pty.slave());
   std::vector<Key> keys;
-  for (int i = 0; i < 3 && keys.empty(); ++i) terminal.waitForKeys(keys, 100);
+  waitForKeyCount(terminal, keys, 1);
   EXPECT_EQ(keys, std::vector<Key>{charKey(27)});
+}
+
+// Over a slow link the answers come a byte at a time, each well after the
+// Escape pause: they are still answers, never an Escape (which would end the
+// program at the main menu) and the keys of their letters. The gaps are at
+// least the 60 ms each wait lasts.
+TEST(PosixTerminalTest, AnswersThatComeAByteAtATimeTypeNothing) {
+  setenv("LANG", "C.UTF-8", 1);
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string answers = "\x1bP1$r4 q\x1b\\\x1b[?64;1c";
+  std::vector<Key> keys;
+  std::string end;
+  {
+    PosixTerminal terminal(pty.slave(), pty.slave());
+    for (char byte : answers) {
+      pty.send(std::string(1, byte));
+      terminal.waitForKeys(keys, 60);
+    }
+    pty.send("x");
+    waitForKeyCount(terminal, keys, 1);
+    EXPECT_EQ(keys, std::vector<Key>{charKey('x')}) << "the answers typed nothing";
+    Grid grid;
+    terminal.show(promptView(grid));
+    pty.output();
+  }
+  EXPECT_NE(pty.output().find("\x1b[4 q"), std::string::npos) << "the shape answered is given back";
 }
 
 // A window resized while the program was stopped brings SIGWINCH and SIGCONT
@@ -191,6 +229,17 @@ TEST(PosixTerminalTest, ResizeWhileStoppedRepaintsOnce) {
   const std::size_t first = out.find(clear);
   ASSERT_NE(first, std::string::npos) << "the screen was drawn again";
   EXPECT_EQ(out.find(clear, first + 1), std::string::npos) << "and only once";
+  // The resize is done with: the keys after it cost only what they change.
+  for (const char* key : {"a", "b"}) {
+    pty.send(key);
+    keys.clear();
+    waitForKeyCount(terminal, keys, 1);
+    grid[0][0].ch = static_cast<std::uint8_t>(key[0]);
+    terminal.show(ScreenView{grid, 1, 1, false, CursorShape::Underline});
+    const std::string after = pty.output();
+    EXPECT_EQ(after.find(clear), std::string::npos) << "no repaint after the key " << key;
+    EXPECT_LT(after.size(), 40u) << "the key " << key << " sent " << after.size() << " bytes";
+  }
 }
 
 using Clock = std::chrono::steady_clock;
@@ -216,12 +265,82 @@ TEST(PosixTerminalTest, TheEndDoesNotWaitForAnswersThatNeverCome) {
         EXPECT_THROW(terminal.waitForKeys(keys, 1000), ProgramExit) << signo;
       }
     }
-    EXPECT_LT(msSince(start), 100) << (signo == 0 ? "a normal end" : strsignal(signo));
+    // Well below the shortest wait for answers or a reply (a second): the
+    // end must not make one.
+    EXPECT_LT(msSince(start), 800) << (signo == 0 ? "a normal end" : strsignal(signo));
   }
 }
 
+// A request to end by a signal ends the wait for keys with 128 and the
+// signal's number, the status main ends with.
+TEST(PosixTerminalTest, ASignalEndsTheWaitWithItsStatus) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    PosixTerminal terminal(pty.slave(), pty.slave());
+    std::vector<Key> keys;
+    EXPECT_EQ(terminal.stopStatus(), 0);
+    raise(signo);
+    try {
+      terminal.waitForKeys(keys, -1);
+      ADD_FAILURE() << strsignal(signo) << " did not end the wait";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 128 + signo) << strsignal(signo);
+    }
+    EXPECT_EQ(terminal.stopStatus(), 128 + signo) << strsignal(signo);
+  }
+}
+
+bool rawInput(int fd) {
+  termios settings = {};
+  EXPECT_EQ(tcgetattr(fd, &settings), 0);
+  return (settings.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+}
+
+// Stopped from outside (SIGTSTP), the program gives the terminal back as
+// found and stops; SIGCONT takes it again, raw; SIGTERM then ends it with
+// status 143. In a child process, which the test stops and starts.
+TEST(PosixTerminalTest, AStopGivesTheTerminalBackAndAResumeTakesItRawAgain) {
+  PseudoTerminal pty(false);
+  ASSERT_TRUE(pty.ok());
+  ASSERT_FALSE(rawInput(pty.slave()));
+  const std::string taken = "\x1b[?7l\x1b[?25l";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      std::vector<Key> keys;
+      for (;;) terminal.waitForKeys(keys, -1);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    _exit(status);
+  }
+  pty.outputUntil(taken);
+  EXPECT_TRUE(rawInput(pty.slave())) << "raw while it runs";
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_FALSE(rawInput(pty.slave())) << "given back while stopped";
+  EXPECT_NE(pty.output().find("\x1b[?25h\x1b[?7h"), std::string::npos) << "the cursor and wrapping given back";
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  pty.outputUntil(taken);
+  EXPECT_TRUE(rawInput(pty.slave())) << "raw again after SIGCONT";
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(rawInput(pty.slave())) << "given back at the end";
+}
+
 // At a normal end, the rest of a reply that has begun to come is read, not
-// left to the shell; a signal does not wait for it.
+// left to the shell; a signal does not wait for it. The rest is sent at once:
+// whether it comes before the end or while the end waits for it, a normal
+// end reads it (the decoder's pause, 500 ms while answers are awaited,
+// bounds the wait).
 TEST(PosixTerminalTest, ANormalEndReadsTheRestOfAReplyOnItsWay) {
   for (const bool signalled : {false, true}) {
     PseudoTerminal pty;
@@ -232,17 +351,15 @@ TEST(PosixTerminalTest, ANormalEndReadsTheRestOfAReplyOnItsWay) {
       std::vector<Key> keys;
       pty.send("\x1b[?6");
       terminal.waitForKeys(keys, 10);
-      rest = std::thread([&pty] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        pty.send("2c");
-      });
+      rest = std::thread([&pty] { pty.send("2c"); });
       if (signalled) {
         raise(SIGTERM);
         EXPECT_THROW(terminal.waitForKeys(keys, 1000), ProgramExit);
       }
     }
     rest.join();
-    EXPECT_EQ(pty.inputPending(), signalled) << (signalled ? "a signal ends at once" : "the reply read whole");
+    EXPECT_EQ(pty.inputPending(signalled ? PseudoTerminal::kHangMs : 0), signalled)
+        << (signalled ? "a signal ends at once" : "the reply read whole");
   }
 }
 
@@ -283,7 +400,9 @@ TEST(PosixTerminalTest, SigkillLeavesTheSharedDescriptionBlocking) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(fcntl(screen, F_GETFL), flagsBefore) << (toPipe ? "the pipe" : "the terminal") << " after SIGKILL";
     char out[64];
-    EXPECT_GT(read(toPipe ? screenPipe[0] : pty.master(), out, sizeof out), 0) << "the screen was written";
+    pollfd written = {toPipe ? screenPipe[0] : pty.master(), POLLIN, 0};
+    EXPECT_EQ(poll(&written, 1, PseudoTerminal::kHangMs), 1);
+    EXPECT_GT(read(written.fd, out, sizeof out), 0) << "the screen was written";
     close(screenPipe[0]);
     close(screenPipe[1]);
   }

@@ -1,7 +1,9 @@
 // The Windows console screen on a screen buffer of its own, taller than the
 // window: a window scrolled away (the wheel, the scroll bar) is put back on
-// the grid at the next show, and the guard puts it where it stood at the
-// end; the buffer keeps its size.
+// the grid at the next show; while the guard holds the console the buffer
+// ends at the window, so that the wheel has nothing below it to scroll to,
+// and at the end the guard gives the buffer its size back and puts the
+// window where it stood.
 #include "terminal/windows/windows_console_screen.h"
 
 #include <windows.h>
@@ -54,16 +56,20 @@ TEST_F(ConsoleScreenOnATallBuffer, AWindowScrolledAwayComesBackAtTheNextShow) {
   EXPECT_EQ(bufferSize().Y, 300) << "the buffer as it was";
 }
 
-TEST_F(ConsoleScreenOnATallBuffer, TheGuardPutsTheWindowWhereItStood) {
-  if (consoleWindow(buffer_).origin.Y != 100) GTEST_SKIP() << "the window cannot be placed here";
+TEST_F(ConsoleScreenOnATallBuffer, TheGuardEndsTheBufferAtTheWindowAndPutsItBack) {
+  const ConsoleWindow start = consoleWindow(buffer_);
+  if (start.origin.Y != 100) GTEST_SKIP() << "the window cannot be placed here";
   {
     WindowsConsoleGuard guard(GetStdHandle(STD_INPUT_HANDLE), buffer_);
     guard.enter();
+    EXPECT_EQ(bufferSize().Y, 100 + start.rows) << "the buffer ends at the window";
+    scrollTo(200);  // the wheel, downwards
+    EXPECT_EQ(top(), 100) << "nothing below to scroll to";
     scrollTo(40);
     ASSERT_EQ(top(), 40);
   }
   EXPECT_EQ(top(), 100);
-  EXPECT_EQ(bufferSize().Y, 300);
+  EXPECT_EQ(bufferSize().Y, 300) << "the buffer as it was";
 }
 
 }  // namespace
