@@ -14,7 +14,7 @@ version=$(sed -n 's/^project(balanzo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
 
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --parallel "${BALANZO_JOBS:-$(nproc)}"
 
 # cmake --install: the program, its manual page, the README and the licence.
 prefix=$(mktemp -d)

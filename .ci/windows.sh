@@ -30,11 +30,11 @@ trap finish EXIT
 seconds() { echo $(( $(date +%s) - $1 )); }
 
 start=$(date +%s)
-cmake --workflow --preset windows
+.ci/workflow.sh windows
 echo "windows workflow: $(seconds "$start") s"
 
 start=$(date +%s)
-ctest --preset windows-e2e
+ctest --preset windows-e2e --parallel "${BALANZO_JOBS:-$(nproc)}"
 echo "end-to-end tests under wine: $(seconds "$start") s"
 
 (cd build-windows && cpack -G ZIP)

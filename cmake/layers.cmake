@@ -8,6 +8,7 @@
 # and no others, so an include that points the wrong way does not compile:
 # "screens/menu.h" is not found from console/.
 include_guard(GLOBAL)
+include(platform)
 
 set(BALANZO_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include_roots)
 
@@ -21,10 +22,13 @@ function(balanzo_include_root target scope name folder)
 endfunction()
 
 #   balanzo_layer(<folder> [SOURCES <files>...] [USES <layers>...])
-# A layer without sources (core) is an INTERFACE library.
+# A layer without sources (core) is an INTERFACE library. The platform's
+# folders of the layer (cmake/platform.cmake) add their sources.
 function(balanzo_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
   set(target balanzo_${folder})
+  balanzo_platform_sources(${folder} platform_sources)
+  list(APPEND arg_SOURCES ${platform_sources})
   if(arg_SOURCES)
     add_library(${target} STATIC ${arg_SOURCES})
     target_link_libraries(${target} PRIVATE balanzo_build_options)
@@ -34,6 +38,7 @@ function(balanzo_layer folder)
     set(scope INTERFACE)
   endif()
   balanzo_include_root(${target} ${scope} ${folder} ${folder})
+  target_compile_definitions(${target} ${scope} ${BALANZO_PLATFORM_DEFINITIONS})
   foreach(used IN LISTS arg_USES)
     if(NOT TARGET balanzo_${used})
       message(FATAL_ERROR "layer ${folder} uses ${used}, which is not (yet) a layer: layers are added bottom up")

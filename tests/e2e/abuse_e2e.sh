@@ -54,9 +54,10 @@ SOLVED_TABLE=(
 # --- storm making --------------------------------------------------------------
 # A storm is a list of chunks of hex bytes (STORM_HEX) for tmux send-keys -H,
 # each with what follows it (STORM_AFTER): 0 the next chunk at once, 1 a
-# pause longer than the program's Escape timeout (so that a held Escape or a
-# half sequence is resolved alone), 2 a look whether the program has ended
-# (after a Ctrl-C or a lone Escape of the ending storm).
+# pause until the program has read the chunk and waits with no time limit,
+# its Escape timeout over (so that a held Escape or a half sequence is
+# resolved alone), 2 a look whether the program has ended (after a Ctrl-C or
+# a lone Escape of the ending storm).
 #
 # Kinds of storm: main (no Ctrl-C, no lone Escape: the main loop must not
 # end), prompt (as main, and no Enter, nor the keypad's: the prompt stays
@@ -245,24 +246,43 @@ h_ended() { [ -e "$H_RUN/status" ]; }
 # screen_state: the screen and the cursor, to see when the program is idle.
 screen_state() { h_screen; tm display-message -p -t main '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
 
-# wait_idle SECONDS: until the screen and cursor stay the same for 0.3 s (the
-# program has worked off the keys sent), or it ended, or time ran out.
+# READ_DUE: the bytes sent to the program since the last h_mark.
+READ_DUE=0
+# wait_idle: until the program has read every byte sent (READ_DUE) and waits
+# for the next key with no time limit (it has worked off the keys sent), or
+# it ended; fails when that takes longer than H_TIMEOUT. Where the system
+# does not show the program's reads and waits: until the screen and cursor
+# stay the same for 0.3 s.
 wait_idle() {
-  local limit=$(($1 * 10)) i=0 same=0 last="" now
+  local limit=$((H_TIMEOUT * 20)) i=0 same=0 last="" now
+  if h_key_waits_visible; then
+    while [ $i -lt "$limit" ]; do
+      h_key_wait_reached "$READ_DUE" && return 0
+      sleep 0.05
+      i=$((i + 1))
+    done
+    return 1
+  fi
   while [ $i -lt "$limit" ]; do
     h_ended && return 0
     now="$(screen_state)"
     if [ "$now" = "$last" ]; then
       same=$((same + 1))
-      [ $same -ge 3 ] && return 0
+      [ $same -ge 6 ] && return 0
     else
       same=0
       last="$now"
     fi
-    sleep 0.1
+    sleep 0.05
     i=$((i + 1))
   done
   return 1
+}
+
+# send_hex HEX...: bytes to the program, counted in READ_DUE.
+send_hex() {
+  tm send-keys -t main -H "$@" || return 1
+  READ_DUE=$((READ_DUE + $#))
 }
 
 # send_storm: sends STORM_HEX chunk by chunk; for the ending storm it stops
@@ -272,14 +292,16 @@ wait_idle() {
 send_storm() {
   local k
   SENT=0
+  h_mark
+  READ_DUE=0
   for k in "${!STORM_HEX[@]}"; do
     # shellcheck disable=SC2086
-    tm send-keys -t main -H ${STORM_HEX[k]} || h_die "tmux refused chunk $k: ${STORM_HEX[k]}"
+    send_hex ${STORM_HEX[k]} || h_die "tmux refused chunk $k: ${STORM_HEX[k]}"
     SENT=$((SENT + 1))
     case "${STORM_AFTER[k]}" in
-      1) sleep 0.07 ;;
+      1) wait_idle || h_die "the program never worked off chunk $k" ;;
       2)
-        wait_idle 5
+        wait_idle || h_die "the program never worked off chunk $k"
         h_ended && return 0
         h_screen | grep -qF -- "$H_CLOSING" && return 0
         ;;
@@ -335,11 +357,16 @@ ended_cleanly() {
 back_to_main_loop() {
   local attempt i found=0
   for attempt in 1 2 3 4 5 6 7 8; do
-    h_keys C-u Enter
-    wait_idle 5
+    h_mark
+    READ_DUE=0
+    send_hex 15 0d || h_die "tmux refused Ctrl-U and Enter"
+    wait_idle || h_die "the program never took Ctrl-U and Enter"
     h_ended && return 1
-    h_keys u
-    for ((i = 0; i < 30; i++)); do
+    send_hex 75 || h_die "tmux refused u"
+    wait_idle || h_die "the program never took u"
+    h_ended && return 1
+    for ((i = 0; i < 20; i++)); do
+      # tmux shows what the program wrote a moment after it was written.
       if [ "$(h_row 10)" = "$H_QUESTION" ] && [ "$(h_row 1)" = "${H_BANNER[0]}" ] &&
         [ "$(h_flag cursor_flag)" = 1 ]; then
         found=1
@@ -413,7 +440,7 @@ expect_screen "${MAIN_ROWS[@]}"
 storm_make main 3000
 send_storm
 report_storm
-wait_idle 15 || h_fail "the screen was still changing 15 s after the storm"
+wait_idle || h_fail "the program was still at work on the storm $H_TIMEOUT s after it"
 if h_ended; then
   # Nothing in this storm should end the program; an end is acceptable
   # only when clean.
@@ -432,7 +459,7 @@ h_wait_row 11 "$PROMPT"
 storm_make prompt 2500
 send_storm
 report_storm
-wait_idle 15 || h_fail "the screen was still changing 15 s after the storm"
+wait_idle || h_fail "the program was still at work on the storm $H_TIMEOUT s after it"
 h_ended && h_die "the program ended during a storm without Enter, Ctrl-C or a way out (status $(cat "$H_RUN/status"))"
 expect_open_prompt 11 "$PROMPT"
 key_labels_off
@@ -455,7 +482,7 @@ h_wait_row 10 "$H_QUESTION"
 storm_make prompt 2500
 send_storm
 report_storm
-wait_idle 15 || h_fail "the screen was still changing 15 s after the storm"
+wait_idle || h_fail "the program was still at work on the storm $H_TIMEOUT s after it"
 h_ended && h_die "the program ended during a storm without Enter, Ctrl-C or a way out (status $(cat "$H_RUN/status"))"
 expect_open_prompt 10 "$H_QUESTION"
 key_labels_off
@@ -489,7 +516,7 @@ expect_repainted() {
   # In a pane narrower than 80 columns, the last column shows whatever
   # was written last on its row: only the columns before it are compared.
   local width=$(($1 < 80 ? $1 - 1 : 80)) rows=$(($2 < 25 ? $2 : 25)) r want got got_row
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < H_TIMEOUT * 20; i++)); do
     got=0
     for ((r = 1; r <= rows; r++)); do
       want="${MAIN_ROWS[r - 1]:0:width}"
@@ -577,7 +604,7 @@ killed_in_storm() {
   storm_make signal 1500
   storm_in_background
   local i=0 reached=0
-  while [ $i -lt 100 ]; do
+  while [ $i -lt $((H_TIMEOUT * 20)) ]; do
     [ "$(h_row "$4")" != "$5" ] && { reached=1; break; }
     sleep 0.05; i=$((i + 1))
   done
@@ -604,16 +631,13 @@ else
     h_pass "Ctrl-C at a prompt: the closing prompt"
     h_screen | grep -qF -- "*Break*" || h_fail "no '*Break*' before the closing prompt"
     # The closing prompt takes its key after a short pause.
-    for ((i = 0; i < 20; i++)); do
-      h_keys x
-      sleep 0.25
-      h_ended && break
-    done
+    wait_idle || h_fail "the closing prompt never waited for its key"
+    h_keys x
   else
     # No Ctrl-C met a prompt and no Escape the main loop: end it by hand.
     echo "     [$H_NAME]: still running after the whole storm; ending it with Escape"
-    h_keys C-u Enter C-u Enter
-    wait_idle 5
+    send_hex 15 0d 15 0d
+    wait_idle
     h_keys Escape
   fi
 fi

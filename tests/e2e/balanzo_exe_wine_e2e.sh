@@ -11,8 +11,9 @@
 # closing prompt, status 255), and a window too narrow (status 1).
 #
 # Wine's console reads the pane's bytes itself: after Escape it waits a
-# moment for more, so a key sent at once after Escape would join it; Home
-# and End are sent as ESC [ H and ESC [ F, the forms it knows.
+# moment for more, so a key sent at once after Escape would join it (each
+# Escape here is followed by a wait for what it did, which comes after that
+# moment); Home and End are sent as ESC [ H and ESC [ F, the forms it knows.
 #
 # Usage: balanzo_exe_wine_e2e.sh /abs/path/to/build-windows/balanzo.exe
 # BALANZO_WINE64 names wine64 (default /usr/lib/wine/wine64);
@@ -41,10 +42,20 @@ WINE_RUN=(env "WINEPREFIX=$WINE_PREFIX" "$WINE64")
 # wine_start NAME [DIR]: the program under wine in a fresh pane.
 wine_start() { h_start "$1" "${2:-}" "${WINE_RUN[@]}"; }
 
-# escape: the Escape key, and the pause wine's console needs after it.
-escape() {
-  h_keys Escape
-  sleep 0.4
+# escape: the Escape key.
+escape() { h_keys Escape; }
+
+# closing_key STATUS: a key at the closing prompt ends the program with
+# STATUS. The prompt takes its key only after its pause, which nothing on
+# the screen shows under wine: the key is sent again each second until the
+# program has ended (one that took it the first time ends at once).
+closing_key() {
+  local i
+  for ((i = 0; i < H_TIMEOUT; i++)); do
+    h_type x
+    for _ in $(seq 20); do [ -e "$H_RUN/status" ] && break 2; sleep 0.05; done
+  done
+  h_expect_exit "$1"
 }
 
 # --- first start: notice, units question, corners, save, Escape ------------
@@ -129,9 +140,7 @@ h_wait_row 11 "  RIGHT FRONT WEIGHT? 12"
 h_keys C-c
 h_wait_row 11 "  RIGHT FRONT WEIGHT? 12*Break*"
 h_wait_text "$H_CLOSING"
-sleep 1   # the closing prompt waits a moment before it takes its key
-h_type x
-h_expect_exit 0
+closing_key 0
 h_file_is "$dir/balanzo.ini" "$H_POUNDS_FILE"
 
 # --- a broken settings file: its message, the closing prompt, status 255 ---
@@ -141,9 +150,7 @@ wine_start broken "$dir"
 h_wait_text "$H_CLOSING"
 h_screen | grep -q "^Input past end of file" || h_fail "no line begins with 'Input past end of file'"
 h_screen | grep -qF "Initialization file" && h_fail "the missing-file notice was shown"
-sleep 1
-h_type x
-h_expect_exit 255
+closing_key 255
 h_screen | grep -q "^Input past end of file" || h_fail "the message is gone at the end"
 [ "$(cat "$dir/balanzo.ini")" = "1,2,3" ] || h_fail "balanzo.ini changed"
 

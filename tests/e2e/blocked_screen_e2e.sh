@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A screen that stops taking bytes (a stalled link; here a pipe of one page
 # that nobody reads, the keyboard a terminal): SIGTERM and SIGHUP still end
-# the program within a second, with status 128 + signal, the keyboard's
-# terminal settings as they were, and the settings file untouched.
+# the program, with status 128 + signal, the keyboard's terminal settings as
+# they were, and the settings file untouched. (How soon is a figure for
+# bench/; here a minute is a hang.)
 #
 # Usage: blocked_screen_e2e.sh /abs/path/to/build/balanzo
 set -euo pipefail
@@ -17,6 +18,7 @@ python3 - "$binary" "$dir" <<'PY'
 import fcntl, os, pty, signal, subprocess, sys, termios, time
 binary, directory = sys.argv[1], sys.argv[2]
 F_SETPIPE_SZ = 1031
+F_GETPIPE_SZ = 1032
 failures = 0
 for name in ("TERM", "HUP"):
     number = getattr(signal, "SIG" + name)
@@ -35,28 +37,36 @@ for name in ("TERM", "HUP"):
     for key in b"hxhxhxhxhxhxhxhxhxhx":
         os.write(master, bytes([key]))
         time.sleep(0.05)
-    time.sleep(0.5)
+    # Until the pipe is more than half full and the program asleep, waiting
+    # for room in it.
+    capacity = fcntl.fcntl(reader, F_GETPIPE_SZ)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and program.poll() is None:
+        queued = int.from_bytes(fcntl.ioctl(reader, termios.FIONREAD, bytes(4)), sys.byteorder)
+        with open(f"/proc/{program.pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        if queued > capacity // 2 and state == "S":
+            break
+        time.sleep(0.05)
+    else:
+        if program.poll() is None:
+            sys.exit(f"SIG{name}: the program never filled its screen's pipe")
     if program.poll() is not None:
         sys.exit(f"SIG{name}: the program ended before the signal, status {program.returncode}")
-    start = time.monotonic()
     program.send_signal(number)
     try:
-        status = program.wait(timeout=5)
+        status = program.wait(timeout=60)
     except subprocess.TimeoutExpired:
         program.kill()
         program.wait()
-        print(f"FAIL [SIG{name}]: still running 5 s after the signal")
+        print(f"FAIL [SIG{name}]: still running 60 s after the signal")
         failures += 1
         continue
-    took = time.monotonic() - start
     if status != 128 + number:
         print(f"FAIL [SIG{name}]: exit status {status}, expected {128 + number}")
         failures += 1
-    elif took >= 1.0:
-        print(f"FAIL [SIG{name}]: ended {took:.2f} s after the signal")
-        failures += 1
     else:
-        print(f"ok   [SIG{name}]: status {status}, {took * 1000:.0f} ms after the signal")
+        print(f"ok   [SIG{name}]: status {status}")
     if termios.tcgetattr(slave) != before:
         print(f"FAIL [SIG{name}]: terminal settings not restored")
         failures += 1

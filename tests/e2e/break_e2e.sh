@@ -25,7 +25,7 @@ break_at_prompt() {
   h_expect_row 11 "$prompt? 123*Break*"
   h_expect_row 12 "$H_CLOSING"
   # The closing prompt waits a moment before it takes its key.
-  sleep 1
+  h_wait_key_wait
   h_keys x
   h_expect_exit 0
   h_expect_row 11 "$prompt? 123*Break*"

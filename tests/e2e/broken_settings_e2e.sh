@@ -21,7 +21,7 @@ closing_prompt() {
   if [ -z "$message" ] || [ -z "$prompt" ] || [ "$prompt" -le "$message" ]; then
     h_fail "'$H_CLOSING' is not a row of its own below the message"
   fi
-  sleep 1   # the closing prompt waits a moment before it takes its key
+  h_wait_key_wait   # the closing prompt waits a moment before it takes its key
   h_keys x
   h_expect_exit 255
   h_screen | grep -q "^$1" || h_fail "the message is gone at the end"

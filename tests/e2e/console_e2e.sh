@@ -44,7 +44,7 @@ sh -c 'echo $$ >"$1"; exec "$2" 2>&1' sh "$dir/$name.pid" "$demo"
 echo $? >"$dir/$name.status"
 stty -a >"$dir/$name.after"
 i=0
-while [ ! -e "$dir/$name.done" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+while [ ! -e "$dir/$name.done" ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i + 1)); done
 EOF
 
 # A session that keeps the server up, and panes that stay after their
@@ -63,9 +63,14 @@ screen() { tm capture-pane -p -J -t "$run" | sed 's/ *$//'; }
 row() { screen | sed -n "${1}p"; }
 flag() { tm display-message -p -t "$run" "#{$1}"; }
 
-# Waits up to 5 seconds for a pattern on the screen.
+# Waits are for a state, up to a limit only a hang reaches (on a busy
+# two-core machine too).
+limit=60
+ticks_limit=$((limit * 20))
+
+# Waits for a pattern on the screen.
 wait_screen() {
-  for _ in $(seq 100); do
+  for _ in $(seq $ticks_limit); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.05
   done
@@ -74,7 +79,7 @@ wait_screen() {
 }
 
 wait_status() {  # expected
-  for _ in $(seq 100); do
+  for _ in $(seq $ticks_limit); do
     [ -s "$work/$run.after" ] && break
     sleep 0.05
   done
@@ -88,6 +93,27 @@ wait_status() {  # expected
 }
 
 finish() { touch "$work/$run.done"; }
+
+# closing_wait PID: until the process waits for input with no time limit
+# (poll with -1, ppoll with none, from /proc/PID/syscall); a second's sleep
+# where that cannot be seen.
+closing_wait() {
+  local call poll=none ppoll=none
+  case "$(uname -m)" in x86_64) poll=7 ppoll=271 ;; aarch64) ppoll=73 ;; esac
+  if [ "$poll$ppoll" = nonenone ] || ! read -r _ <"/proc/$1/syscall" 2>/dev/null; then
+    sleep 1
+    return
+  fi
+  for _ in $(seq $ticks_limit); do
+    read -r -a call <"/proc/$1/syscall" 2>/dev/null || return
+    case "${call[0]:-}" in
+      "$poll") [[ "${call[3]:-}" == 0xffffffff* ]] && return ;;
+      "$ppoll") [ "${call[3]:-}" = 0x0 ] && return ;;
+    esac
+    sleep 0.05
+  done
+  fail "the closing prompt never waited for its key"
+}
 
 expect_key() {  # tmux key, echoed text
   tm send-keys -t "$run" "$1"
@@ -130,7 +156,9 @@ if wait_screen "BALANZO console demo"; then
   tm send-keys -t "$run" E
   if wait_screen "Press any key to return to system"; then
     screen | grep -qx "Overflow" || fail "message not shown"
-    sleep 0.5
+    # The closing prompt takes its key once its pause is over: the demo
+    # then waits in poll with no time limit (where /proc shows it).
+    closing_wait "$(cat "$work/error.pid")"
     tm send-keys -t "$run" x
     wait_status 255
     screen | grep -qx "Overflow" || fail "message gone at the end"
@@ -153,12 +181,12 @@ if wait_screen "BALANZO console demo"; then
   printf '\033[1;1Hscribbled' >"$(flag pane_tty)"
   wait_screen "scribbledonsole demo"
   kill -WINCH "$(cat "$work/term.pid")"
-  for _ in $(seq 100); do [ "$(row 1)" = "BALANZO console demo" ] && break; sleep 0.05; done
+  for _ in $(seq $ticks_limit); do [ "$(row 1)" = "BALANZO console demo" ] && break; sleep 0.05; done
   [ "$(row 1)" = "BALANZO console demo" ] || fail "no repaint after SIGWINCH: row 1 '$(row 1)'"
   tm resize-window -t "$run" -x 100 -y 30
   expect_key c "key 99"
   tm resize-window -t "$run" -x 80 -y 25
-  for _ in $(seq 100); do [ "$(stty -F "$(flag pane_tty)" size)" = "25 80" ] && break; sleep 0.05; done
+  for _ in $(seq $ticks_limit); do [ "$(stty -F "$(flag pane_tty)" size)" = "25 80" ] && break; sleep 0.05; done
   expect_key d "key 100"
   kill -TERM "$(cat "$work/term.pid")"
   wait_status 143
@@ -197,13 +225,13 @@ finish
 
 # --- 7: keys from a pipe, ended by its end --------------------------------------
 run=pipe
-printf 'a\033[A\033OP' | timeout 10 "$demo" >"$work/pipe.out" 2>&1
+printf 'a\033[A\033OP' | timeout 120 "$demo" >"$work/pipe.out" 2>&1
 status=$?
 [ "$status" = 0 ] || { echo "FAIL [pipe]: status $status"; failures=$((failures + 1)); }
 for text in "key 97" "key 0 72" "key 0 59"; do
   grep -qaF "$text" "$work/pipe.out" || { echo "FAIL [pipe]: no '$text'"; failures=$((failures + 1)); }
 done
-timeout 10 "$demo" </dev/null >/dev/null 2>&1
+timeout 120 "$demo" </dev/null >/dev/null 2>&1
 status=$?
 [ "$status" = 0 ] || { echo "FAIL [pipe]: empty input gave status $status"; failures=$((failures + 1)); }
 

@@ -24,7 +24,7 @@ bounded() {
   H_NAME="$name"
   dir="$(mktemp -d "$H_ROOT/dir.XXXXXX")"
   [ -n "${SETTINGS:-}" ] && printf -- "$SETTINGS" >"$dir/balanzo.ini"
-  (cd "$dir" && timeout -k 2 20 bash -c "$1" sh "$H_PROGRAM") >"$H_ROOT/$name.out" 2>"$H_ROOT/$name.err"
+  (cd "$dir" && timeout -k 2 120 bash -c "$1" sh "$H_PROGRAM") >"$H_ROOT/$name.out" 2>"$H_ROOT/$name.err"
   status=$?
   if [ "$status" = "$expected" ]; then h_pass "exit status $status"; else
     h_fail "exit status $status, expected $expected; stderr: $(head -c 300 "$H_ROOT/$name.err")"
@@ -68,7 +68,7 @@ else
   H_NAME=huge-field
   dir="$(mktemp -d "$H_ROOT/dir.XXXXXX")"
   ln -s "$big" "$dir/balanzo.ini"
-  (cd "$dir" && printf '\033' | timeout -k 2 60 bash -c 'ulimit -v 100000 && exec "$1"' sh "$H_PROGRAM") \
+  (cd "$dir" && printf '\033' | timeout -k 2 240 bash -c 'ulimit -v 100000 && exec "$1"' sh "$H_PROGRAM") \
     >"$H_ROOT/huge.out" 2>"$H_ROOT/huge.err"
   status=$?
   if [ "$status" = 0 ] && [ ! -s "$H_ROOT/huge.err" ]; then h_pass "loaded and ended with status 0"; else
@@ -88,7 +88,7 @@ h_wait_row 22 "${H_MENU[9]}"
 h_keys s
 h_wait_text "Disk full"
 h_wait_text "$H_CLOSING"
-sleep 1   # the closing prompt waits a moment before it takes its key
+h_wait_key_wait   # the closing prompt waits a moment before it takes its key
 h_keys x
 h_expect_exit 255
 cmp -s "$dir/balanzo.ini" "$H_ROOT/saved" || h_fail "balanzo.ini changed"

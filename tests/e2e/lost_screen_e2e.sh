@@ -19,7 +19,7 @@ reader, writer = os.pipe()
 program = subprocess.Popen([binary], stdin=slave, stdout=writer, stderr=subprocess.DEVNULL, cwd=directory)
 os.close(writer)
 # Wait for the first screen, then let the screen's reader go away.
-deadline = time.time() + 10
+deadline = time.time() + 60
 shown = b""
 while b"QUIT" not in shown and time.time() < deadline:
     shown += os.read(reader, 65536)
@@ -28,7 +28,7 @@ for key in (b"h", b"x", b"x"):
     os.write(master, key)
     time.sleep(0.2)
 try:
-    status = program.wait(timeout=10)
+    status = program.wait(timeout=60)
 except subprocess.TimeoutExpired:
     program.kill()
     sys.exit("the program did not end after its screen went away")

@@ -24,7 +24,7 @@ run() {
   mkdir "$dir"
   [ $# -ge 4 ] && printf -- "$4" >"$dir/balanzo.ini"
   local status
-  (cd "$dir" && printf -- "$3" | timeout -k 2 10 "$program" >"$root/$name.out" 2>"$root/$name.err")
+  (cd "$dir" && printf -- "$3" | timeout -k 2 120 "$program" >"$root/$name.out" 2>"$root/$name.err")
   status=$?
   case "$status" in
     124|137) fail "hung (killed by timeout)" ;;

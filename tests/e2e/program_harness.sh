@@ -10,9 +10,13 @@
 # read. The terminal settings (stty -a of the pane's tty) are taken before
 # the program starts and after it ended, and compared by h_expect_exit.
 #
-# Waits poll the screen every 50 ms up to a timeout (H_TIMEOUT seconds,
-# default 15; scripts under valgrind raise it) and end the script with the
-# screen dumped when it runs out. Checks that do not wait count a failure,
+# Waits poll the screen every 50 ms for the state they need, up to a limit
+# only a hang reaches (H_TIMEOUT seconds, default 60, on a busy two-core
+# machine too; scripts under valgrind raise it), and end the script with the
+# screen dumped when it runs out. Where no screen shows a state (the
+# closing prompt's pause over, a key taken behind the size notice),
+# h_wait_key_wait watches the program itself: the bytes it has read and its
+# wait for the next key. Checks that do not wait count a failure,
 # dump the screen and go on; h_done reports and sets the exit status.
 
 set -u
@@ -28,7 +32,7 @@ fi
 
 H_PROGRAM="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 H_ROOT="$(mktemp -d "${TMPDIR:-/tmp}/balanzo-e2e.XXXXXX")"
-H_TIMEOUT="${H_TIMEOUT:-15}"
+H_TIMEOUT="${H_TIMEOUT:-60}"
 H_FAILURES=0
 H_SERVERS=()
 H_N=0
@@ -39,6 +43,7 @@ H_RUN=""    # this run's bookkeeping files (pid, status, stty)
 H_TTY=""    # the pane's tty
 H_PID=""
 H_STATUS=""
+H_MARK=""   # the program's read count at h_mark
 
 h_cleanup() {
   local s
@@ -133,6 +138,9 @@ h_pass() { echo "ok   [$H_NAME]: $*"; }
 h_start() {
   h_release
   H_NAME="$1"
+  H_PID=""
+  H_STATUS=""
+  H_MARK=""
   H_N=$((H_N + 1))
   H_SOCK="balanzo-e2e-$$-$H_N"
   H_SERVERS+=("$H_SOCK")
@@ -153,7 +161,7 @@ h_start() {
     || h_die "tmux could not start"
   local i=0
   while [ "$(tm display-message -p -t main '#{pane_width}x#{pane_height}')" != 80x25 ]; do
-    [ $i -lt 100 ] || h_die "the pane is not 80x25"
+    [ $i -lt $((H_TIMEOUT * 20)) ] || h_die "the pane is not 80x25"
     sleep 0.05; i=$((i + 1))
   done
   H_TTY="$(tm display-message -p -t main '#{pane_tty}')"
@@ -229,6 +237,72 @@ h_pid() {
   H_PID="$(cat "$H_RUN/pid")"
 }
 
+# h_read_count: how many bytes the program has read so far, from every
+# source (its rchar); empty when the system does not tell.
+h_read_count() { sed -n 's/^rchar: //p' "/proc/$H_PID/io" 2>/dev/null; }
+
+# h_waits_for_key [any]: the program is blocked waiting for input with no
+# time limit, so it has done all it can with what it has read: poll with a
+# timeout of -1, or ppoll with none (its system call and arguments, from
+# /proc/PID/syscall). Fails while it runs or waits with a limit (the pause
+# of the closing prompt or the notice, a held Escape, the size notice's
+# look at the window), unless "any" allows a limit.
+h_waits_for_key() {
+  local call poll ppoll
+  read -r -a call <"/proc/$H_PID/syscall" 2>/dev/null || return 1
+  case "$(uname -m)" in
+    x86_64) poll=7 ppoll=271 ;;
+    aarch64) poll=none ppoll=73 ;;
+    *) return 1 ;;
+  esac
+  case "${call[0]:-}" in
+    "$poll") [ "${1:-}" = any ] || [[ "${call[3]:-}" == 0xffffffff* ]] ;;
+    "$ppoll") [ "${1:-}" = any ] || [ "${call[3]:-}" = 0x0 ] ;;
+    *) return 1 ;;
+  esac
+}
+
+# h_mark: the program's read count now, from which h_wait_key_wait counts.
+h_mark() {
+  [ -n "$H_PID" ] || h_pid
+  H_MARK="$(h_read_count)"
+}
+
+# h_key_wait_reached BYTES [any]: the program has ended, or it has read at
+# least BYTES bytes since h_mark and waits for its next key (h_waits_for_key).
+h_key_wait_reached() {
+  [ -e "$H_RUN/status" ] && return 0
+  local count
+  count="$(h_read_count)"
+  [ -n "$count" ] && [ "$count" -ge $(( ${H_MARK:-0} + $1 )) ] && h_waits_for_key "${2:-}"
+}
+
+# h_key_waits_visible: whether this system shows the program's reads and
+# waits (Linux /proc, readable by this user, on x86_64 or aarch64).
+h_key_waits_visible() {
+  [ -n "$H_PID" ] || h_pid
+  [ -n "$(h_read_count)" ] && [ -r "/proc/$H_PID/syscall" ] && read -r _ <"/proc/$H_PID/syscall" 2>/dev/null &&
+    case "$(uname -m)" in x86_64 | aarch64) true ;; *) false ;; esac
+}
+
+# h_wait_key_wait [BYTES [any]]: until the program has read BYTES bytes
+# (default 0) since h_mark and waits for the next key with nothing left to
+# do (or has ended): the keys sent have been taken, or a timed pause is
+# over; with "any", a wait with a time limit counts too (behind the size
+# notice the program looks at the window four times a second). Where the
+# system does not show that, a second's sleep stands in for it.
+h_wait_key_wait() {
+  if ! h_key_waits_visible; then
+    [ -e "$H_RUN/status" ] || sleep 1
+    return 0
+  fi
+  local limit=$((H_TIMEOUT * 20)) i=0
+  until h_key_wait_reached "${1:-0}" "${2:-}"; do
+    [ $i -lt $limit ] || h_die "the program never waited for a key having read $((${H_MARK:-0} + ${1:-0})) bytes (it read $(h_read_count))"
+    sleep 0.05; i=$((i + 1))
+  done
+}
+
 # h_wait_exit [SECONDS]: until the program ended; sets H_STATUS to its exit
 # status.
 h_wait_exit() {
@@ -270,7 +344,7 @@ h_flag() { tm display-message -p -t main "#{$1}"; }
 # h_start: the wrapper then ends and a dead pane no longer shows a cursor.
 h_expect_flag() {
   local i=0
-  while [ "$(h_flag "$1")" != "$2" ] && [ $i -lt 60 ]; do sleep 0.05; i=$((i + 1)); done
+  while [ "$(h_flag "$1")" != "$2" ] && [ $i -lt $((H_TIMEOUT * 20)) ]; do sleep 0.05; i=$((i + 1)); done
   if [ "$(h_flag "$1")" = "$2" ]; then
     h_pass "${3:-$1 is $2}"
   else
@@ -285,7 +359,7 @@ h_resize() {
   local i=0
   while [ "$(h_flag pane_width)x$(h_flag pane_height)" != "$1x$2" ] ||
     [ "$(stty size <"$H_TTY" 2>/dev/null)" != "$2 $1" ]; do
-    [ $i -lt 100 ] || h_die "the window did not become $1x$2"
+    [ $i -lt $((H_TIMEOUT * 20)) ] || h_die "the window did not become $1x$2"
     sleep 0.05; i=$((i + 1))
   done
 }

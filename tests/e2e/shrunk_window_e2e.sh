@@ -35,8 +35,9 @@ expect_notice 79 25
 h_resize 64 20
 expect_notice 64 20
 # Typing goes on behind it.
+h_mark
 h_type 5
-sleep 0.3
+h_wait_key_wait 1 any
 expect_notice 64 20
 
 # Large again: the exact screen, with the prompt's text and cursor.
@@ -51,10 +52,11 @@ h_expect_flag cursor_y 10
 # notice; the regrown window shows the result.
 h_resize 70 24
 expect_notice 70 24
+h_mark
 h_keys BSpace BSpace
 h_type 90
 h_keys Enter
-sleep 0.3
+h_wait_key_wait 5 any
 expect_notice 70 24
 h_resize 80 25
 h_wait_row 11 ""

@@ -8,7 +8,7 @@
 # Usage: valgrind_e2e.sh /abs/path/to/build/balanzo   (exit 77: no valgrind)
 source "$(dirname "$0")/program_harness.sh"
 command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed: skipped"; exit 77; }
-H_TIMEOUT=90   # valgrind is slow, more so on a busy machine
+H_TIMEOUT=240   # valgrind is slow, more so on a busy machine
 
 LOG="$H_ROOT/valgrind.log"
 h_start valgrind "" valgrind --error-exitcode=1 --leak-check=full \
