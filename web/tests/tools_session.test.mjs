@@ -11,7 +11,8 @@
 // starts again with the default menu, key 6's slot empty, as the program
 // without the option shows it.
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { accessSync, chmodSync, constants, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
@@ -36,7 +37,21 @@ function withTools(program, folder) {
   return script;
 }
 
-const nativeProgram = process.env.BALANZO_NATIVE_PROGRAM;
+// Without the program or tmux there is nothing to compare with: run.sh
+// says so (in CI a failure), and the test is skipped.
+function comparisonMissing() {
+  const program = process.env.BALANZO_NATIVE_PROGRAM;
+  if (!program) return 'no program built for this machine to compare with (BALANZO_NATIVE_PROGRAM)';
+  try {
+    accessSync(program, constants.X_OK);
+    execFileSync('tmux', ['-V'], { stdio: 'ignore' });
+  } catch {
+    return `no program ${program} or no tmux to run it in`;
+  }
+  return false;
+}
+
+const missing = comparisonMissing();
 let server;
 let chromium;
 let page;
@@ -45,7 +60,7 @@ let plain;
 let tools;
 
 before(async () => {
-  if (!nativeProgram) return;
+  if (missing) return;
   server = await serveFolder(required('BALANZO_PAGE_DIR'));
   chromium = await launch();
   page = await chromium.browser.newPage();
@@ -117,7 +132,7 @@ function nativeLog() {
 }
 
 test('a tools session in the page shows what balanzo --tools shows in tmux; the log downloads as CSV',
-  { skip: !nativeProgram && 'no program built for this machine to compare with (BALANZO_NATIVE_PROGRAM)' },
+  { skip: missing },
   async () => {
     // A first visit starts the program without the option; the switch on
     // starts it again with it, as the terminal's is started.
