@@ -1,0 +1,224 @@
+// The setup tools in the page against the program in tmux: with the Tools
+// switch on, the page starts the program again with --tools, as
+// `balanzo --tools` starts beside it in tmux; on both a first start (the
+// notice, the units question), the corners of the manual page's car (1160
+// lbs on the scales, 1200 to make) typed on the main screen, key 6, the
+// targets and the car typed in the tools, the two screens compared on all
+// 25 rows and the cursor after every step, the plan's among them. The sheet
+// goes into the setups log on both sides; the page's Log button downloads
+// balanzo-setups.csv with the header and the row the program in tmux
+// wrote. Escape comes back to the main screen; the switch off, the program
+// starts again with the default menu, key 6's slot empty, as the program
+// without the option shows it.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { accessSync, chmodSync, constants, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  MENU_LAST_ROW, UNITS_QUESTION, launch, pressKey, readScreen, required, typeText, waitForRow, waitInPage,
+} from './support/browser.mjs';
+import { poll } from './support/driver.mjs';
+import { KEYS, compare as compareSides } from './support/side_by_side.mjs';
+import { serveFolder } from './support/static_server.mjs';
+import { TmuxProgram } from './support/tmux.mjs';
+
+const LOG_NAME = 'balanzo-setups.csv';
+const LOG_HEADER = 'name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
+const TOOLS_ROW = '  (6)  SETUP TOOLS                             (U)  UNITS';
+const DEFAULT_ROW = '  (6)                                          (U)  UNITS';
+
+// The program comes without arguments from the tmux support: the one with
+// the option is a script of the test's own that gives it.
+function withTools(program, folder) {
+  const script = join(folder, 'balanzo-with-tools.sh');
+  writeFileSync(script, `#!/bin/sh\nexec '${program.replace(/'/g, "'\\''")}' --tools "$@"\n`);
+  chmodSync(script, 0o755);
+  return script;
+}
+
+// Without the program or tmux there is nothing to compare with: run.sh
+// says so (in CI a failure), and the test is skipped.
+function comparisonMissing() {
+  const program = process.env.BALANZO_NATIVE_PROGRAM;
+  if (!program) return 'no program built for this machine to compare with (BALANZO_NATIVE_PROGRAM)';
+  try {
+    accessSync(program, constants.X_OK);
+    execFileSync('tmux', ['-V'], { stdio: 'ignore' });
+  } catch {
+    return `no program ${program} or no tmux to run it in`;
+  }
+  return false;
+}
+
+const missing = comparisonMissing();
+let server;
+let chromium;
+let page;
+let native;
+let plain;
+let tools;
+
+before(async () => {
+  if (missing) return;
+  server = await serveFolder(required('BALANZO_PAGE_DIR'));
+  chromium = await launch();
+  page = await chromium.browser.newPage();
+  // The switch asks before it replaces the running program: yes.
+  page.on('dialog', (dialog) => dialog.accept());
+  plain = required('BALANZO_NATIVE_PROGRAM');
+  native = new TmuxProgram(plain);
+  tools = withTools(plain, native.root);
+});
+
+after(async () => {
+  native?.close();
+  await chromium?.close();
+  await server?.stop();
+});
+
+const compare = (step) => compareSides(step, native, () => readScreen(page));
+
+async function key(name) {
+  const [tmuxName, pageName] = KEYS[name];
+  native.keys(tmuxName);
+  await pressKey(page, pageName);
+}
+
+async function type(text) {
+  native.type(text);
+  await typeText(page, text);
+}
+
+// A value at its prompt: the key, the value, Enter, both screens alike.
+async function enterValue(menuKey, value, step) {
+  await type(menuKey);
+  await type(value);
+  await key('Enter');
+  await compare(step);
+}
+
+// A first start on both sides (no balanzo.ini on either): the notice, then
+// the units question, answered with pounds; the main screen.
+async function firstStart(what) {
+  await native.waitForRow(10, UNITS_QUESTION);
+  await waitForRow(page, 10, UNITS_QUESTION);
+  await compare(`${what}: the units question`);
+  await type('i');
+  await key('Enter');
+  await native.waitForRow(22, MENU_LAST_ROW);
+  await waitForRow(page, 22, MENU_LAST_ROW);
+  return compare(`${what}: the main screen in pounds`);
+}
+
+// The Tools switch pressed: the program of the next generation started.
+async function switchTools(on) {
+  const generation = await page.evaluate(() => window.balanzoPage.generation);
+  await page.click('#tools');
+  await waitInPage(page, (g) => window.balanzoPage.generation > g && window.balanzoPage.program !== null,
+    [generation], 'the program started again by the Tools switch');
+  assert.equal(await page.$eval('#tools', (button) => button.getAttribute('aria-pressed')), String(on));
+  assert.equal(await page.evaluate(() => window.balanzoPage.tools), on);
+}
+
+// The log's rows without their dates (the minute each was written, which
+// may turn between the two sides; no name here holds a comma).
+const withoutDates = (log) => log.split('\r\n')
+  .map((row) => row.split(',').filter((field, i) => i !== 1).join(',')).join('\r\n');
+
+function nativeLog() {
+  const path = join(native.dir, LOG_NAME);
+  return existsSync(path) ? readFileSync(path, 'latin1') : null;
+}
+
+test('a tools session in the page shows what balanzo --tools shows in tmux; the log downloads as CSV',
+  { skip: missing },
+  async () => {
+    // A first visit starts the program without the option; the switch on
+    // starts it again with it, as the terminal's is started.
+    await page.goto(server.url, { waitUntil: 'load' });
+    await waitInPage(page, () => window.balanzoPage && window.balanzoPage.program !== null, [],
+      'the program started');
+    native.program = tools;
+    await native.start();
+    await switchTools(true);
+    const main = await firstStart('with the tools');
+    assert.equal(main.rows[18], TOOLS_ROW, 'key 6 of the menu is not the tools');
+
+    // The car of the manual page's example on the scales.
+    await enterValue('1', '300', 'right front 300');
+    await enterValue('2', '280', 'right rear 280');
+    await enterValue('3', '310', 'left rear 310');
+    await enterValue('4', '270', 'left front 270');
+    const sheet = await readScreen(page);
+
+    // The tools: no plan until the car is typed; then the targets and the
+    // car, and the plan on both sides alike.
+    await type('6');
+    await native.waitForRow(13, '  NO PLAN: The wheelbase must be more than 0');
+    await compare('the tools without a car');
+    await enterValue('5', '100', 'the wheelbase');
+    await enterValue('6', '60', 'the track width');
+    await enterValue('1', '1200', 'the minimum total');
+    await enterValue('2', '50', 'the front target');
+    await enterValue('3', '50', 'the right target');
+    await enterValue('4', '50', 'the cross target');
+    await enterValue('7', '10', 'the weight per turn');
+    const plan = await compare("the plan's screen");
+    assert.equal(plan.rows[4], '  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0',
+      'the plan is not of the typed corners');
+    assert.equal(plan.rows[12], '  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre',
+      'the plan places no ballast');
+    assert.equal(plan.rows[15], '              1.50 turns of the jack bolt that move weight onto LF+RR',
+      'the plan gives no turns');
+
+    // The sheet into the setups log, with a note that needs quoting.
+    await type('l');
+    await native.waitForRow(17, '  NAME OF THIS SETUP?');
+    await compare('the name asked');
+    await type('Heat 1');
+    await key('Enter');
+    await native.waitForRow(17, '  NOTE?');
+    await compare('the note asked');
+    await type('soft rear, "2" turns');
+    await key('Enter');
+    await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 1`);
+    await compare('the sheet logged');
+
+    // The Log button: the stored log downloaded, as the program in tmux
+    // wrote its own.
+    const written = await poll(nativeLog, `the program in tmux to write ${LOG_NAME}`);
+    await waitInPage(page, (name) => window.balanzoPage.program.balanzoStoredFile(name).then((bytes) => bytes !== null),
+      [LOG_NAME], `the page to store ${LOG_NAME}`);
+    const file = join(chromium.downloads, LOG_NAME);
+    rmSync(file, { force: true });
+    await page.click('#export-log');
+    // Chromium writes the file under another name and renames it when done.
+    await poll(() => existsSync(file), `the Log button to download ${LOG_NAME}`);
+    const downloaded = readFileSync(file, 'latin1');
+    assert.ok(downloaded.startsWith(LOG_HEADER), `the log's header:\n${downloaded}`);
+    const rows = downloaded.slice(LOG_HEADER.length).split('\r\n');
+    assert.equal(rows.length, 2, `not one row after the header:\n${downloaded}`);
+    assert.equal(rows[1], '', 'the row does not end the line with CR LF');
+    assert.match(rows[0],
+      /^Heat 1,\d{4}-\d{2}-\d{2} \d{2}:\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\.1,50,52\.6$/,
+      'the logged row');
+    assert.equal(withoutDates(downloaded), withoutDates(written), 'the page logged otherwise than the program in tmux');
+    assert.ok((await page.$eval('#status', (line) => line.textContent)).includes(`${LOG_NAME} exported`));
+
+    // Escape: the main screen as it was, the keys going to the program
+    // again after the button.
+    await key('Escape');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    const back = await compare('back on the main screen');
+    assert.deepEqual(back.rows, sheet.rows, 'the main screen is not as the tools found it');
+
+    // The switch off: the program starts again without the option (nothing
+    // was saved with S, so as at a first start), key 6's slot empty as in
+    // the program started without it.
+    native.program = plain;
+    await native.start();
+    await switchTools(false);
+    const plainMain = await firstStart('without the tools');
+    assert.equal(plainMain.rows[18], DEFAULT_ROW, 'the default menu shows something at key 6');
+  });
