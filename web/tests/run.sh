@@ -93,7 +93,7 @@ for file in "$here"/*.test.mjs; do
   name="$(basename "$file")"
   case "$engine:$name" in
     *:engine_*) beside+=("$file") ;;
-    chromium:session.test.mjs) beside+=("$file") ;;
+    chromium:session.test.mjs | chromium:tools_session.test.mjs) beside+=("$file") ;;
     chromium:*) alone+=("$file") ;;
   esac
 done
