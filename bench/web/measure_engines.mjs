@@ -29,7 +29,10 @@
 // deletes its offline copy (and for the notice its stored data). Figures
 // are printed, not judged: the budgets stand in the README.
 //
-//   taskset -c 2-14 node bench/web/measure_engines.mjs PAGE_DIR NODE_MODULES [RUNS [ENGINES [KEYS]]]
+//   cmake --preset web && cmake --build --preset web
+//   taskset -c 2-14 node bench/web/measure_engines.mjs build-web/page build-web/web/npm/node_modules
+// or in general
+//   node bench/web/measure_engines.mjs PAGE_DIR NODE_MODULES [RUNS [ENGINES [KEYS]]]
 // PAGE_DIR      the page folder (build-web/page, after the web preset's build)
 // NODE_MODULES  the folder holding puppeteer-core (build-web/web/npm/node_modules)
 // RUNS          start-ups for each median (10)
@@ -307,6 +310,20 @@ async function echoTimes(page) {
   return page.evaluate(() => window.balanzoEcho.times);
 }
 
+// In the page: the smallest step of performance.now() seen in 50 ms (an
+// engine may coarsen its clock, which then rounds each echo).
+function clockStep() {
+  let step = Infinity;
+  let last = performance.now();
+  const until = last + 50;
+  while (last < until) {
+    const now = performance.now();
+    if (now > last) step = Math.min(step, now - last);
+    last = now;
+  }
+  return step;
+}
+
 // Imports the sheet through the page's Import (its file input given the
 // file, the question before it answered yes) and waits for the main screen.
 async function importSheet(page) {
@@ -331,7 +348,14 @@ async function measureEngine(engine, servers) {
     column.version = 'not installed';
     return column;
   }
-  const browser = await openBrowser(engine);
+  let browser;
+  try {
+    browser = await openBrowser(engine);
+  } catch (error) {
+    column.version = 'did not start';
+    column.failed = shortly(error);
+    return column;
+  }
   column.version = browser.version;
   const note = (row, text) => { column.cells[row] = text; };
   try {
@@ -364,6 +388,8 @@ async function measureEngine(engine, servers) {
     const widget = await echoTimes(page);
     note('echo', `${median(program).toFixed(1)} / ${mean(program).toFixed(1)}`);
     note('widget', `${median(widget).toFixed(1)} / ${mean(widget).toFixed(1)}`);
+    const step = await page.evaluate(clockStep);
+    column.details.push(`the page's clock (performance.now) steps by ${step.toFixed(3)} ms`);
     note('ratio', `${(median(program) / median(widget)).toFixed(2)} / ${(mean(program) / mean(widget)).toFixed(2)}`);
     column.details.push(`echo, ${keys} keys: program median ${ms(median(program))}, mean ${ms(mean(program))}, `
       + `p90 ${ms(quantile(program, 0.9))}; widget alone median ${ms(median(widget))}, mean ${ms(mean(widget))}, `
