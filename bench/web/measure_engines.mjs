@@ -26,8 +26,11 @@
 // loopback relay that drops the browser's revalidation, so that every file
 // crosses whole in every engine (WebDriver cannot clear an HTTP cache);
 // before each run the page itself unregisters its service worker and
-// deletes its offline copy (and for the notice its stored data). Figures
-// are printed, not judged: the budgets stand in the README.
+// deletes its offline copy (and for the notice its stored data). Firefox
+// and WebKit coarsen the page's clock to whole milliseconds (the step each
+// engine's clock takes is printed), so their echo times come in whole
+// milliseconds and a median ratio of 1.00 there means "within a step".
+// Figures are printed, not judged: the budgets stand in the README.
 //
 //   cmake --preset web && cmake --build --preset web
 //   taskset -c 2-14 node bench/web/measure_engines.mjs build-web/page build-web/web/npm/node_modules
