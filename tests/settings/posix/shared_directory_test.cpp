@@ -461,6 +461,20 @@ TEST_F(SharedDirectoryTest, NewFileIsReadableByNobodyElseBeforeItHasTheOldMode) 
 
 // --- Two saves at the same moment -------------------------------------------------
 
+// A fresh English sheet saved over the metric file with `ops`, which let
+// another save (of the example sheet) run in its midst: the save succeeds,
+// the other ran, and the English sheet, which came last, stands alone.
+template <class Ops>
+void expectLastSaveStands(Ops& ops) {
+  writeFile("balanzo.ini", metricFile);
+  WeightSheet english;
+  english.units = -1;
+  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
+  EXPECT_TRUE(ops.othersSaved_);
+  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // A save whose opening of its new file's lock comes late: another save runs
 // meanwhile, finds the new file unlocked and removes it as a leftover.
 class SlowedOps : public PosixFileOps {
@@ -476,15 +490,8 @@ class SlowedOps : public PosixFileOps {
 };
 
 TEST_F(SharedDirectoryTest, SaveRacingAnotherNeverFailsAndLeavesOneSheet) {
-  writeFile("balanzo.ini", metricFile);
   SlowedOps ops;
-  WeightSheet english;
-  english.units = -1;
-  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
-  EXPECT_TRUE(ops.othersSaved_);
-  // The slowed save ends last, so its sheet stands.
-  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+  expectLastSaveStands(ops);
 }
 
 // A save with no descriptor left for a second handle on its new file (the
@@ -506,13 +513,7 @@ TEST_F(SharedDirectoryTest, SaveWithoutADescriptorToSpareStillLocksItsNewFile) {
     }
     bool othersSaved_ = false;
   } ops;
-  writeFile("balanzo.ini", metricFile);
-  WeightSheet english;
-  english.units = -1;
-  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
-  EXPECT_TRUE(ops.othersSaved_);
-  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+  expectLastSaveStands(ops);
 }
 
 // A save rewriting the file in place that pauses between writing its text
