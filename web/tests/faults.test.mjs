@@ -13,8 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText, waitForEnd, waitForRow, waitForScreen,
-  waitForText,
+  MENU_LAST_ROW, NOTICE, launch, required, sleep, typeText, waitForEnd, waitForRow, waitForScreen,
 } from './support/browser.mjs';
 import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 import { serveFolder } from './support/static_server.mjs';
