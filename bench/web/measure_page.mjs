@@ -37,10 +37,9 @@ process.env.BALANZO_NODE_MODULES = nodeModules;
 const runs = Number(runsText || 7);
 const figures = (figuresText || 'size,load,echo,start').split(',');
 const support = new URL('../../web/tests/support/', import.meta.url);
-const { launch, sleep, MENU_LAST_ROW } = await import(new URL('browser.mjs', support));
+const { launch, sleep, MENU_LAST_ROW, NOTICE } = await import(new URL('browser.mjs', support));
 const { serveFolder } = await import(new URL('static_server.mjs', support));
 const { serveCompressed } = await import(new URL('compressing_server.mjs', import.meta.url));
-const NOTICE = '                   Initialization file does not exist';
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
@@ -83,6 +82,35 @@ async function measureSize(server) {
   }
 }
 
+// A sheet stored through Import, for the figures that start from one.
+async function storeSheet(page) {
+  await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
+  const sheet = mkdtempSync(join(tmpdir(), 'balanzo-bench-'));
+  writeFileSync(join(sheet, 'balanzo.ini'), '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
+  await chooser.accept([join(sheet, 'balanzo.ini')]);
+  await mainScreenShown(page);
+  rmSync(sheet, { recursive: true, force: true });
+}
+
+// From the next document on, the time of the paint that shows `text` on
+// row `index` (from 0) in window.balanzoShownAt.
+function watchForRow(page, index, text) {
+  return page.evaluateOnNewDocument(([row, wanted]) => {
+    const watch = setInterval(() => {
+      const state = window.balanzoPage;
+      if (!state) return;
+      clearInterval(watch);
+      const done = state.terminal.onRender(() => {
+        if (window.balanzoScreen().rows[row] === wanted) {
+          window.balanzoShownAt = performance.now();
+          done.dispose();
+        }
+      });
+    }, 1);
+  }, [index, text]);
+}
+
 // Cold loads: a stored sheet, then each run with the HTTP cache and the
 // service worker's files cleared.
 async function measureLoad(server) {
@@ -92,35 +120,17 @@ async function measureLoad(server) {
     const page = await chromium.browser.newPage();
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(server.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
-    const sheet = mkdtempSync(join(tmpdir(), 'balanzo-bench-'));
-    writeFileSync(join(sheet, 'balanzo.ini'), '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n');
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
-    await chooser.accept([join(sheet, 'balanzo.ini')]);
-    await mainScreenShown(page);
-    rmSync(sheet, { recursive: true, force: true });
+    await storeSheet(page);
+    await watchForRow(page, 21, MENU_LAST_ROW);
     const session = await page.createCDPSession();
     const origin = new URL(server.url).origin;
     for (let run = 0; run < runs; ++run) {
       await session.send('Storage.clearDataForOrigin', { origin, storageTypes: 'cache_storage,service_workers' });
       await session.send('Network.clearBrowserCache');
       await page.goto('about:blank');
-      await page.evaluateOnNewDocument((row) => {
-        const watch = setInterval(() => {
-          const state = window.balanzoPage;
-          if (!state) return;
-          clearInterval(watch);
-          const done = state.terminal.onRender(() => {
-            if (window.balanzoScreen().rows[21] === row) {
-              window.balanzoMainScreenAt = performance.now();
-              done.dispose();
-            }
-          });
-        }, 1);
-      }, MENU_LAST_ROW);
       await page.goto(server.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.balanzoMainScreenAt !== undefined, { timeout: 20000 });
-      times.push(await page.evaluate(() => window.balanzoMainScreenAt));
+      await page.waitForFunction(() => window.balanzoShownAt !== undefined, { timeout: 20000 });
+      times.push(await page.evaluate(() => window.balanzoShownAt));
     }
   } finally {
     await chromium.close();
@@ -137,17 +147,6 @@ const PROFILES = [
 ];
 const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-output'];
 
-// A sheet stored through Import, for the profiles that start from one.
-async function storeSheet(page) {
-  await page.waitForFunction(() => window.balanzoPage && window.balanzoPage.program, { timeout: 20000 });
-  const sheet = mkdtempSync(join(tmpdir(), 'balanzo-bench-'));
-  writeFileSync(join(sheet, 'balanzo.ini'), '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n');
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
-  await chooser.accept([join(sheet, 'balanzo.ini')]);
-  await mainScreenShown(page);
-  rmSync(sheet, { recursive: true, force: true });
-}
-
 async function measureProfile(server, profile) {
   const chromium = await launch();
   const runsOf = [];
@@ -156,20 +155,8 @@ async function measureProfile(server, profile) {
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(server.url, { waitUntil: 'load' });
     if (profile.stored) await storeSheet(page);
-    const row = profile.stored ? [21, MENU_LAST_ROW] : [9, NOTICE];
-    await page.evaluateOnNewDocument(([index, text]) => {
-      const watch = setInterval(() => {
-        const state = window.balanzoPage;
-        if (!state) return;
-        clearInterval(watch);
-        const done = state.terminal.onRender(() => {
-          if (window.balanzoScreen().rows[index] === text) {
-            window.balanzoShownAt = performance.now();
-            done.dispose();
-          }
-        });
-      }, 1);
-    }, row);
+    if (profile.stored) await watchForRow(page, 21, MENU_LAST_ROW);
+    else await watchForRow(page, 9, NOTICE);
     const session = await page.createCDPSession();
     const origin = new URL(server.url).origin;
     const cleared = profile.stored ? 'cache_storage,service_workers' : 'all';

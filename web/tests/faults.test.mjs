@@ -13,9 +13,9 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, sleep, typeText, waitForEnd, waitForRow, waitForScreen,
-  waitForText,
+  MENU_LAST_ROW, NOTICE, launch, required, sleep, typeText, waitForEnd, waitForRow, waitForScreen,
 } from './support/browser.mjs';
+import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
 const PROMPT = '  RIGHT FRONT WEIGHT? ';
@@ -47,33 +47,6 @@ async function newPage(chromium, prepare) {
   page.on('dialog', (dialog) => dialog.accept());
   if (prepare) await page.evaluateOnNewDocument(prepare);
   return page;
-}
-
-// A first start in metric units, to the main screen.
-async function firstStart(page, url = server.url) {
-  await page.goto(url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, 15000);
-  await typeText(page, 'm');
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 22, MENU_LAST_ROW);
-}
-
-async function setRightFront(page, value) {
-  await page.bringToFront();
-  await typeText(page, '1');
-  await typeText(page, value);
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 11, '');
-}
-
-// S, and the save done: the help page answers H only after it.
-async function saveAndWait(page) {
-  await page.bringToFront();
-  await typeText(page, 's');
-  await typeText(page, 'h');
-  await waitForText(page, 'Press any key');
-  await typeText(page, 'x');
-  await waitForRow(page, 22, MENU_LAST_ROW);
 }
 
 const statusOf = (page) => page.$eval('#status', (line) => line.textContent);
@@ -158,7 +131,7 @@ test('a long paste at a prompt rings one bell at a time, and a bell after it rin
       createGain() { const gain = new FakeNode(); gain.gain = { value: 0 }; return gain; }
     };
   });
-  await firstStart(page);
+  await firstStart(page, server.url);
   await typeText(page, '1');
   await waitForRow(page, 11, PROMPT);
   // 10,000 characters at once, then Enter, which the program answers
@@ -227,7 +200,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
   const chromium = await newBrowser();
   const first = await newPage(chromium);
   const second = await newPage(chromium);
-  await firstStart(first);
+  await firstStart(first, server.url);
   await setRightFront(first, '11');
   await saveAndWait(first);
   await second.goto(server.url, { waitUntil: 'load' });
@@ -281,7 +254,7 @@ test('the first save asks for persistent storage and the page says what the brow
   const asked = (page) => page.evaluate(() => window.balanzoPersistAsked || 0);
 
   const granted = await withAnswer(true);
-  await firstStart(granted);
+  await firstStart(granted, server.url);
   assert.equal(await asked(granted), 0, 'asked before anything was saved');
   await saveAndWait(granted);
   await waitForStatus(granted, 'persistent storage granted');
@@ -300,7 +273,7 @@ test('the first save asks for persistent storage and the page says what the brow
 test("the screen reader's copy follows each paint of a whole new screen, never mixed", async () => {
   const chromium = await newBrowser();
   const page = await newPage(chromium);
-  await firstStart(page);
+  await firstStart(page, server.url);
   // Every state the copy passes through, and when the widget painted what.
   await page.evaluate(() => {
     const tree = document.querySelector('.xterm-accessibility-tree');
@@ -357,7 +330,7 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
 test("the key bar's names hold their labels, the controls sit in a landmark, axe finds nothing", async () => {
   const chromium = await newBrowser();
   const page = await newPage(chromium);
-  await firstStart(page);
+  await firstStart(page, server.url);
   for (const button of await page.$$('#controls button')) {
     const { visible, id } = await button.evaluate((element) => ({
       visible: element.textContent.trim(), id: element.dataset.key || element.id,

@@ -5,29 +5,20 @@
 // breaks off and a key ends the program, and the page offers to start it
 // again.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import {
-  CLOSING, MENU_LAST_ROW, NOTICE, launch, programEnded, readScreen, repeatUntil, required, typeText, waitForEnd,
-  waitForRow, waitInPage,
+  CLOSING, MENU_LAST_ROW, NOTICE, programEnded, readScreen, repeatUntil, typeText, waitForEnd, waitForRow,
+  waitInPage,
 } from './support/browser.mjs';
-import { serveFolder } from './support/static_server.mjs';
+import { servedPage } from './support/page_fixture.mjs';
 
-let server;
-let chromium;
 // A slow network: the program comes once the test lets it.
 let letProgramCome;
 const programHeld = new Promise((resolve) => { letProgramCome = resolve; });
 
-before(async () => {
-  server = await serveFolder(required('BALANZO_PAGE_DIR'), { '/balanzo.wasm': programHeld });
-  chromium = await launch();
-});
-
-after(async () => {
-  letProgramCome();
-  await chromium?.close();
-  await server?.stop();
-});
+// Let go first, so that no request is left held when the server stops.
+after(() => letProgramCome());
+const fixture = servedPage({ delays: { '/balanzo.wasm': programHeld } });
 
 const box = (page, selector) => page.$eval(selector, (element) => {
   const r = element.getBoundingClientRect();
@@ -35,12 +26,12 @@ const box = (page, selector) => page.$eval(selector, (element) => {
 });
 
 test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C work by tap', async () => {
-  const page = await chromium.browser.newPage();
+  const page = await fixture.chromium.browser.newPage();
   await page.emulate({
     userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
     viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
   });
-  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  await page.goto(fixture.server.url, { waitUntil: 'domcontentloaded' });
   // Keys typed while the program is still on its way wait for it, as a
   // terminal keeps them: "m" ends the notice's pause at once and answers
   // the units question.

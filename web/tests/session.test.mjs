@@ -6,53 +6,49 @@
 // a page, S (the two settings files alike, byte for byte), Escape; then a
 // second start from the saved file and Ctrl-C at a prompt.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, launch, pressKey, programEnded, readScreen, repeatUntil, required,
-  typeText, waitForEnd, waitForRow, waitInPage,
+  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, pressKey, programEnded, readScreen, repeatUntil, required, typeText,
+  waitForEnd, waitForRow, waitInPage,
 } from './support/browser.mjs';
 import { poll } from './support/driver.mjs';
+import { servedPage } from './support/page_fixture.mjs';
 import { KEYS, compare as compareSides, expectSameScreens } from './support/side_by_side.mjs';
-import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
-let server;
-let chromium;
 let page;
 let native;
 
-before(async () => {
-  server = await serveFolder(required('BALANZO_PAGE_DIR'));
-  chromium = await launch();
-  page = await chromium.browser.newPage();
-  // When each part of the program's output reached the widget, kept from
-  // the first byte: the notice's pause is timed by the page's own clock,
-  // not by how soon a busy machine lets the test look.
-  await page.evaluateOnNewDocument(() => {
-    let value;
-    Object.defineProperty(window, 'balanzoPage', {
-      configurable: true,
-      get() { return value; },
-      set(page) {
-        value = page;
-        const terminal = page.terminal;
-        const write = terminal.write.bind(terminal);
-        const decoder = new TextDecoder('latin1');
-        window.balanzoWrites = [];
-        terminal.write = (data, ...rest) => {
-          window.balanzoWrites.push({ at: performance.now(), text: typeof data === 'string' ? data : decoder.decode(data) });
-          return write(data, ...rest);
-        };
-      },
+const fixture = servedPage({
+  async prepare({ chromium }) {
+    page = await chromium.browser.newPage();
+    // When each part of the program's output reached the widget, kept from
+    // the first byte: the notice's pause is timed by the page's own clock,
+    // not by how soon a busy machine lets the test look.
+    await page.evaluateOnNewDocument(() => {
+      let value;
+      Object.defineProperty(window, 'balanzoPage', {
+        configurable: true,
+        get() { return value; },
+        set(page) {
+          value = page;
+          const terminal = page.terminal;
+          const write = terminal.write.bind(terminal);
+          const decoder = new TextDecoder('latin1');
+          window.balanzoWrites = [];
+          terminal.write = (data, ...rest) => {
+            window.balanzoWrites.push({ at: performance.now(), text: typeof data === 'string' ? data : decoder.decode(data) });
+            return write(data, ...rest);
+          };
+        },
+      });
     });
-  });
-  native = new TmuxProgram(required('BALANZO_NATIVE_PROGRAM'));
+    native = new TmuxProgram(required('BALANZO_NATIVE_PROGRAM'));
+  },
 });
 
 after(async () => {
   native?.close();
-  await chromium?.close();
-  await server?.stop();
 });
 
 const compare = (step) => compareSides(step, native, () => readScreen(page));
@@ -83,7 +79,7 @@ test('a session in the page shows what the terminal shows, step by step', async 
   await native.waitForRow(10, NOTICE);
   const notice = await native.settledScreen();
   assert.equal(notice.rows[9], NOTICE.trimEnd(), 'the notice passed in the terminal before it was read');
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(fixture.server.url, { waitUntil: 'load' });
   await expectSameScreens('the notice of the missing settings file', () => notice, () => readScreen(page));
   await native.waitForRow(10, UNITS_QUESTION);
   await waitForRow(page, 10, UNITS_QUESTION);

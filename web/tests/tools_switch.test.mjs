@@ -4,22 +4,11 @@
 // again, remembered too. Whatever the program then makes of the option is
 // its own affair: the page is watched where it starts the program.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launch, required } from './support/browser.mjs';
-import { serveFolder } from './support/static_server.mjs';
+import { test } from 'node:test';
+import { waitInPage } from './support/browser.mjs';
+import { servedPage } from './support/page_fixture.mjs';
 
-let server;
-let chromium;
-
-before(async () => {
-  server = await serveFolder(required('BALANZO_PAGE_DIR'));
-  chromium = await launch();
-});
-
-after(async () => {
-  await chromium?.close();
-  await server?.stop();
-});
+const fixture = servedPage();
 
 // The arguments of every start of the program in this document, taken
 // from the options the page gives the program's module.
@@ -39,14 +28,14 @@ function watchStarts() {
 }
 
 async function startsOf(page, count) {
-  await page.waitForFunction((n) => window.balanzoStarts.length >= n, { timeout: 15000 }, count);
+  await waitInPage(page, (n) => window.balanzoStarts.length >= n, [count], `${count} starts of the program`);
   return page.evaluate(() => window.balanzoStarts);
 }
 
 const pressed = (page) => page.$eval('#tools', (button) => button.getAttribute('aria-pressed'));
 
 test('the Tools switch starts the program again with --tools, remembered across visits', async () => {
-  const page = await chromium.browser.newPage();
+  const page = await fixture.chromium.browser.newPage();
   let confirmations = 0;
   page.on('dialog', (dialog) => {
     confirmations += 1;
@@ -54,10 +43,10 @@ test('the Tools switch starts the program again with --tools, remembered across 
   });
   await page.evaluateOnNewDocument(watchStarts);
 
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(fixture.server.url, { waitUntil: 'load' });
   assert.deepEqual(await startsOf(page, 1), [[]], 'a first visit started the program with arguments');
   assert.equal(await pressed(page), 'false');
-  await page.waitForFunction(() => window.balanzoPage.program !== null, { timeout: 15000 });
+  await waitInPage(page, () => window.balanzoPage.program !== null, [], 'the program to come');
 
   await page.click('#tools');
   assert.deepEqual(await startsOf(page, 2), [[], ['--tools']]);
@@ -67,7 +56,7 @@ test('the Tools switch starts the program again with --tools, remembered across 
   await page.reload({ waitUntil: 'load' });
   assert.deepEqual(await startsOf(page, 1), [['--tools']], 'the switch was not remembered');
   assert.equal(await pressed(page), 'true');
-  await page.waitForFunction(() => window.balanzoPage.program !== null, { timeout: 15000 });
+  await waitInPage(page, () => window.balanzoPage.program !== null, [], 'the program to come');
 
   await page.click('#tools');
   assert.deepEqual(await startsOf(page, 2), [['--tools'], []]);

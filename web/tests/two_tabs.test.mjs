@@ -3,55 +3,17 @@
 // tab's sheet, never a mix of the two or no file at all; a new tab starts on
 // the sheet saved last.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForRow, waitForText, waitInPage,
-} from './support/browser.mjs';
-import { serveFolder } from './support/static_server.mjs';
+import { test } from 'node:test';
+import { MENU_LAST_ROW, readScreen, waitForRow, waitInPage } from './support/browser.mjs';
+import { servedPage } from './support/page_fixture.mjs';
+import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 
-let server;
-let chromium;
-
-before(async () => {
-  server = await serveFolder(required('BALANZO_PAGE_DIR'));
-  chromium = await launch();
-});
-
-after(async () => {
-  await chromium?.close();
-  await server?.stop();
-});
-
-async function firstStart(page) {
-  await page.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE);
-  await typeText(page, 'm');
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 22, MENU_LAST_ROW);
-}
-
-async function setRightFront(page, value) {
-  await page.bringToFront();
-  await typeText(page, '1');
-  await typeText(page, value);
-  await page.keyboard.press('Enter');
-  await waitForRow(page, 11, '');
-}
-
-// S, and the help page that answers the next key once the save is done.
-async function saveAndWait(page) {
-  await page.bringToFront();
-  await typeText(page, 's');
-  await typeText(page, 'h');
-  await waitForText(page, 'Press any key');
-  await typeText(page, 'x');
-  await waitForRow(page, 22, MENU_LAST_ROW);
-}
+const fixture = servedPage();
 
 // What a new tab finds stored.
 async function storedInNewTab() {
-  const page = await chromium.browser.newPage();
-  await page.goto(server.url, { waitUntil: 'load' });
+  const page = await fixture.chromium.browser.newPage();
+  await page.goto(fixture.server.url, { waitUntil: 'load' });
   await waitInPage(page, () => Boolean(window.balanzoPage && window.balanzoPage.program), [], 'the program to come');
   await waitForRow(page, 22, MENU_LAST_ROW);
   const bytes = await page.evaluate(() => Array.from(window.balanzoPage.program.balanzoExportSettings() || []));
@@ -62,10 +24,10 @@ async function storedInNewTab() {
 
 test('two tabs saving leave one whole sheet, the last saved', async () => {
   // Both tabs start before anything is stored.
-  const first = await chromium.browser.newPage();
-  const second = await chromium.browser.newPage();
-  await firstStart(first);
-  await firstStart(second);
+  const first = await fixture.chromium.browser.newPage();
+  const second = await fixture.chromium.browser.newPage();
+  await firstStart(first, fixture.server.url);
+  await firstStart(second, fixture.server.url);
   await setRightFront(first, '111');
   await setRightFront(second, '222');
   const sheetOf = (value) => `1,${value},0,0,0,${value},`;

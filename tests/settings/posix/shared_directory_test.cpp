@@ -59,6 +59,29 @@ class NoNewFileOps : public PosixFileOps {
   int createExclusive(const std::string&, NewFileAccess, FileHandle&) override { return EACCES; }
 };
 
+// A save of `sheet` with `ops` in a process of its own, as another running
+// copy of the program makes it: `fd`, this process's file, is closed there so
+// that the two share no lock, and so is `alsoClosed` (-1: nothing else). The
+// process ends with status 0 once its save has succeeded.
+pid_t saveInAnotherProcess(FileHandle fd, const WeightSheet& sheet, FileOps& ops, int alsoClosed = -1) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(static_cast<int>(fd));
+    if (alsoClosed >= 0) ::close(alsoClosed);
+    const std::string failure = failureOf([&] { saveSettings(sheet, ops); });
+    ::_exit(failure == noFailure ? 0 : 1);
+  }
+  return pid;
+}
+
+// That the other process's save was started, has ended and succeeded.
+void expectOtherSaveSucceeded(pid_t other) {
+  ASSERT_GT(other, 0);
+  int status = 0;
+  waitFor(other, status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+}
+
 bool isSymlink(const char* path) {
   struct stat entry {};
   return ::lstat(path, &entry) == 0 && S_ISLNK(entry.st_mode);
@@ -438,6 +461,20 @@ TEST_F(SharedDirectoryTest, NewFileIsReadableByNobodyElseBeforeItHasTheOldMode) 
 
 // --- Two saves at the same moment -------------------------------------------------
 
+// A fresh English sheet saved over the metric file with `ops`, which let
+// another save (of the example sheet) run in its midst: the save succeeds,
+// the other ran, and the English sheet, which came last, stands alone.
+template <class Ops>
+void expectLastSaveStands(Ops& ops) {
+  writeFile("balanzo.ini", metricFile);
+  WeightSheet english;
+  english.units = -1;
+  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
+  EXPECT_TRUE(ops.othersSaved_);
+  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+}
+
 // A save whose opening of its new file's lock comes late: another save runs
 // meanwhile, finds the new file unlocked and removes it as a leftover.
 class SlowedOps : public PosixFileOps {
@@ -453,15 +490,8 @@ class SlowedOps : public PosixFileOps {
 };
 
 TEST_F(SharedDirectoryTest, SaveRacingAnotherNeverFailsAndLeavesOneSheet) {
-  writeFile("balanzo.ini", metricFile);
   SlowedOps ops;
-  WeightSheet english;
-  english.units = -1;
-  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
-  EXPECT_TRUE(ops.othersSaved_);
-  // The slowed save ends last, so its sheet stands.
-  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+  expectLastSaveStands(ops);
 }
 
 // A save with no descriptor left for a second handle on its new file (the
@@ -483,13 +513,7 @@ TEST_F(SharedDirectoryTest, SaveWithoutADescriptorToSpareStillLocksItsNewFile) {
     }
     bool othersSaved_ = false;
   } ops;
-  writeFile("balanzo.ini", metricFile);
-  WeightSheet english;
-  english.units = -1;
-  EXPECT_EQ(failureOf([&] { saveSettings(english, ops); }), noFailure);
-  EXPECT_TRUE(ops.othersSaved_);
-  EXPECT_EQ(contentOf("balanzo.ini"), "-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n");
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+  expectLastSaveStands(ops);
 }
 
 // A save rewriting the file in place that pauses between writing its text
@@ -499,13 +523,8 @@ class PausedInPlaceOps : public NoNewFileOps {
  public:
   int resize(FileHandle fd, std::uint64_t length) override {
     if (other_ < 0) {
-      other_ = ::fork();
-      if (other_ == 0) {
-        ::close(static_cast<int>(fd));  // a process of its own, not sharing this one's lock
-        NoNewFileOps inPlace;
-        const std::string failure = failureOf([&] { saveSettings(metricSheet(), inPlace); });
-        ::_exit(failure == noFailure ? 0 : 1);
-      }
+      NoNewFileOps inPlace;
+      other_ = saveInAnotherProcess(fd, metricSheet(), inPlace);
       // Time for the other save to reach the file; it finds it busy (or, were
       // the saves not to take turns, rewrites it before the cut below).
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -519,10 +538,7 @@ TEST_F(SharedDirectoryTest, SavesRewritingInPlaceTakeTurns) {
   writeFile("balanzo.ini", exampleFile);
   PausedInPlaceOps ops;
   EXPECT_EQ(failureOf([&] { saveSettings(exampleSheet(), ops); }), noFailure);
-  ASSERT_GT(ops.other_, 0);
-  int status = 0;
-  waitFor(ops.other_, status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+  ASSERT_NO_FATAL_FAILURE(expectOtherSaveSucceeded(ops.other_));
   // The other save came second: its sheet, exactly.
   EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
@@ -564,14 +580,8 @@ class StalledInPlaceOps : public NoNewFileOps {
     const std::string written = contentOf("balanzo.ini");
     int waiting[2];
     if (::pipe(waiting) != 0) return;
-    other_ = ::fork();
-    if (other_ == 0) {
-      ::close(static_cast<int>(fd));  // a process of its own, not sharing this one's lock
-      ::close(waiting[0]);
-      WaitingOps ops(waiting[1]);
-      const std::string failure = failureOf([&] { saveSettings(exampleSheet(), ops); });
-      ::_exit(failure == noFailure ? 0 : 1);
-    }
+    WaitingOps ops(waiting[1]);
+    other_ = saveInAnotherProcess(fd, exampleSheet(), ops, waiting[0]);
     ::close(waiting[1]);
     otherWaited_ = receiveAll(waiting[0]) == "w";
     ::close(waiting[0]);
@@ -588,11 +598,8 @@ TEST_F(SharedDirectoryTest, SaveInPlaceWaitsForItsTurnHoweverLongTheOtherStalls)
   writeFile("balanzo.ini", exampleFile);
   StalledInPlaceOps ops;
   EXPECT_EQ(failureOf([&] { saveSettings(metricSheet(), ops); }), noFailure);
-  ASSERT_GT(ops.other_, 0);
-  int status = 0;
-  waitFor(ops.other_, status);
+  ASSERT_NO_FATAL_FAILURE(expectOtherSaveSucceeded(ops.other_));
   EXPECT_TRUE(ops.otherWaited_);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
   // Not the stalled save's cut over the other's text: the other's sheet whole.
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});

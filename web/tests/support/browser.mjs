@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 
 
-function executable(path) {
+export function executable(path) {
   try {
     accessSync(path, constants.X_OK);
     return true;
@@ -21,16 +21,22 @@ function executable(path) {
   }
 }
 
-function findChromium() {
-  const named = process.env.BALANZO_CHROMIUM;
-  if (named) return executable(named) ? named : null;
+// The first of `names` found as an executable in a folder of PATH; null:
+// none.
+export function onPath(...names) {
   for (const folder of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const path = join(folder, name);
       if (folder && executable(path)) return path;
     }
   }
   return null;
+}
+
+function findChromium() {
+  const named = process.env.BALANZO_CHROMIUM;
+  if (named) return executable(named) ? named : null;
+  return onPath('chromium', 'chromium-browser');
 }
 
 // Long enough for a busy two-core machine; only a hang reaches it.
@@ -45,7 +51,8 @@ export function required(name) {
   return value;
 }
 
-function puppeteer() {
+// puppeteer-core from BALANZO_NODE_MODULES.
+export function puppeteer() {
   const modules = required('BALANZO_NODE_MODULES');
   return createRequire(join(resolve(modules), 'index.js'))('puppeteer-core');
 }

@@ -27,13 +27,12 @@
 //                download is read from the page instead (download()).
 import { execFileSync, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { join } from 'node:path';
 import {
-  WAIT_LIMIT_MS, launch, pressKey, required, screenText, sleep, typeText,
+  WAIT_LIMIT_MS, executable, launch, onPath, pressKey, puppeteer, screenText, sleep, typeText,
 } from './browser.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -42,25 +41,6 @@ export { WAIT_LIMIT_MS };
 // No protocol call is cut short: one that takes this long has hung.
 const CALL_LIMIT_MS = 300000;
 const POLL_MS = 50;
-
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function onPath(...names) {
-  for (const folder of (process.env.PATH || '').split(delimiter)) {
-    for (const name of names) {
-      const path = join(folder, name);
-      if (folder && executable(path)) return path;
-    }
-  }
-  return null;
-}
 
 const MINIBROWSER_PLACES = [
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
@@ -251,11 +231,9 @@ async function puppeteerBrowser(engine, found) {
     process.env.BALANZO_CHROMIUM = found.browser;
     opened = await launch();
   } else {
-    const modules = required('BALANZO_NODE_MODULES');
-    const puppeteer = createRequire(join(modules, 'index.js'))('puppeteer-core');
     const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-firefox-'));
     const downloads = join(profile, 'Downloads');
-    const browser = await puppeteer.launch({
+    const browser = await puppeteer().launch({
       browser: 'firefox',
       executablePath: found.browser,
       headless: true,
