@@ -1,7 +1,7 @@
 // What the console needs from the outside world: keys in, the grid out, a
-// bell and a clock. The terminal backends implement it
-// (terminal/posix/posix_terminal.h, terminal/windows/windows_terminal.h), and tests use a
-// scripted one.
+// bell and a clock. The terminal backends implement it, one a platform
+// (terminal/posix/posix_terminal.h, terminal/windows/windows_terminal.h,
+// terminal/web/web_terminal.h in a browser), and tests use a scripted one.
 #pragma once
 
 #include <cstdint>

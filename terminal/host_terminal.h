@@ -1,5 +1,6 @@
 // The terminal of the platform the program runs on, on its standard input
-// and output: PosixTerminal or WindowsTerminal, whichever was built.
+// and output: PosixTerminal, WindowsTerminal or, in a browser, WebTerminal
+// on the page's widget, whichever was built (cmake/platform.cmake).
 #pragma once
 
 #include <memory>
