@@ -81,6 +81,11 @@ class PosixTerminal final : public Terminal {
   // start-up questions; every other reply is dropped.
   void take(std::vector<Decoded>& decoded, std::vector<Key>& keys);
   void takeAnswer(const Decoded& answer);
+  // Whether the cursor is to be drawn once the wait for the answers ends
+  // without any: no colour told, none drawn yet, and answers still awaited.
+  bool silenceAwaited() const;
+  // From now on the cursor is drawn into its cell, the last view at once.
+  void startDrawingCursor();
   // The key decoder's pause at `now`: the longer one while the start-up
   // answers are awaited and may be on their way.
   void choosePause(std::int64_t now);
@@ -108,9 +113,11 @@ class PosixTerminal final : public Terminal {
   SignalWatch signals_;
   ScreenOutput output_;
   TerminalGuard guard_;
-  // The cursor drawn into the cells: on urxvt while it has not told its
-  // cursor colour.
+  // The cursor drawn into the cells while the terminal has not told its
+  // cursor colour: on urxvt from the start, elsewhere once its answers have
+  // come without the colour (tmux, GNU screen) or none has come at all.
   bool drawsCursor_;
+  bool colourTold_ = false;
   DrawnCursor drawnCursor_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;    // the screen refused output
