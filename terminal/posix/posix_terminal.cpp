@@ -294,6 +294,9 @@ void PosixTerminal::show(const ScreenView& view) {
 void PosixTerminal::repaint() {
   std::string bytes;
   renderer_.repaint(bytes);
+  // The terminal's own cursor, hidden, back where the drawn one stands, as
+  // after each view shown.
+  if (drawsCursor_ && !renderer_.tooSmall()) renderer_.placeLastCursor(bytes);
   noteChanges();
   writeOut(bytes);
 }

@@ -203,7 +203,7 @@ TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
   for (const SilentCase& c : cases) {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
-    std::string before, after;
+    std::string before, after, repainted;
     {
       PosixTerminal terminal(pty.slave(), pty.slave());
       Grid grid;
@@ -220,6 +220,9 @@ TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
         terminal.waitForKeys(keys, 200);
         after += pty.output();
       }
+      raise(SIGWINCH);
+      terminal.waitForKeys(keys, 0);
+      repainted = pty.output();
     }
     const std::string end = pty.output();
     EXPECT_EQ(before.find(reversed), std::string::npos) << c.name << ": nothing drawn before the answers";
@@ -231,7 +234,12 @@ TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
           << c.name << ": the cursor cell reversed";
       EXPECT_EQ(after.find(show), std::string::npos) << c.name << ": its own cursor left hidden";
       EXPECT_EQ(after.find(kBrightCursor), std::string::npos) << c.name << ": no colour set";
-      EXPECT_NE(end.find(attribute(0x0F) + " "), std::string::npos) << c.name << ": the cell as it was at the end";
+      // The cell as it was (in the colours the repaint left set), the
+      // terminal's cursor on it.
+      EXPECT_TRUE(end.starts_with(" \x1b[11;5H")) << c.name << ": the cell as it was at the end";
+      // Drawn again after a resize, the terminal's cursor back on the cell.
+      EXPECT_NE(repainted.find(reversed), std::string::npos) << c.name << ": the cursor cell drawn again";
+      EXPECT_TRUE(repainted.ends_with("\x1b[11;5H")) << c.name << ": its own cursor at the drawn one";
     } else {
       EXPECT_EQ(after.find(reversed), std::string::npos) << c.name << ": no cell drawn";
       EXPECT_NE(after.find(kBrightCursor), std::string::npos) << c.name << ": a cursor seen on black";
