@@ -214,7 +214,9 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     if (silenceAwaited() && now >= answerWaitEndMs_ && !decoder_.holdingSequence()) startDrawingCursor();
 
     int block = wait.blockMs(now, decoder_);
-    if (silenceAwaited() && now < answerWaitEndMs_) block = KeyWait::atMost(block, static_cast<int>(answerWaitEndMs_ - now));
+    if (silenceAwaited() && now < answerWaitEndMs_) {
+      block = KeyWait::atMost(block, static_cast<int>(answerWaitEndMs_ - now));
+    }
     if (renderer_.tooSmall()) {
       followSize(false);
       block = KeyWait::atMost(block, kSmallSizeRecheckMs);

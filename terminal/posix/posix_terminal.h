@@ -10,10 +10,13 @@
 // the terminal at start when input and output are a terminal; the
 // terminal's own shape when it does not tell). A terminal that tells its
 // cursor colour has a nearly white cursor meanwhile, seen on black, and its
-// own colour back at the end. On urxvt (TERM rxvt...), which does not tell
-// its colour, the terminal's cursor stays hidden and the program draws the
-// cursor into the cell under it (drawn_cursor.h) unless the colour is told
-// after all; the cell is drawn as it was again at the end.
+// own colour back at the end. On one that does not tell its colour the
+// terminal's cursor stays hidden and the program draws the cursor into the
+// cell under it (drawn_cursor.h): on urxvt (TERM rxvt...) from the start,
+// unless the colour is told after all; on any other terminal once its
+// answers have come without the colour (tmux, GNU screen) or none has come
+// by the end of the wait for them. The cell is drawn as it was again at the
+// end.
 //
 // Whatever the terminal sends that is no key (answers, mouse and focus
 // reports) is taken out of the input by the key decoder whenever it comes;
