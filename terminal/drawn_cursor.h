@@ -1,9 +1,10 @@
-// A cursor drawn into the cells, for urxvt: in its default setup it draws
-// its cursor in its black foreground colour, unseen on the program's black,
-// and it neither tells its cursor colour nor resets it, so the colour cannot
-// be set and given back. There the terminal's own cursor stays hidden and the
-// cell under the program's cursor is drawn so that it shows: the renderer
-// sends the cell as it was once the cursor moves on. Pure.
+// A cursor drawn into the cells, for terminals that do not tell their
+// cursor colour, so that it cannot be set and given back: urxvt in its
+// default setup draws its cursor in its black foreground colour, unseen on
+// the program's black, and tmux and GNU screen, which may run inside it, do
+// not tell the colour either. There the terminal's own cursor stays hidden
+// and the cell under the program's cursor is drawn so that it shows: the
+// renderer sends the cell as it was once the cursor moves on. Pure.
 #pragma once
 
 #include "console/screen_grid.h"

@@ -107,10 +107,13 @@ inline constexpr std::size_t kMaxColourLength = 48;
 // The body of the OSC 12 answer (between ESC ] and its end): "12;" colour,
 // such as "12;rgb:0000/0000/0000". The colour, when it is one that can be
 // sent back as it is (letters, digits, # : / . only).
+inline constexpr std::string_view kCursorColourAnswerStart = "12;";
+// Whether the body answers the cursor-colour question, with a colour that
+// can be sent back or not.
+inline bool isCursorColourAnswer(std::string_view body) { return body.starts_with(kCursorColourAnswerStart); }
 inline std::optional<std::string_view> cursorColourOfAnswer(std::string_view body) {
-  constexpr std::string_view kStart = "12;";
-  if (!body.starts_with(kStart)) return std::nullopt;
-  const std::string_view colour = body.substr(kStart.size());
+  if (!isCursorColourAnswer(body)) return std::nullopt;
+  const std::string_view colour = body.substr(kCursorColourAnswerStart.size());
   if (colour.empty() || colour.size() > kMaxColourLength) return std::nullopt;
   for (const char c : colour) {
     const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||

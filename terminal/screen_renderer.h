@@ -50,6 +50,8 @@ class ScreenRenderer {
 
   // Whether anything has been rendered yet.
   bool hasShown() const { return shown_.hasShown(); }
+  // The last view rendered, as it was given (valid until the next render).
+  ScreenView lastView() const { return shown_.last(); }
   // Appends the bytes that draw the last view rendered again, all of it, for
   // a terminal that may have lost it (after a resize or a stop).
   void repaint(std::string& out);

@@ -107,6 +107,9 @@ void PosixTerminal::takeAnswer(const Decoded& answer) {
       if (const auto style = esc::cursorStyleOfAnswer(answer.body)) guard_.setStartupCursorStyle(*style);
       break;
     case InputKind::OsCommand:
+      // Told in a form that cannot be sent back, the colour is left alone
+      // and so is the terminal's own cursor.
+      if (esc::isCursorColourAnswer(answer.body)) colourTold_ = true;
       if (const auto colour = esc::cursorColourOfAnswer(answer.body)) {
         writeOut(guard_.setStartupCursorColour(*colour));
         if (drawsCursor_) {
@@ -116,9 +119,23 @@ void PosixTerminal::takeAnswer(const Decoded& answer) {
         }
       }
       break;
-    case InputKind::DeviceAttributes: awaitingAnswers_ = false; break;  // the last answer
+    case InputKind::DeviceAttributes:
+      // The last answer: a terminal answers in order, so a colour told would
+      // have come before it.
+      awaitingAnswers_ = false;
+      if (!colourTold_) startDrawingCursor();
+      break;
     default: break;
   }
+}
+
+bool PosixTerminal::silenceAwaited() const { return awaitingAnswers_ && !colourTold_ && !drawsCursor_; }
+
+void PosixTerminal::startDrawingCursor() {
+  if (drawsCursor_) return;
+  drawsCursor_ = true;
+  // The last view again, now with its cursor drawn in.
+  if (renderer_.hasShown()) show(renderer_.lastView());
 }
 
 void PosixTerminal::drainReplies() {
@@ -192,8 +209,14 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     decoder_.expire(now, decoded);
     take(decoded, keys);
     if (keys.size() > before) return true;
+    // A terminal that has answered nothing by the end of the wait for the
+    // answers tells no colour either.
+    if (silenceAwaited() && now >= answerWaitEndMs_ && !decoder_.holdingSequence()) startDrawingCursor();
 
     int block = wait.blockMs(now, decoder_);
+    if (silenceAwaited() && now < answerWaitEndMs_) {
+      block = KeyWait::atMost(block, static_cast<int>(answerWaitEndMs_ - now));
+    }
     if (renderer_.tooSmall()) {
       followSize(false);
       block = KeyWait::atMost(block, kSmallSizeRecheckMs);
@@ -273,6 +296,9 @@ void PosixTerminal::show(const ScreenView& view) {
 void PosixTerminal::repaint() {
   std::string bytes;
   renderer_.repaint(bytes);
+  // The terminal's own cursor, hidden, back where the drawn one stands, as
+  // after each view shown.
+  if (drawsCursor_ && !renderer_.tooSmall()) renderer_.placeLastCursor(bytes);
   noteChanges();
   writeOut(bytes);
 }

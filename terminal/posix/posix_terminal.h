@@ -10,10 +10,13 @@
 // the terminal at start when input and output are a terminal; the
 // terminal's own shape when it does not tell). A terminal that tells its
 // cursor colour has a nearly white cursor meanwhile, seen on black, and its
-// own colour back at the end. On urxvt (TERM rxvt...), which does not tell
-// its colour, the terminal's cursor stays hidden and the program draws the
-// cursor into the cell under it (drawn_cursor.h) unless the colour is told
-// after all; the cell is drawn as it was again at the end.
+// own colour back at the end. On one that does not tell its colour the
+// terminal's cursor stays hidden and the program draws the cursor into the
+// cell under it (drawn_cursor.h): on urxvt (TERM rxvt...) from the start,
+// unless the colour is told after all; on any other terminal once its
+// answers have come without the colour (tmux, GNU screen) or none has come
+// by the end of the wait for them. The cell is drawn as it was again at the
+// end.
 //
 // Whatever the terminal sends that is no key (answers, mouse and focus
 // reports) is taken out of the input by the key decoder whenever it comes;
@@ -81,6 +84,11 @@ class PosixTerminal final : public Terminal {
   // start-up questions; every other reply is dropped.
   void take(std::vector<Decoded>& decoded, std::vector<Key>& keys);
   void takeAnswer(const Decoded& answer);
+  // Whether the cursor is to be drawn once the wait for the answers ends
+  // without any: no colour told, none drawn yet, and answers still awaited.
+  bool silenceAwaited() const;
+  // From now on the cursor is drawn into its cell, the last view at once.
+  void startDrawingCursor();
   // The key decoder's pause at `now`: the longer one while the start-up
   // answers are awaited and may be on their way.
   void choosePause(std::int64_t now);
@@ -108,9 +116,11 @@ class PosixTerminal final : public Terminal {
   SignalWatch signals_;
   ScreenOutput output_;
   TerminalGuard guard_;
-  // The cursor drawn into the cells: on urxvt while it has not told its
-  // cursor colour.
+  // The cursor drawn into the cells while the terminal has not told its
+  // cursor colour: on urxvt from the start, elsewhere once its answers have
+  // come without the colour (tmux, GNU screen) or none has come at all.
   bool drawsCursor_;
+  bool colourTold_ = false;
   DrawnCursor drawnCursor_;
   bool inputEnded_ = false;
   bool outputBroken_ = false;    // the screen refused output

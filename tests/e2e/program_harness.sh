@@ -110,11 +110,104 @@ h_now_ms() { local t="${EPOCHREALTIME/[.,]/}"; echo $((t / 1000)); }
 
 tm() { tmux -L "$H_SOCK" -f /dev/null "$@"; }
 
-h_screen() { tm capture-pane -p -t main 2>/dev/null; }
+# The program's cursor as the user sees it. tmux tells no cursor colour, so
+# the program draws its cursor into the cell under it (as on any terminal
+# that does not tell one) and keeps the terminal's own cursor hidden there:
+# an underscore on a blank cell, in white that is not bright (the program's
+# text is bright white on black), or the cell in black on light grey (a
+# block, and the underline on a character). The reading functions below see
+# the drawn cursor as the cursor: its underscore is no text, and it counts
+# as the cursor shown.
+
+# h_cell ROW COLUMN: sets H_CELL to "character|foreground|background|bold"
+# of that cell (SGR numbers as tmux gives them; 39 and 49 the defaults),
+# from the row captured with its attributes.
+h_cell() {
+  local LC_ALL=C.UTF-8 line i=0 column=0 ch params p fg=39 bg=49 bold=0
+  local -a codes
+  line="$(tm capture-pane -p -e -t main -S $(($1 - 1)) -E $(($1 - 1)) 2>/dev/null)"
+  while [ $i -lt ${#line} ]; do
+    ch="${line:i:1}"
+    if [ "$ch" = $'\e' ] && [ "${line:i+1:1}" = "[" ]; then
+      params="${line:i+2}"
+      params="${params%%m*}"
+      i=$((i + 3 + ${#params}))
+      IFS=';' read -r -a codes <<<"${params:-0}"
+      for p in "${codes[@]}"; do
+        case "$p" in
+          0) fg=39 bg=49 bold=0 ;;
+          1) bold=1 ;;
+          22) bold=0 ;;
+          3[0-9] | 9[0-7]) fg="$p" ;;
+          4[0-9] | 10[0-7]) bg="$p" ;;
+        esac
+      done
+      continue
+    fi
+    column=$((column + 1))
+    if [ $column -eq "$2" ]; then
+      H_CELL="$ch|$fg|$bg|$bold"
+      return 0
+    fi
+    i=$((i + 1))
+  done
+  H_CELL=" |$fg|$bg|$bold"   # past the row's last character: a blank
+}
+
+# h_drawn_cursor: whether the program's drawn cursor stands at the cursor's
+# position with the terminal's own cursor hidden; sets H_CURSOR_ROW and
+# H_CURSOR_COLUMN (1-based) and H_CURSOR_UNDERSCORE (1 for the underscore
+# on a blank, 0 for the block).
+h_drawn_cursor() {
+  local place flag
+  place="$(tm display-message -p -t main '#{cursor_flag},#{cursor_y},#{cursor_x}' 2>/dev/null)"
+  IFS=, read -r flag H_CURSOR_ROW H_CURSOR_COLUMN <<<"$place"
+  [ "${flag:-}" = 0 ] && [ -n "${H_CURSOR_ROW:-}" ] && [ -n "${H_CURSOR_COLUMN:-}" ] || return 1
+  H_CURSOR_ROW=$((H_CURSOR_ROW + 1))
+  H_CURSOR_COLUMN=$((H_CURSOR_COLUMN + 1))
+  h_cell "$H_CURSOR_ROW" "$H_CURSOR_COLUMN"
+  case "$H_CELL" in
+    "_|37|40|0") H_CURSOR_UNDERSCORE=1 ;;
+    *"|30|47|0") H_CURSOR_UNDERSCORE=0 ;;
+    *) return 1 ;;
+  esac
+}
+
+# h_raw_screen: the screen as tmux holds it, the drawn cursor and all.
+h_raw_screen() { tm capture-pane -p -t main 2>/dev/null; }
+
+# h_blank_at LINE COLUMN: LINE with the drawn cursor's underscore at COLUMN
+# (1-based) read as the blank it is drawn on, trailing blanks dropped.
+h_blank_at() {
+  local LC_ALL=C.UTF-8 line="$1"
+  if [ "${line:$2-1:1}" = _ ]; then
+    line="${line:0:$2-1} ${line:$2}"
+    line="${line%"${line##*[! ]}"}"
+  fi
+  printf '%s\n' "$line"
+}
+
+# h_screen: the 25 rows as the user reads them (the drawn cursor aside).
+h_screen() {
+  local drawn=0
+  h_drawn_cursor && [ "$H_CURSOR_UNDERSCORE" = 1 ] && drawn=1
+  h_raw_screen | {
+    local r=0 line
+    while IFS= read -r line; do
+      r=$((r + 1))
+      if [ $drawn = 1 ] && [ $r = "$H_CURSOR_ROW" ]; then h_blank_at "$line" "$H_CURSOR_COLUMN"; else printf '%s\n' "$line"; fi
+    done
+  }
+}
 
 h_dump() {
-  echo "--- screen of run '$H_NAME' (rows 1-25):"
-  h_screen | awk '{ printf "%2d|%s\n", NR, $0 }'
+  echo "--- screen of run '$H_NAME' (rows 1-25, as tmux holds them):"
+  h_raw_screen | awk '{ printf "%2d|%s\n", NR, $0 }'
+  if h_drawn_cursor; then
+    echo "--- the drawn cursor at row $H_CURSOR_ROW, column $H_CURSOR_COLUMN"
+  else
+    echo "--- cursor (x,y,shown): $(tm display-message -p -t main '#{cursor_x},#{cursor_y},#{cursor_flag}' 2>/dev/null)"
+  fi
   echo "---"
 }
 
@@ -174,8 +267,17 @@ h_keys() { tm send-keys -t main "$@"; }
 # h_type TEXT: literal text.
 h_type() { tm send-keys -t main -l -- "$1"; }
 
-# h_row N: row N (1 to 25) of the screen, trailing blanks dropped.
-h_row() { tm capture-pane -p -t main -S $(($1 - 1)) -E $(($1 - 1)) 2>/dev/null; }
+# h_row N: row N (1 to 25) of the screen as the user reads it (the drawn
+# cursor's underscore a blank), trailing blanks dropped.
+h_row() {
+  local line
+  line="$(tm capture-pane -p -t main -S $(($1 - 1)) -E $(($1 - 1)) 2>/dev/null)"
+  if h_drawn_cursor && [ "$H_CURSOR_UNDERSCORE" = 1 ] && [ "$H_CURSOR_ROW" = "$1" ]; then
+    h_blank_at "$line" "$H_CURSOR_COLUMN"
+  else
+    printf '%s\n' "$line"
+  fi
+}
 
 # h_wait_text TEXT [SECONDS]: until TEXT stands anywhere on the screen.
 h_wait_text() {
@@ -336,8 +438,15 @@ h_expect_exit() {
   h_stty_unchanged
 }
 
-# h_flag NAME: a tmux format variable of the pane (cursor_flag, wrap_flag...).
-h_flag() { tm display-message -p -t main "#{$1}"; }
+# h_flag NAME: a tmux format variable of the pane (cursor_flag, wrap_flag...);
+# cursor_flag is 1 for the drawn cursor at the cursor's position too.
+h_flag() {
+  if [ "$1" = cursor_flag ] && h_drawn_cursor; then
+    echo 1
+  else
+    tm display-message -p -t main "#{$1}"
+  fi
+}
 
 # h_expect_flag NAME VALUE [WHAT]: the variable reaches VALUE soon (tmux reads
 # the program's last output on its own time). Read it before the next

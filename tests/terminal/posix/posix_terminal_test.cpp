@@ -44,7 +44,7 @@ struct Case {
   const char* name;
   std::string answer;   // what the terminal has sent when the program starts
   std::string later;    // what it sends once the program has taken a key
-  std::string shape;    // the cursor shape sent at the end
+  std::string shape;    // the cursor shape sent at the end ("": the cursor drawn, no shape changed)
   std::string colour;   // the cursor colour sent at the end ("": none changed)
 };
 
@@ -55,12 +55,14 @@ TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
        "\x1b[1 q", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
       {"st: colour ended by ST", "a\x1b]12;rgb:cccc/cccc/cccc\x1b\\\x1b[?6cb", "", "\x1b[0 q",
        "\x1b]12;rgb:cccc/cccc/cccc\x1b\\"},
-      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "", "\x1b[0 q", ""},
-      {"only the attributes (urxvt, tmux)", "a\x1b[?1;2cb", "", "\x1b[0 q", ""},
-      {"no answer at all", "ab", "", "\x1b[0 q", ""},
-      {"answers after a key, split", "a\x1bP1$r", "3 q\x1b\\\x1b[?6cb", "\x1b[3 q", ""},
+      // Answered without a colour: the cursor is drawn (see below), its
+      // shape never changed.
+      {"request not known", "a\x1bP0$r\x1b\\b\x1b[?62c", "", "", ""},
+      {"only the attributes (urxvt, tmux)", "a\x1b[?1;2cb", "", "", ""},
+      {"no answer at all (yet)", "ab", "", "\x1b[0 q", ""},
+      {"answers after a key, split", "a\x1bP1$r", "3 q\x1b\\\x1b[?6cb", "", ""},
       {"answers after the attributes are someone else's", "a\x1b[?6c\x1bP1$r1 q\x1b\\",
-       "\x1b]12;rgb:0000/0000/0000\x07" "b", "\x1b[0 q", ""},
+       "\x1b]12;rgb:0000/0000/0000\x07" "b", "", ""},
       {"a colour that cannot be sent back", "a\x1b]12;rgb:0;1\x07\x1b[?6cb", "", "\x1b[0 q", ""},
   };
   for (const Case& c : cases) {
@@ -81,7 +83,13 @@ TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
     const std::string end = pty.output();
     EXPECT_NE(out.find(kQuestions), std::string::npos) << c.name << ": the questions were asked";
     EXPECT_EQ(keys, (std::vector<Key>{charKey('a'), charKey('b')})) << c.name << ": typed keys kept";
-    EXPECT_NE(end.find(c.shape), std::string::npos) << c.name << ": shape at the end";
+    if (c.shape.empty()) {
+      for (const char* shape : {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q", "\x1b[4 q"}) {
+        EXPECT_EQ((out + end).find(shape), std::string::npos) << c.name << ": no shape sent";
+      }
+    } else {
+      EXPECT_NE(end.find(c.shape), std::string::npos) << c.name << ": shape at the end";
+    }
     EXPECT_NE(end.find("\x1b[?25h"), std::string::npos) << c.name << ": cursor shown at the end";
     if (c.colour.empty()) {
       EXPECT_EQ((out + end).find("\x1b]12;r"), std::string::npos) << c.name << ": colour left alone";
@@ -100,9 +108,9 @@ std::string attribute(unsigned attr) {
 
 // urxvt tells no cursor colour and draws its cursor black, unseen on black:
 // there the cell under the cursor is drawn reversed and the terminal's own
-// cursor stays hidden; a move puts the cell back, and so does the end. A
-// terminal that tells its colour after all shows its own cursor again; any
-// other terminal is left alone.
+// cursor stays hidden from the start; a move puts the cell back, and so
+// does the end. A terminal that tells its colour after all shows its own
+// cursor again; any other terminal telling its colour is left alone.
 TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
   struct TermCase {
     const char* term;
@@ -112,7 +120,7 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
   const TermCase cases[] = {
       {"rxvt-unicode-256color", "", true},
       {"rxvt-unicode-256color", "\x1b]12;rgb:0000/0000/0000\x07", true},
-      {"xterm-256color", "", false},
+      {"xterm-256color", "\x1b]12;rgb:0000/0000/0000\x07", false},
   };
   const char* const termBefore = std::getenv("TERM");
   const std::string savedTerm = termBefore ? termBefore : "";
@@ -170,6 +178,81 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
   }
 }
 
+// A terminal that tells no cursor colour, whatever its TERM (tmux and GNU
+// screen, also inside urxvt, answer only the device attributes), has the
+// cursor drawn into its cell once its answers have come without the colour
+// (terminals answer in order), or once none has come by the end of the wait
+// for them: the screen shown meanwhile gets its cursor cell at once. One
+// that tells its colour keeps its own cursor, in the bright colour.
+TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
+  struct SilentCase {
+    const char* name;
+    std::string answers;  // sent once the first screen is shown
+    bool drawn;
+  };
+  const SilentCase cases[] = {
+      {"the attributes alone (tmux)", "\x1bP0$r\x1b\\\x1b[?1;2c", true},
+      {"the colour, then the attributes", "\x1bP1$r2 q\x1b\\\x1b]12;rgb:cccc/cccc/cccc\x07\x1b[?64;22c", false},
+      {"nothing at all", "", true},
+  };
+  const char* const termBefore = std::getenv("TERM");
+  const std::string savedTerm = termBefore ? termBefore : "";
+  setenv("TERM", "tmux-256color", 1);
+  const std::string reversed = attribute(0x70) + " ";
+  const std::string show = "\x1b[?25h";
+  for (const SilentCase& c : cases) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    std::string before, after, repainted;
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave());
+      Grid grid;
+      terminal.show(promptView(grid));
+      before = pty.output();
+      pty.send(c.answers + "k");
+      std::vector<Key> keys;
+      waitForKeyCount(terminal, keys, 1);
+      EXPECT_EQ(keys, std::vector<Key>{charKey('k')}) << c.name;
+      after = pty.output();
+      // Silence: drawn when the wait for the answers is over, up to a limit
+      // only a hang reaches.
+      for (int i = 0; i < 100 && c.answers.empty() && after.find(reversed) == std::string::npos; ++i) {
+        terminal.waitForKeys(keys, 200);
+        after += pty.output();
+      }
+      raise(SIGWINCH);
+      terminal.waitForKeys(keys, 0);
+      repainted = pty.output();
+    }
+    const std::string end = pty.output();
+    EXPECT_EQ(before.find(reversed), std::string::npos) << c.name << ": nothing drawn before the answers";
+    EXPECT_NE(before.find(show), std::string::npos) << c.name << ": its own cursor shown meanwhile";
+    if (c.drawn) {
+      const std::size_t hidden = after.find("\x1b[?25l");
+      EXPECT_NE(hidden, std::string::npos) << c.name << ": its own cursor hidden";
+      EXPECT_NE(after.find(reversed, hidden == std::string::npos ? 0 : hidden), std::string::npos)
+          << c.name << ": the cursor cell reversed";
+      EXPECT_EQ(after.find(show), std::string::npos) << c.name << ": its own cursor left hidden";
+      EXPECT_EQ(after.find(kBrightCursor), std::string::npos) << c.name << ": no colour set";
+      // The cell as it was (in the colours the repaint left set), the
+      // terminal's cursor on it.
+      EXPECT_TRUE(end.starts_with(" \x1b[11;5H")) << c.name << ": the cell as it was at the end";
+      // Drawn again after a resize, the terminal's cursor back on the cell.
+      EXPECT_NE(repainted.find(reversed), std::string::npos) << c.name << ": the cursor cell drawn again";
+      EXPECT_TRUE(repainted.ends_with("\x1b[11;5H")) << c.name << ": its own cursor at the drawn one";
+    } else {
+      EXPECT_EQ(after.find(reversed), std::string::npos) << c.name << ": no cell drawn";
+      EXPECT_NE(after.find(kBrightCursor), std::string::npos) << c.name << ": a cursor seen on black";
+    }
+    EXPECT_NE(end.find(show), std::string::npos) << c.name << ": cursor shown at the end";
+  }
+  if (termBefore != nullptr) {
+    setenv("TERM", savedTerm.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
+}
+
 // An Escape typed before the answers came is a key after its (longer)
 // pause, not held for as long as answers are looked for.
 TEST(PosixTerminalTest, EscapeTypedWhileTheAnswersAreAwaitedIsAKey) {
@@ -190,7 +273,7 @@ TEST(PosixTerminalTest, AnswersThatComeAByteAtATimeTypeNothing) {
   setenv("LANG", "C.UTF-8", 1);
   PseudoTerminal pty;
   ASSERT_TRUE(pty.ok());
-  const std::string answers = "\x1bP1$r4 q\x1b\\\x1b[?64;1c";
+  const std::string answers = "\x1bP1$r4 q\x1b\\\x1b]12;#000\x07\x1b[?64;1c";
   std::vector<Key> keys;
   std::string end;
   {
