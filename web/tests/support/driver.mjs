@@ -141,11 +141,14 @@ class EnginePage {
     return this.evaluate(() => window.balanzoPage.exitStatus);
   }
 
-  // The bytes the program keeps stored (null: none yet).
+  // balanzo.ini as IndexedDB holds it (null: none yet), which is what a
+  // reload finds: the program's own copy is written before it is stored,
+  // and a reload may come in between.
   async storedFile() {
-    const bytes = await this.evaluate(() => {
+    const bytes = await this.evaluate(async () => {
       const program = window.balanzoPage && window.balanzoPage.program;
-      const stored = program ? program.balanzoExportSettings() : null;
+      if (!program) return null;
+      const stored = await program.balanzoStoredFile('balanzo.ini');
       return stored ? Array.from(stored) : null;
     });
     return bytes ? Buffer.from(bytes) : null;
