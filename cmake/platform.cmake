@@ -52,8 +52,13 @@ endfunction()
 # the layer's platform folders this platform builds.
 function(balanzo_platform_tests layer)
   foreach(entry IN LISTS BALANZO_PLATFORM_FOLDERS)
-    if(entry MATCHES "^${layer}/([^/]+)$" AND IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
-      add_subdirectory(${CMAKE_MATCH_1})
+    # The match is read after it is made: an if() expands its arguments
+    # before it tests any of them.
+    if(entry MATCHES "^${layer}/([^/]+)$")
+      set(folder ${CMAKE_MATCH_1})
+      if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+        add_subdirectory(${folder})
+      endif()
     endif()
   endforeach()
 endfunction()
