@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI, web part: the program built to WebAssembly with Debian's emscripten
-# (cmake --workflow --preset web): every unit and screen test under node,
+# (the web workflow, as parallel as the cores: .ci/workflow.sh web): every unit and screen test under node,
 # the numbers check against a native build of the same sources, the page
 # folder, single-file page and ZIP (web/), and the page's tests in three
 # browser engines (ctest's web.page in chromium, web.page.firefox in Firefox
@@ -40,5 +40,5 @@ fi
 seconds() { echo $(( $(date +%s) - $1 )); }
 
 start=$(date +%s)
-cmake --workflow --preset web
+.ci/workflow.sh web
 echo "web workflow: $(seconds "$start") s"
