@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI, web part: the program built to WebAssembly with Debian's emscripten
-# (the web workflow, as parallel as the cores: .ci/workflow.sh web): every unit and screen test under node,
-# the numbers check against a native build of the same sources, the page
+# (the web workflow, as parallel as the cores: .ci/workflow.sh web): every
+# unit and screen test under node, the numbers check against a native build of the same sources, the page
 # folder, single-file page and ZIP (web/), and the page's tests in three
 # browser engines (ctest's web.page in chromium, web.page.firefox in Firefox
 # ESR, web.page.webkit in WebKitGTK's MiniBrowser under Xvfb; after the
