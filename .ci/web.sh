@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # CI, web part: the program built to WebAssembly with Debian's emscripten
 # (the web workflow, as parallel as the cores: .ci/workflow.sh web): every
-# unit and screen test under node, the numbers check against a native build of the same sources, the page
-# folder, single-file page and ZIP (web/), and the page's tests in three
-# browser engines (ctest's web.page in chromium, web.page.firefox in Firefox
-# ESR, web.page.webkit in WebKitGTK's MiniBrowser under Xvfb; after the
-# default step, whose build/balanzo they compare with).
+# unit and screen test under node, the numbers check against a native build
+# of the same sources, the page folder, single-file page and ZIP (web/), and
+# the page's tests in three browser engines (ctest's web.page in chromium,
+# web.page.firefox in Firefox ESR, web.page.webkit in WebKitGTK's
+# MiniBrowser under Xvfb; after the default step, whose build/balanzo they
+# compare with).
 #
 # Debian's emscripten keeps its system libraries prebuilt in a read-only
 # cache: EM_CACHE stays unset.
