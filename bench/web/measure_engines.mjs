@@ -44,11 +44,11 @@
 // The browsers as for the tests: BALANZO_CHROMIUM, BALANZO_FIREFOX,
 // BALANZO_WEBKIT_DRIVER and BALANZO_MINIBROWSER, or Debian's on PATH and in
 // their places; an engine that is not there is reported as such.
-import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { Agent, createServer, request } from 'node:http';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { Agent, request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { widgetBaselineFolder } from './widget_baseline.mjs';
 
 const [pageDir, nodeModules, runsText, enginesText, keysText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -61,7 +61,7 @@ const keys = Number(keysText || 120);
 const support = new URL('../../web/tests/support/', import.meta.url);
 const { MENU_LAST_ROW, NOTICE, sleep } = await import(new URL('browser.mjs', support));
 const { ENGINES, findEngine, openBrowser } = await import(new URL('driver.mjs', support));
-const { serveFolder } = await import(new URL('static_server.mjs', support));
+const { listenLocally, serveFolder } = await import(new URL('static_server.mjs', support));
 const { serveCompressed } = await import(new URL('compressing_server.mjs', import.meta.url));
 const engines = (enginesText || ENGINES.join(',')).split(',');
 for (const engine of engines) {
@@ -125,25 +125,13 @@ function watchedPage() {
   return folder;
 }
 
-// The widget alone: the page's widget, font and options, echoing each key.
-function baselineFolder() {
-  const folder = mkdtempSync(join(tmpdir(), 'balanzo-bench-echo-'));
-  const xterm = join(nodeModules, '@xterm', 'xterm');
-  const web = fileURLToPath(new URL('../../web/', import.meta.url));
-  copyFileSync(join(xterm, 'lib', 'xterm.js'), join(folder, 'xterm.js'));
-  copyFileSync(join(xterm, 'css', 'xterm.css'), join(folder, 'xterm.css'));
-  copyFileSync(join(web, 'style.css'), join(folder, 'style.css'));
-  copyFileSync(join(pageDir, 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));
-  copyFileSync(fileURLToPath(new URL('widget_echo.html', import.meta.url)), join(folder, 'index.html'));
-  return folder;
-}
 
 // A loopback relay to `target` that drops the browser's revalidation
 // (If-None-Match, If-Modified-Since): every file is sent whole, as to a
 // browser with no HTTP cache. Each relay is an origin of its own.
 async function serveWhole(target) {
   const agent = new Agent({ keepAlive: true });
-  const server = createServer((incoming, outgoing) => {
+  const listening = await listenLocally((incoming, outgoing) => {
     const headers = { ...incoming.headers };
     delete headers['if-none-match'];
     delete headers['if-modified-since'];
@@ -154,21 +142,11 @@ async function serveWhole(target) {
     relayed.on('error', () => outgoing.writeHead(502).end());
     incoming.pipe(relayed);
   });
-  const sockets = new Set();
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('close', () => sockets.delete(socket));
-  });
-  await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', resolve);
-  });
   return {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: listening.url,
     stop() {
-      for (const socket of sockets) socket.destroy();
       agent.destroy();
-      return new Promise((resolve) => server.close(() => resolve()));
+      return listening.stop();
     },
   };
 }
@@ -455,7 +433,7 @@ function printTable(columns) {
 }
 
 const pageFolder = watchedPage();
-const echoFolder = baselineFolder();
+const echoFolder = widgetBaselineFolder(nodeModules, pageDir);
 const compressed = await serveCompressed(pageFolder);
 const servers = {
   stored: await serveWhole(compressed),

@@ -22,11 +22,11 @@
 // FIGURES: some of size,load,echo,start (all by default).
 // (chromium from BALANZO_CHROMIUM or PATH; build-web/page and
 // build-web/web/npm/node_modules after the web preset's build).
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { widgetBaselineFolder } from './widget_baseline.mjs';
 
 const [pageDir, nodeModules, runsText, figuresText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -269,24 +269,10 @@ async function measureEcho(server, baselineServer) {
   }
 }
 
-// The widget alone: the page's widget, font and options, echoing each key.
-function baselineFolder() {
-  const folder = mkdtempSync(join(tmpdir(), 'balanzo-bench-echo-'));
-  // The page folder has the widget and the style inlined: they come from
-  // where the page build takes them.
-  const xterm = join(nodeModules, '@xterm', 'xterm');
-  const web = fileURLToPath(new URL('../../web/', import.meta.url));
-  copyFileSync(join(xterm, 'lib', 'xterm.js'), join(folder, 'xterm.js'));
-  copyFileSync(join(xterm, 'css', 'xterm.css'), join(folder, 'xterm.css'));
-  copyFileSync(join(web, 'style.css'), join(folder, 'style.css'));
-  copyFileSync(join(pageDir, 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));
-  copyFileSync(fileURLToPath(new URL('widget_echo.html', import.meta.url)), join(folder, 'index.html'));
-  return folder;
-}
 
 const server = await serveFolder(pageDir);
 const compressed = await serveCompressed(pageDir);
-const echoFolder = baselineFolder();
+const echoFolder = widgetBaselineFolder(nodeModules, pageDir);
 const baselineServer = await serveFolder(echoFolder);
 try {
   if (figures.includes('size')) await measureSize(server);

@@ -8,12 +8,12 @@
 import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, pressKey, programEnded, readScreen, repeatUntil, required, typeText,
+  MENU_LAST_ROW, NOTICE, UNITS_QUESTION, programEnded, readScreen, repeatUntil, required, typeText,
   waitForEnd, waitForRow, waitInPage,
 } from './support/browser.mjs';
 import { poll } from './support/driver.mjs';
 import { servedPage } from './support/page_fixture.mjs';
-import { KEYS, compare as compareSides, expectSameScreens } from './support/side_by_side.mjs';
+import { bothSides, expectSameScreens } from './support/side_by_side.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
 let page;
@@ -51,25 +51,7 @@ after(async () => {
   native?.close();
 });
 
-const compare = (step) => compareSides(step, native, () => readScreen(page));
-
-async function key(name) {
-  const [tmuxName, pageName] = KEYS[name];
-  native.keys(tmuxName);
-  await pressKey(page, pageName);
-}
-
-async function type(text) {
-  native.type(text);
-  await typeText(page, text);
-}
-
-async function enterValue(menuKey, value, step) {
-  await type(menuKey);
-  await type(value);
-  await key('Enter');
-  await compare(step);
-}
+const { compare, key, type, enterValue } = bothSides(() => ({ page, native }));
 
 test('a session in the page shows what the terminal shows, step by step', async () => {
   // First start, no settings file on either side. The notice stands three

@@ -16,10 +16,10 @@ import { accessSync, chmodSync, constants, existsSync, readFileSync, rmSync, wri
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, UNITS_QUESTION, launch, pressKey, readScreen, required, typeText, waitForRow, waitInPage,
+  MENU_LAST_ROW, UNITS_QUESTION, launch, readScreen, required, waitForRow, waitInPage,
 } from './support/browser.mjs';
 import { poll } from './support/driver.mjs';
-import { KEYS, compare as compareSides } from './support/side_by_side.mjs';
+import { bothSides } from './support/side_by_side.mjs';
 import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
@@ -77,26 +77,7 @@ after(async () => {
   await server?.stop();
 });
 
-const compare = (step) => compareSides(step, native, () => readScreen(page));
-
-async function key(name) {
-  const [tmuxName, pageName] = KEYS[name];
-  native.keys(tmuxName);
-  await pressKey(page, pageName);
-}
-
-async function type(text) {
-  native.type(text);
-  await typeText(page, text);
-}
-
-// A value at its prompt: the key, the value, Enter, both screens alike.
-async function enterValue(menuKey, value, step) {
-  await type(menuKey);
-  await type(value);
-  await key('Enter');
-  await compare(step);
-}
+const { compare, key, type, enterValue } = bothSides(() => ({ page, native }));
 
 // A first start on both sides (no balanzo.ini on either): the notice, then
 // the units question, answered with pounds; the main screen.

@@ -3,7 +3,7 @@
 // the page's until it shows the same (it runs on its own time); a
 // difference that lasts fails the step with both screens.
 import assert from 'node:assert/strict';
-import { screenText, sleep } from './browser.mjs';
+import { pressKey, readScreen, screenText, sleep, typeText } from './browser.mjs';
 import { WAIT_LIMIT_MS } from './driver.mjs';
 
 // The cursor's visibility counts where both sides tell it (null: unknown).
@@ -52,6 +52,35 @@ export function compare(step, native, readPage, timeoutMs = WAIT_LIMIT_MS) {
 }
 
 // One key on both sides: [tmux key name, the page's key name].
+// The keys of a step typed on both sides at once, in Chromium: `sides()`
+// gives the page and the program in tmux as they are now (a test may start
+// either again). compare(step) waits until both show the same screen.
+export function bothSides(sides) {
+  const compareNow = (step) => {
+    const { page, native } = sides();
+    return compare(step, native, () => readScreen(page));
+  };
+  const key = async (name) => {
+    const [tmuxName, pageName] = KEYS[name];
+    const { page, native } = sides();
+    native.keys(tmuxName);
+    await pressKey(page, pageName);
+  };
+  const type = async (text) => {
+    const { page, native } = sides();
+    native.type(text);
+    await typeText(page, text);
+  };
+  // A value at its prompt: the key, the value, Enter, both screens alike.
+  const enterValue = async (menuKey, value, step) => {
+    await type(menuKey);
+    await type(value);
+    await key('Enter');
+    await compareNow(step);
+  };
+  return { compare: compareNow, key, type, enterValue };
+}
+
 export const KEYS = {
   Enter: ['Enter', 'Enter'],
   Escape: ['Escape', 'Escape'],

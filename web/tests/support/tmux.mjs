@@ -55,14 +55,59 @@ export class TmuxProgram {
     }
   }
 
-  // The screen in the page's form: rows (trailing blanks dropped) and cursor.
+  // The screen in the page's form, as the user reads it: rows (trailing
+  // blanks dropped) and cursor. On a terminal that tells no cursor colour,
+  // tmux among them, the program draws its cursor into its cell and hides
+  // the terminal's own: an underscore on a blank in white that is not
+  // bright (the program's text is bright white), or the cell in black on
+  // light grey. That cell counts as the cursor shown, and its underscore as
+  // the blank it is drawn on.
   screen() {
     const text = this.tmux('capture-pane', '-p', '-t', 'main');
     const rows = text.split('\n').slice(0, 25).map((row) => row.replace(/ +$/, ''));
     while (rows.length < 25) rows.push('');
     const [x, y, flag] = this.tmux('display-message', '-p', '-t', 'main', '#{cursor_x} #{cursor_y} #{cursor_flag}')
       .trim().split(' ').map(Number);
-    return { rows, cursor: { row: y + 1, column: x + 1, visible: flag === 1 } };
+    const cursor = { row: y + 1, column: x + 1, visible: flag === 1 };
+    if (!cursor.visible && y >= 0 && y < 25) {
+      const cell = this.cell(y, x);
+      if (cell.character === '_' && cell.foreground === 37 && cell.background === 40 && !cell.bold) {
+        cursor.visible = true;
+        const row = Array.from(rows[y].padEnd(x + 1));
+        row[x] = ' ';
+        rows[y] = row.join('').replace(/ +$/, '');
+      } else if (cell.foreground === 30 && cell.background === 47 && !cell.bold) {
+        cursor.visible = true;
+      }
+    }
+    return { rows, cursor };
+  }
+
+  // The character and colours (SGR numbers as tmux gives them, 39 and 49
+  // the defaults) of the cell at row y, column x (0-based).
+  cell(y, x) {
+    const line = Array.from(this.tmux('capture-pane', '-p', '-e', '-t', 'main', '-S', String(y), '-E', String(y))
+      .replace(/\n$/, ''));
+    const state = { foreground: 39, background: 49, bold: false };
+    let column = 0;
+    for (let i = 0; i < line.length; ++i) {
+      if (line[i] === '\x1b' && line[i + 1] === '[') {
+        let end = i + 2;
+        while (end < line.length && line[end] !== 'm') ++end;
+        for (const code of (line.slice(i + 2, end).join('') || '0').split(';').map(Number)) {
+          if (code === 0) Object.assign(state, { foreground: 39, background: 49, bold: false });
+          else if (code === 1) state.bold = true;
+          else if (code === 22) state.bold = false;
+          else if ((code >= 30 && code <= 39) || (code >= 90 && code <= 97)) state.foreground = code;
+          else if ((code >= 40 && code <= 49) || (code >= 100 && code <= 107)) state.background = code;
+        }
+        i = end;
+        continue;
+      }
+      if (column === x) return { character: line[i], ...state };
+      column += 1;
+    }
+    return { character: ' ', ...state };
   }
 
   // The screen once it has stopped changing (two readings apart alike).
