@@ -2,43 +2,27 @@
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "core/program_errors.h"
-#include "settings/save_steps.h"
+#include "settings/read_file.h"
 
 namespace balanzo {
-
-namespace {
-
-[[noreturn]] void failRead(int error, FileStep step) {
-  throw FatalError(fileErrorMessage(error, step), "setup tools");
-}
-
-}  // namespace
 
 bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit) {
   FileInfo info;
   if (ops.inspect(path, info) != 0 || !info.exists || !info.regular) return false;
-  FileHandle file = kNoFile;
-  if (const int error = ops.openForReading(path, file); error != 0) {
-    stopIfAsked(ops);
-    failRead(error, FileStep::openForReading);
-  }
+  ReadFile file(ops, path, "setup tools");
   content.clear();
   std::array<char, 4096> chunk{};
   for (;;) {
-    stopIfAsked(ops);
-    std::size_t count = 0;
-    const int error = ops.read(file, chunk.data(), chunk.size(), count);
-    if (error == EINTR) continue;
-    if (error != 0 || content.size() + count > limit) {
-      ops.close(file);
-      failRead(error != 0 ? error : EFBIG, FileStep::reading);
+    const std::string_view bytes = file.read(chunk.data(), chunk.size());
+    if (bytes.empty()) break;
+    if (content.size() + bytes.size() > limit) {
+      throw FatalError(fileErrorMessage(EFBIG, FileStep::reading), "setup tools");
     }
-    if (count == 0) break;
-    content.append(chunk.data(), count);
+    content.append(bytes);
   }
-  ops.close(file);
   return true;
 }
 

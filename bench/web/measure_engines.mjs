@@ -48,7 +48,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { Agent, request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { widgetBaselineFolder } from './widget_baseline.mjs';
+import { echoGapMs, recordEchoes, widgetBaselineFolder } from './echo_measurement.mjs';
 
 const [pageDir, nodeModules, runsText, enginesText, keysText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -268,25 +268,11 @@ async function startUps(page, url, screen, profile, everything) {
 // Key to paint: `keys` digits typed one at a time, each waited for, from
 // the keydown to the widget's next paint.
 async function echoTimes(page) {
-  await page.evaluate(() => {
-    const term = window.balanzoBenchTerminal || window.balanzoPage.terminal;
-    window.balanzoEcho = { times: [], pressed: null };
-    term.textarea.addEventListener('keydown', () => { window.balanzoEcho.pressed = performance.now(); }, true);
-    term.onRender(() => {
-      const echo = window.balanzoEcho;
-      if (echo.pressed !== null) {
-        echo.times.push(performance.now() - echo.pressed);
-        echo.pressed = null;
-      }
-    });
-    term.focus();
-  });
+  await page.evaluate(recordEchoes);
   for (let i = 0; i < keys; ++i) {
     await page.typeText(String(i % 10));
     await page.waitFor((n) => window.balanzoEcho.times.length > n, [i], `the echo of key ${i + 1}`);
-    // Gaps of their own length, so that the keys fall anywhere in the
-    // widget's frame.
-    await sleep(10 + ((i * 7) % 23));
+    await sleep(echoGapMs(i));
   }
   return page.evaluate(() => window.balanzoEcho.times);
 }

@@ -26,7 +26,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { widgetBaselineFolder } from './widget_baseline.mjs';
+import { echoGapMs, recordEchoes, widgetBaselineFolder } from './echo_measurement.mjs';
 
 const [pageDir, nodeModules, runsText, figuresText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -217,24 +217,11 @@ async function measureStart(server) {
 
 // Key to paint: `keys` digits typed one at a time, each waited for.
 async function echoTimes(page, keys) {
-  await page.evaluate(() => {
-    const term = window.balanzoBenchTerminal || window.balanzoPage.terminal;
-    window.balanzoEcho = { times: [], pressed: null };
-    term.textarea.addEventListener('keydown', () => { window.balanzoEcho.pressed = performance.now(); }, true);
-    term.onRender(() => {
-      const echo = window.balanzoEcho;
-      if (echo.pressed !== null) {
-        echo.times.push(performance.now() - echo.pressed);
-        echo.pressed = null;
-      }
-    });
-  });
+  await page.evaluate(recordEchoes);
   for (let i = 0; i < keys; ++i) {
     await page.keyboard.press(String(i % 10));
     await page.waitForFunction((n) => window.balanzoEcho.times.length > n, { timeout: 5000 }, i);
-    // Gaps of their own length, so that the keys fall anywhere in the
-    // widget's frame.
-    await sleep(10 + ((i * 7) % 23));
+    await sleep(echoGapMs(i));
   }
   return page.evaluate(() => window.balanzoEcho.times);
 }
