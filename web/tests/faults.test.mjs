@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, required, sleep, typeText, waitForEnd, waitForRow, waitForScreen,
+  MENU_LAST_ROW, NOTICE, launch, required, typeText, waitForEnd, waitForRow, waitForScreen,
 } from './support/browser.mjs';
 import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 import { serveFolder } from './support/static_server.mjs';
@@ -58,22 +58,6 @@ async function waitForStatus(page, text) {
     { timeout: WAIT_MS }, text).catch(() => {});
   const status = await statusOf(page);
   assert.ok(status.includes(text), `the page says '${status}', not '${text}'`);
-}
-
-// What a click on a button downloads into the browser's folder.
-async function downloadOf(chromium, page, button, name) {
-  const file = join(chromium.downloads, name);
-  rmSync(file, { force: true });
-  await page.click(button);
-  for (let i = 0; i < WAIT_MS / 50 && !existsSync(file); ++i) await sleep(50);
-  assert.ok(existsSync(file), `${button} downloaded no ${name}`);
-  // The file is complete once its size holds.
-  let size = -1;
-  while (readFileSync(file).length !== size) {
-    size = readFileSync(file).length;
-    await sleep(50);
-  }
-  return readFileSync(file);
 }
 
 test('a browser that cannot run the page says so in words, and which versions can', async () => {
@@ -211,7 +195,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
   await saveAndWait(second);
 
   await first.bringToFront();
-  const exported = await downloadOf(chromium, first, '#export', 'balanzo.ini');
+  const exported = await chromium.download(first, '#export', 'balanzo.ini');
   assert.ok(exported.toString('latin1').startsWith('1,22,0,0,0,22,'),
     `the first tab exported '${exported.toString('latin1')}', not the sheet stored by the second`);
   await waitForStatus(first, `balanzo.ini exported (${exported.length} bytes)`);
@@ -235,7 +219,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
       transaction.onerror = () => reject(transaction.error);
     };
   }), log);
-  const csv = await downloadOf(chromium, first, '#export-log', 'balanzo-setups.csv');
+  const csv = await chromium.download(first, '#export-log', 'balanzo-setups.csv');
   assert.equal(csv.toString('utf8'), log);
 });
 

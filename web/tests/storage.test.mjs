@@ -4,12 +4,12 @@
 // program on them; a broken file is refused with the loader's message and
 // the stored one is kept.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, WAIT_LIMIT_MS, launch, readScreen, required, sleep, typeText,
+  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText,
   waitForEnd, waitForRow, waitForScreen, waitInPage,
 } from './support/browser.mjs';
 import { serveFolder } from './support/static_server.mjs';
@@ -60,17 +60,6 @@ async function saveAndWait(page) {
   await mainScreen(page);
 }
 
-async function download(chromium, page) {
-  const file = join(chromium.downloads, 'balanzo.ini');
-  rmSync(file, { force: true });
-  await page.click('#export');
-  // Chromium writes the file under another name and renames it when done.
-  const until = Date.now() + WAIT_LIMIT_MS;
-  while (!existsSync(file) && Date.now() < until) await sleep(50);
-  assert.ok(existsSync(file), 'export downloaded no balanzo.ini');
-  return readFileSync(file);
-}
-
 async function importFile(page, path) {
   const generation = await page.evaluate(() => window.balanzoPage.generation);
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#import')]);
@@ -108,7 +97,7 @@ test('S survives a reload; export and import carry the bytes to another browser;
   assert.deepEqual(await storedFile(first.page), saved);
 
   // Export gives the stored bytes.
-  const exported = await download(first.chromium, first.page);
+  const exported = await first.chromium.download(first.page, '#export', 'balanzo.ini');
   assert.deepEqual(exported, saved, 'export gave other bytes than the stored ones');
 
   // A second browser, first start: import the exported file. The program
@@ -122,7 +111,7 @@ test('S survives a reload; export and import carry the bytes to another browser;
   await mainScreen(second.page);
   assert.deepEqual((await readScreen(second.page)).rows, before.rows, 'the imported sheet shows otherwise');
   assert.deepEqual(await storedFile(second.page), exported);
-  assert.deepEqual(await download(second.chromium, second.page), exported, 'the round trip changed the bytes');
+  assert.deepEqual(await second.chromium.download(second.page, '#export', 'balanzo.ini'), exported, 'the round trip changed the bytes');
   await second.page.reload({ waitUntil: 'load' });
   await mainScreen(second.page);
   assert.deepEqual((await readScreen(second.page)).rows, before.rows, 'the import was not stored for good');

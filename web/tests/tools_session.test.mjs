@@ -12,7 +12,7 @@
 // without the option shows it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, chmodSync, constants, existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { accessSync, chmodSync, constants, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
@@ -171,12 +171,7 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     const written = await poll(nativeLog, `the program in tmux to write ${LOG_NAME}`);
     await waitInPage(page, (name) => window.balanzoPage.program.balanzoStoredFile(name).then((bytes) => bytes !== null),
       [LOG_NAME], `the page to store ${LOG_NAME}`);
-    const file = join(chromium.downloads, LOG_NAME);
-    rmSync(file, { force: true });
-    await page.click('#export-log');
-    // Chromium writes the file under another name and renames it when done.
-    await poll(() => existsSync(file), `the Log button to download ${LOG_NAME}`);
-    const downloaded = readFileSync(file, 'latin1');
+    const downloaded = (await chromium.download(page, '#export-log', LOG_NAME)).toString('latin1');
     assert.ok(downloaded.startsWith(LOG_HEADER), `the log's header:\n${downloaded}`);
     const rows = downloaded.slice(LOG_HEADER.length).split('\r\n');
     assert.equal(rows.length, 2, `not one row after the header:\n${downloaded}`);

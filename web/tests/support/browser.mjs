@@ -6,7 +6,7 @@
 //   BALANZO_PAGE_DIR       the page folder (build-web/page)
 //   BALANZO_PAGE_SINGLE    the single-file page (build-web/page-single/balanzo.html)
 //   BALANZO_NATIVE_PROGRAM the program built for this machine, for tmux
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
@@ -57,8 +57,10 @@ export function puppeteer() {
   return createRequire(join(resolve(modules), 'index.js'))('puppeteer-core');
 }
 
-// launch() -> { browser, downloads, close() }: a headless chromium of its
-// own profile; files the page downloads land in the folder `downloads`.
+// launch() -> { browser, downloads, download(), close() }: a headless
+// chromium of its own profile; files the page downloads land in the folder
+// `downloads`, and download(page, selector, name) clicks and gives the bytes
+// of the file once the browser says it is complete.
 export async function launch() {
   const chromium = findChromium();
   if (!chromium) throw new Error('chromium not found');
@@ -78,8 +80,18 @@ export async function launch() {
     defaultViewport: { width: 1280, height: 800 },
     protocolTimeout: PROTOCOL_LIMIT_MS,
     timeout: PROTOCOL_LIMIT_MS,
-    downloadBehavior: { policy: 'allow', downloadPath: downloads },
   });
+  // Chromium puts an empty file under the name first and renames the bytes
+  // over it when done: a download is read when its completion is reported,
+  // not when its name appears.
+  const events = await browser.target().createCDPSession();
+  const names = new Map();
+  const completed = [];
+  events.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+  events.on('Browser.downloadProgress', (event) => {
+    if (event.state === 'completed') completed.push(names.get(event.guid));
+  });
+  await events.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   // Every wait of puppeteer's own (a navigation, a selector) as long as a
   // hang: the tests' waits are the tests' own.
   const newPage = browser.newPage.bind(browser);
@@ -91,6 +103,18 @@ export async function launch() {
   return {
     browser,
     downloads,
+    async download(page, selector, name) {
+      const file = join(downloads, name);
+      rmSync(file, { force: true });
+      const before = completed.length;
+      await page.click(selector);
+      const until = Date.now() + WAIT_LIMIT_MS;
+      while (!completed.slice(before).includes(name)) {
+        if (Date.now() > until) throw new Error(`${selector} downloaded no ${name}`);
+        await sleep(50);
+      }
+      return readFileSync(file);
+    },
     async close() {
       await browser.close().catch(() => {});
       rmSync(profile, { recursive: true, force: true });
