@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The whole program on a real pseudo-terminal of 80x25: start-up time against
 a program that only switches raw mode on and off, CPU used while idle on the
-main screen and at a value prompt, peak resident memory, and the bytes a
-scripted session writes to the terminal.
+main screen and at a value prompt, peak resident memory, the bytes a
+scripted session writes to the terminal, and how soon SIGTERM and SIGHUP end
+the program while its screen takes no bytes (a stalled link).
 
 Usage: python3 bench/measure_program.py BUILD_DIR
 (BUILD_DIR holds balanzo and bench/raw_mode_baseline.)
@@ -10,6 +11,8 @@ Usage: python3 bench/measure_program.py BUILD_DIR
 
 import fcntl
 import os
+import pty
+import subprocess
 import select
 import signal
 import statistics
@@ -24,6 +27,8 @@ POUNDS_FILE = b"-1,0,0,0,0,0,0,0,0,0\r\n0,0,0,0,0,0,0\r\n"
 MAIN_SCREEN_DONE = b"(ESC) QUIT"  # the last row of the menu
 STARTUP_RUNS = 20
 IDLE_SECONDS = 10
+BLOCKED_RUNS = 5
+F_SETPIPE_SZ, F_GETPIPE_SZ = 1031, 1032
 QUIET_MS = 100
 TIMEOUT = 10.0
 
@@ -257,6 +262,57 @@ def session_bytes(program):
     return len(child.output), startup, escape, len(keys) + 1, peak
 
 
+def blocked_screen_end(program, signo):
+    """Seconds from the signal to the end, the median of BLOCKED_RUNS, with the
+    screen a pipe of one page that nobody reads and the keyboard a pty."""
+    times = []
+    with pounds_directory() as directory:
+        for _ in range(BLOCKED_RUNS):
+            master, slave = pty.openpty()
+            reader, writer = os.pipe()
+            try:
+                fcntl.fcntl(writer, F_SETPIPE_SZ, 4096)
+            except OSError:
+                pass
+            child = subprocess.Popen([program], stdin=slave, stdout=writer,
+                                     stderr=subprocess.DEVNULL, cwd=directory)
+            os.close(writer)
+            try:
+                capacity = fcntl.fcntl(reader, F_GETPIPE_SZ)
+                deadline = time.monotonic() + 60
+                # Help pages and back until the pipe is more than half full
+                # and the program asleep, waiting for room in it.
+                for key in b"hx" * 50:
+                    os.write(master, bytes([key]))
+                    time.sleep(0.02)
+                    queued = int.from_bytes(fcntl.ioctl(reader, termios.FIONREAD, bytes(4)), sys.byteorder)
+                    if queued > capacity // 2:
+                        break
+                else:
+                    raise Failure("fifty help pages did not fill the screen's pipe")
+                while True:
+                    with open(f"/proc/{child.pid}/stat") as stat:
+                        state = stat.read().rsplit(")", 1)[1].split()[0]
+                    if state == "S":
+                        break
+                    if child.poll() is not None or time.monotonic() > deadline:
+                        raise Failure("the program never waited for room on its screen")
+                    time.sleep(0.01)
+                start = time.perf_counter()
+                child.send_signal(signo)
+                status = child.wait(timeout=60)
+                times.append(time.perf_counter() - start)
+                if status != 128 + signo:
+                    raise Failure(f"exit status {status} after signal {signo}")
+            finally:
+                if child.poll() is None:
+                    child.kill()
+                    child.wait()
+                for fd in (reader, master, slave):
+                    os.close(fd)
+    return statistics.median(times)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -271,6 +327,7 @@ def main():
     main_ticks, prompt_ticks, idle_peak, mappings = idle_figures(program)
     total, startup, escape, keys, session_peak = session_bytes(program)
     peak = max(idle_peak, session_peak)
+    ends = {name: blocked_screen_end(program, getattr(signal, name)) for name in ("SIGTERM", "SIGHUP")}
     full = FULL_REPAINT * (keys + 1)
 
     def row(name, value, target=""):
@@ -290,6 +347,8 @@ def main():
     row("  of which Escape and the end", f"{escape} B")
     row(f"full repaint per key ({keys} keys + start-up)", f"{full} B")
     row("session / full repaint", f"{total / full:.3f}")
+    for name, took in ends.items():
+        row(f"{name} to the end, screen blocked, median of {BLOCKED_RUNS}", f"{took * 1000:.1f} ms", "< 1000 ms")
     print("  largest resident mappings before Escape:")
     for name, size in mappings:
         print(f"    {size:>6} kB  {name}")
