@@ -1,9 +1,10 @@
 // What the echo figures of measure_page.mjs and measure_engines.mjs share:
 // the floor they are measured against, and the recording in the page.
-import { copyFileSync, mkdtempSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { widgetScript } from '../../web/tools/widget_script.mjs';
 
 // The floor: the page's widget alone, with the page's font and options,
 // echoing each key (widget_echo.html). The page folder has the widget and
@@ -13,7 +14,7 @@ export function widgetBaselineFolder(nodeModules, pageDir) {
   const folder = mkdtempSync(join(tmpdir(), 'balanzo-bench-echo-'));
   const xterm = join(nodeModules, '@xterm', 'xterm');
   const web = fileURLToPath(new URL('../../web/', import.meta.url));
-  copyFileSync(join(xterm, 'lib', 'xterm.js'), join(folder, 'xterm.js'));
+  writeFileSync(join(folder, 'xterm.js'), widgetScript(xterm));
   copyFileSync(join(xterm, 'css', 'xterm.css'), join(folder, 'xterm.css'));
   copyFileSync(join(web, 'style.css'), join(folder, 'style.css'));
   copyFileSync(join(pageDir, 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));

@@ -12,7 +12,7 @@
 // --single   the single-file page to make
 //
 // The page folder: index.html with the page's script and style, the widget
-// (xterm.js, xterm.css) and the program's JavaScript (balanzo.js) in it, so
+// (its script made by widget_script.mjs, xterm.css) and the program's JavaScript (balanzo.js) in it, so
 // that one round trip brings them (the scripts as text that is then run); beside it the program's code
 // (balanzo.wasm), which the page compiles while it comes, the font, the
 // manifest and its icons, the service worker with the list of every file,
@@ -23,6 +23,7 @@
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { widgetScript } from './widget_script.mjs';
 
 function parseArguments(argv) {
   const wanted = ['web', 'program', 'xterm', 'licence', 'page', 'single'];
@@ -38,12 +39,6 @@ function parseArguments(argv) {
   return options;
 }
 
-// A script that ends with a source-map comment makes a browser with its
-// developer tools open ask for a file the page does not carry.
-function withoutSourceMap(text) {
-  return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
-}
-
 function build(options) {
   const sources = {
     'index.html': join(options.web, 'index.html'),
@@ -54,7 +49,6 @@ function build(options) {
     'icon-192.png': join(options.web, 'icon-192.png'),
     'icon-512.png': join(options.web, 'icon-512.png'),
     'balanzo-mono.woff2': join(options.web, 'fonts', 'balanzo-mono.woff2'),
-    'xterm.js': join(options.xterm, 'lib', 'xterm.js'),
     'xterm.css': join(options.xterm, 'css', 'xterm.css'),
     'balanzo.js': join(options.program, 'balanzo.js'),
     'balanzo.wasm': join(options.program, 'balanzo.wasm'),
@@ -71,11 +65,8 @@ function build(options) {
   rmSync(options.page, { recursive: true, force: true });
   mkdirSync(options.page, { recursive: true });
   const contents = {};
-  for (const [name, source] of Object.entries(sources)) {
-    let bytes = readFileSync(source);
-    if (name === 'xterm.js') bytes = Buffer.from(withoutSourceMap(bytes.toString('utf8')));
-    contents[name] = bytes;
-  }
+  for (const [name, source] of Object.entries(sources)) contents[name] = readFileSync(source);
+  contents['xterm.js'] = Buffer.from(widgetScript(options.xterm));
   // The page itself with its scripts and styles inlined: one round trip
   // brings all of it but the program's code and the font, which come
   // beside it.
