@@ -13,7 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, required, typeText, waitForEnd, waitForRow, waitForScreen,
+  MENU_LAST_ROW, NOTICE, launch, required, typeText, waitForEnd, waitForRow, waitForScreen, waitInPage,
 } from './support/browser.mjs';
 import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 import { serveFolder } from './support/static_server.mjs';
@@ -260,6 +260,10 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
   const chromium = await newBrowser();
   const page = await newPage(chromium);
   await firstStart(page, server.url);
+  // The copy exists once the widget's screen-reader mode is on, just after
+  // the program's first paint.
+  await waitInPage(page, () => document.querySelector('.xterm-accessibility-tree') !== null, [],
+    "the screen reader's copy");
   // Every state the copy passes through, and when the widget painted what.
   await page.evaluate(() => {
     const tree = document.querySelector('.xterm-accessibility-tree');
