@@ -75,7 +75,7 @@ function both(page, native) {
 async function firstStart(page, native, url, units) {
   await native.start();
   await native.waitForRow(10, NOTICE);
-  const notice = await native.settledScreen();
+  const notice = await native.settledScreen({ timed: true });
   assert.equal(notice.rows[9], NOTICE.trimEnd(), 'the notice passed in the terminal before it was read');
   await page.goto(url);
   await expectSameScreens(`${engine}: the notice of the missing settings file`, () => notice, () => page.screen());
@@ -173,7 +173,12 @@ test(`${engine}: a session in the page shows what the terminal shows, and saves 
   assert.equal(await page.evaluate(() => document.getElementById('ended').hidden), false,
     'the page does not say the program ended');
   await native.start();
+  const ended = await page.evaluate(() => window.balanzoPage.generation);
   await page.click('#restart');
+  // The screen left by Escape is a main screen too: the new program's is
+  // waited for once it runs.
+  await page.waitFor((g) => window.balanzoPage.generation > g && window.balanzoPage.running, [ended],
+    'Start again to start the program');
   await page.waitForRow(22, MENU_LAST_ROW);
   await keys.compare('the main screen after Start again');
   await keys.type('3');

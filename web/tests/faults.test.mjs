@@ -141,7 +141,11 @@ test('a long paste at a prompt rings one bell at a time, and a bell after it rin
   // Once the last has ended, the next refused character rings again.
   await page.waitForFunction((end) => performance.now() > end + 1, {}, tones.at(-1).end);
   const later = await paste(256);
-  assert.equal(later.length, tones.length + 1, 'a bell after the last one had ended did not ring');
+  assert.ok(later.length > tones.length, 'a bell after the last one had ended did not ring');
+  assert.ok(later[tones.length].start >= tones.at(-1).end, 'the bell after the last one rang before it ended');
+  for (let i = tones.length + 1; i < later.length; ++i) {
+    assert.ok(later[i].start >= later[i - 1].end - 1, `tone ${i + 1} of ${later.length} overlapped the one before it`);
+  }
 });
 
 test('an open tab keeps running its own version after a newer one has taken over the cache', async () => {
@@ -256,14 +260,16 @@ test('the first save asks for persistent storage and the page says what the brow
   assert.ok((await statusOf(refused)).includes('Export'), 'the page does not point to Export');
 });
 
+// The screen reader's copy exists once the widget's screen-reader mode is
+// on, just after the program's first paint.
+const screenReaderCopy = (page) => waitInPage(page,
+  () => document.querySelector('.xterm-accessibility-tree') !== null, [], "the screen reader's copy");
+
 test("the screen reader's copy follows each paint of a whole new screen, never mixed", async (t) => {
   const chromium = await newBrowser();
   const page = await newPage(chromium);
   await firstStart(page, server.url);
-  // The copy exists once the widget's screen-reader mode is on, just after
-  // the program's first paint.
-  await waitInPage(page, () => document.querySelector('.xterm-accessibility-tree') !== null, [],
-    "the screen reader's copy");
+  await screenReaderCopy(page);
   // Every state the copy passes through, and when the widget painted what.
   await page.evaluate(() => {
     const tree = document.querySelector('.xterm-accessibility-tree');
@@ -326,6 +332,8 @@ test("the key bar's names hold their labels, the controls sit in a landmark, axe
   const chromium = await newBrowser();
   const page = await newPage(chromium);
   await firstStart(page, server.url);
+  // The page as a screen reader meets it: with its copy of the screen.
+  await screenReaderCopy(page);
   for (const button of await page.$$('#controls button')) {
     const { visible, id } = await button.evaluate((element) => ({
       visible: element.textContent.trim(), id: element.dataset.key || element.id,

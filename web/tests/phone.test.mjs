@@ -62,8 +62,10 @@ test('on a phone the key bar fits beside the screen and its Escape and Ctrl-C wo
   // brings up a phone's keyboard.
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   await page.tap('#screen .xterm-screen');
-  assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.className),
-    'xterm-helper-textarea', 'a tap on the screen leaves the keyboard away');
+  // The widget takes the focus on the mouse press the browser makes of the
+  // tap, which may come after the tap's own call has returned.
+  await waitInPage(page, () => document.activeElement && document.activeElement.className === 'xterm-helper-textarea',
+    [], 'a tap on the screen to give the widget the focus (a tap that leaves the keyboard away)');
 
   // Escape by tap: the half-typed answer goes.
   await typeText(page, '1');

@@ -59,7 +59,7 @@ test('a session in the page shows what the terminal shows, step by step', async 
   // is waited for until it shows the same.
   await native.start();
   await native.waitForRow(10, NOTICE);
-  const notice = await native.settledScreen();
+  const notice = await native.settledScreen({ timed: true });
   assert.equal(notice.rows[9], NOTICE.trimEnd(), 'the notice passed in the terminal before it was read');
   await page.goto(fixture.server.url, { waitUntil: 'load' });
   await expectSameScreens('the notice of the missing settings file', () => notice, () => readScreen(page));
@@ -161,7 +161,12 @@ test('a session in the page shows what the terminal shows, step by step', async 
 
   // A second start loads the saved sheet; Ctrl-C at a prompt ends it.
   await native.start();
+  const ended = await page.evaluate(() => window.balanzoPage.generation);
   await page.click('#restart');
+  // The screen left by Escape is a main screen too: the new program's is
+  // waited for once it runs.
+  await waitInPage(page, (g) => window.balanzoPage.generation > g && window.balanzoPage.running, [ended],
+    'Start again to start the program');
   await native.waitForRow(22, MENU_LAST_ROW);
   await waitForRow(page, 22, MENU_LAST_ROW);
   await compare('the main screen from the saved sheet');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { MENU_LAST_ROW, readScreen, waitForRow, waitInPage } from './support/browser.mjs';
 import { servedPage } from './support/page_fixture.mjs';
-import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
+import { firstStart, keysDone, saveAndWait, setRightFront } from './support/sheet_steps.mjs';
 
 const fixture = servedPage();
 
@@ -47,7 +47,7 @@ test('two tabs saving leave one whole sheet, the last saved', async () => {
       window.balanzoPage.program.balanzoInput(new TextEncoder().encode('s'));
     })));
     // Each tab answers H only after its save is done.
-    for (const page of [first, second]) await saveAndWait(page);
+    for (const page of [first, second]) await keysDone(page);
     stored = await storedInNewTab();
     assert.ok(stored.file.startsWith(sheetOf(111)) || stored.file.startsWith(sheetOf(222)),
       `round ${round}: the stored file is neither sheet: '${stored.file}'`);

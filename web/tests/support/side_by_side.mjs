@@ -48,7 +48,7 @@ export async function expectSameScreens(step, readTerminal, readPage, timeoutMs 
 // seemed settled while the program was kept from the processor is read
 // again.)
 export function compare(step, native, readPage, timeoutMs = WAIT_LIMIT_MS) {
-  return expectSameScreens(step, () => native.settledScreen(), readPage, timeoutMs);
+  return expectSameScreens(step, () => native.settledScreen({ timeoutMs }), readPage, timeoutMs);
 }
 
 // One key on both sides: [tmux key name, the page's key name].

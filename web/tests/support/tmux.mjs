@@ -35,14 +35,18 @@ export class TmuxProgram {
     this.run += 1;
     this.statusFile = join(this.root, `status${this.run}`);
     const script = join(this.root, `run${this.run}.sh`);
+    this.pidFile = join(this.root, `pid${this.run}`);
+    this.pid = null;
     // The shell stays, silent, after the program ended: the pane keeps the
     // screen as the program left it, and a key sent after the end is not
-    // echoed (the echo is off before the end is recorded).
+    // echoed (the echo is off before the program starts, and the program
+    // leaves the terminal as it found it). The program's process id is
+    // recorded, for its waits to be seen.
     writeFileSync(script, [
       `cd ${quote(this.dir)} || exit 126`,
-      `LC_ALL=C.UTF-8 ${quote(this.program)}`,
-      'status=$?',
       'stty -echo 2>/dev/null',
+      `sh -c 'echo $$ > "$1" && exec env LC_ALL=C.UTF-8 "$2"' sh ${quote(this.pidFile)} ${quote(this.program)}`,
+      'status=$?',
       `echo $status > ${quote(this.statusFile)}.tmp && mv ${quote(this.statusFile)}.tmp ${quote(this.statusFile)}`,
       'exec sleep 3600',
     ].join('\n'));
@@ -110,14 +114,43 @@ export class TmuxProgram {
     return { character: ' ', ...state };
   }
 
-  // The screen once it has stopped changing (two readings apart alike).
-  async settledScreen(timeoutMs = WAIT_LIMIT_MS) {
+  // Whether the program waits for its next key with nothing left to do: it
+  // has ended, or it is blocked in poll with no time limit (ppoll with
+  // none), as /proc/PID/syscall tells; with `timed`, a wait with a limit
+  // counts too (a pause on the screen). Where the system does not tell (no
+  // /proc, another machine), true: the screen's settling stands alone.
+  waitsForKey(timed = false) {
+    if (this.ended()) return true;
+    if (this.pid === null) {
+      if (!existsSync(this.pidFile)) return false;
+      const pid = readFileSync(this.pidFile, 'utf8').trim();
+      if (!pid) return false;
+      this.pid = pid;
+    }
+    const calls = { x64: { poll: '7', ppoll: '271' }, arm64: { poll: null, ppoll: '73' } }[process.arch];
+    let call;
+    try {
+      call = readFileSync(`/proc/${this.pid}/syscall`, 'utf8').trim().split(' ');
+    } catch {
+      return !existsSync('/proc/self/syscall') || !calls || this.ended();
+    }
+    if (!calls) return true;
+    if (call[0] === calls.poll) return timed || call[3].startsWith('0xffffffff');
+    if (call[0] === calls.ppoll) return timed || call[3] === '0x0';
+    return false;
+  }
+
+  // The screen once it has stopped changing (two readings apart alike)
+  // with the program waiting for its next key, so that a program kept
+  // from the processor on a busy machine is not read as done; `timed`: or
+  // in a pause (waitsForKey).
+  async settledScreen({ timed = false, timeoutMs = WAIT_LIMIT_MS } = {}) {
     const until = Date.now() + timeoutMs;
     let last = JSON.stringify(this.screen());
     for (;;) {
       await sleep(150);
       const now = JSON.stringify(this.screen());
-      if (now === last) return JSON.parse(now);
+      if (now === last && this.waitsForKey(timed)) return JSON.parse(now);
       if (Date.now() > until) throw new Error('the tmux screen never settled');
       last = now;
     }
