@@ -200,9 +200,7 @@
     exitStatus = null;
     earlyInput = [];
     endedBox.hidden = true;
-    // The widget's reset in order after what the program before wrote,
-    // which it may not have drawn yet: none of that lands on the new screen.
-    term.write('\x1bc');
+    term.reset();
     term.options.disableStdin = false;
     let startFailed;
     const failure = new Promise((resolve, reject) => { startFailed = reject; });
