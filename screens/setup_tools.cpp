@@ -15,6 +15,7 @@
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
 #include "screens/setups_log_screens.h"
+#include "settings/file_ops.h"
 #include "setup/setup_file_access.h"
 #include "setup/setup_plan.h"
 #include "setup/tools_file.h"
@@ -303,8 +304,8 @@ void viewLog(ToolsScreen& t) {
 }  // namespace
 
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock) {
-  ToolsScreen t{console, sheet, file.ops, besideSettingsFile(file.path, toolsFileName),
-                besideSettingsFile(file.path, setupsLogName), clock, {}, {}};
+  ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
+                besideFile(file.path, setupsLogName), clock, {}, {}};
   try {
     t.settings = loadToolsFile(t.ops, t.toolsPath);
   } catch (const FatalError& failure) {

@@ -13,6 +13,11 @@ std::string directoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string besideFile(const std::string& path, const std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
+}
+
 void stopIfAsked(FileOps& ops) {
   if (const int status = ops.stopStatus(); status != 0) throw ProgramExit{status};
 }

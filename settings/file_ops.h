@@ -142,6 +142,10 @@ class FileOps {
 // syncDirectory take it.
 std::string directoryOf(const std::string& path);
 
+// `name` in the directory of `path` (the name alone for a path without one):
+// the files that sit beside balanzo.ini.
+std::string besideFile(const std::string& path, const std::string& name);
+
 // Ends the load or save at once (throws ProgramExit) when ops.stopStatus()
 // asks for it.
 void stopIfAsked(FileOps& ops);

@@ -55,12 +55,6 @@ std::string checkLetters(std::string_view prefix, std::string_view random) {
   return letters;
 }
 
-// The path of the directory part of `target` joined to `name`.
-std::string besideTarget(const std::string& target, const std::string& name) {
-  const std::size_t slash = target.rfind('/');
-  return slash == std::string::npos ? name : target.substr(0, slash + 1) + name;
-}
-
 // Differs between processes and between calls.
 std::uint_fast32_t nameSeed() {
   const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -111,7 +105,7 @@ void removeStaleTemporaries(FileOps& ops, const std::string& target) {
   std::vector<std::string> names;
   if (ops.listDirectory(directoryOf(target), names) != 0) return;
   for (const std::string& name : names) {
-    if (isTemporaryName(name, target)) removeIfStale(ops, besideTarget(target, name));
+    if (isTemporaryName(name, target)) removeIfStale(ops, besideFile(target, name));
   }
 }
 
@@ -126,7 +120,7 @@ TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, NewFileAcc
   for (int attempt = 0; attempt < attempts && created == EEXIST; ++attempt) {
     std::string letters;
     for (std::size_t i = 0; i < kRandomLetters; ++i) letters += kLetters[pick(random)];
-    path_ = besideTarget(target, temporaryName(target, letters));
+    path_ = besideFile(target, temporaryName(target, letters));
     created = createLocked(access);
   }
   if (created != 0) removed_ = true;

@@ -26,10 +26,4 @@ bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, 
   return true;
 }
 
-std::string besideSettingsFile(const std::string& settingsPath, const std::string& name) {
-  const std::size_t slash = settingsPath.rfind('/');
-  if (slash == std::string::npos) return name;
-  return settingsPath.substr(0, slash + 1) + name;
-}
-
 }  // namespace balanzo

@@ -14,7 +14,4 @@ namespace balanzo {
 // Reads at most `limit` bytes ("Path/File access error" beyond).
 bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit);
 
-// The path of a file named `name` in the folder of `settingsPath`.
-std::string besideSettingsFile(const std::string& settingsPath, const std::string& name);
-
 }  // namespace balanzo

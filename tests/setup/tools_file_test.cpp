@@ -65,9 +65,9 @@ TEST(ToolsFile, KeptOnDiskBesideTheSettingsFile) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++names;
   EXPECT_EQ(names, 1);
 
-  EXPECT_EQ(besideSettingsFile("balanzo.ini", toolsFileName), "balanzo-tools.ini");
-  EXPECT_EQ(besideSettingsFile("/car/a/balanzo.ini", toolsFileName), "/car/a/balanzo-tools.ini");
-  EXPECT_EQ(besideSettingsFile("/balanzo.ini", toolsFileName), "/balanzo-tools.ini");
+  EXPECT_EQ(besideFile("balanzo.ini", toolsFileName), "balanzo-tools.ini");
+  EXPECT_EQ(besideFile("/car/a/balanzo.ini", toolsFileName), "/car/a/balanzo-tools.ini");
+  EXPECT_EQ(besideFile("/balanzo.ini", toolsFileName), "/balanzo-tools.ini");
 }
 
 TEST(ToolsFile, AFileThatCannotBeReplacedFailsWithTheSettingsFilesMessage) {
