@@ -11,7 +11,6 @@ Usage: python3 bench/measure_program.py BUILD_DIR
 
 import fcntl
 import os
-import pty
 import subprocess
 import select
 import signal
@@ -268,7 +267,7 @@ def blocked_screen_end(program, signo):
     times = []
     with pounds_directory() as directory:
         for _ in range(BLOCKED_RUNS):
-            master, slave = pty.openpty()
+            master, slave = os.openpty()
             reader, writer = os.pipe()
             try:
                 fcntl.fcntl(writer, F_SETPIPE_SZ, 4096)

@@ -64,12 +64,8 @@ h_wait_row 11 "$RIGHT_FRONT? 55"
 h_type $'\e[27;5;99~'
 h_wait_text "$H_CLOSING"
 h_expect_row 11 "$RIGHT_FRONT? 55*Break*"
-# The closing prompt drops keys typed in its first moment: a key each half
-# second until one has ended it.
-i=0
-while [ ! -e "$H_RUN/status" ] && [ $i -lt $((H_TIMEOUT * 2)) ]; do
-  h_type $'\e[120u'
-  sleep 0.5; i=$((i + 1))
-done
+# The closing prompt waits a moment before it takes its key.
+h_wait_key_wait
+h_type $'\e[120u'
 h_expect_exit 0
 h_done

@@ -60,19 +60,9 @@ class PseudoTerminal {
     static constexpr char kMark[] = "\x1b_pty-mark\x1b\\";
     const std::string mark = kMark;
     EXPECT_EQ(write(slave_, mark.data(), mark.size()), ssize_t(mark.size()));
-    std::string out;
-    char buffer[4096];
-    std::size_t at;
-    while ((at = out.find(mark)) == std::string::npos) {
-      pollfd ready = {master_, POLLIN, 0};
-      if (poll(&ready, 1, kHangMs) <= 0) {
-        ADD_FAILURE() << "the pty's output never came";
-        return out;
-      }
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return out.erase(at, mark.size());
+    std::string out = outputUntil(mark);
+    if (const std::size_t at = out.find(mark); at != std::string::npos) out.erase(at, mark.size());
+    return out;
   }
   // Whether input sent to the program is waiting to be read, or comes within
   // waitMs (input sent by the test reaches the program's side on the

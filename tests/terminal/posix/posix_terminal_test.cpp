@@ -29,6 +29,31 @@ namespace {
 const std::string kQuestions = "\x1bP$q q\x1b\\\x1b]12;?\x1b\\\x1b[c";
 const std::string kBrightCursor = "\x1b]12;rgb:f8/f8/f8\x1b\\";
 
+// TERM set for the scope, as it was after it (also when an assertion ends
+// the test early).
+class ScopedTerm {
+ public:
+  ScopedTerm() {
+    const char* const before = std::getenv("TERM");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+  }
+  ScopedTerm(const ScopedTerm&) = delete;
+  ScopedTerm& operator=(const ScopedTerm&) = delete;
+  ~ScopedTerm() {
+    if (had_) {
+      setenv("TERM", before_.c_str(), 1);
+    } else {
+      unsetenv("TERM");
+    }
+  }
+  void set(const char* term) { setenv("TERM", term, 1); }
+
+ private:
+  bool had_ = false;
+  std::string before_;
+};
+
 ScreenView promptView(Grid& grid) {
   for (auto& row : grid) row.fill(Cell{' ', 15});
   return ScreenView{grid, 11, 5, true, CursorShape::Block};  // a prompt in insert mode
@@ -122,13 +147,12 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
       {"rxvt-unicode-256color", "\x1b]12;rgb:0000/0000/0000\x07", true},
       {"xterm-256color", "\x1b]12;rgb:0000/0000/0000\x07", false},
   };
-  const char* const termBefore = std::getenv("TERM");
-  const std::string savedTerm = termBefore ? termBefore : "";
+  ScopedTerm term;
   const std::string white = attribute(0x0F) + " ";
   const std::string reversed = attribute(0x70) + " ";
   const std::string show = "\x1b[?25h";
   for (const TermCase& c : cases) {
-    setenv("TERM", c.term, 1);
+    term.set(c.term);
     const std::string name = std::string(c.term) + (c.colourAnswer.empty() ? "" : " telling its colour");
     PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
@@ -171,11 +195,6 @@ TEST(PosixTerminalTest, OnUrxvtTheCursorIsDrawnIntoItsCell) {
     }
     EXPECT_NE(end.find(show), std::string::npos) << name << ": cursor shown at the end";
   }
-  if (termBefore != nullptr) {
-    setenv("TERM", savedTerm.c_str(), 1);
-  } else {
-    unsetenv("TERM");
-  }
 }
 
 // A terminal that tells no cursor colour, whatever its TERM (tmux and GNU
@@ -195,9 +214,8 @@ TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
       {"the colour, then the attributes", "\x1bP1$r2 q\x1b\\\x1b]12;rgb:cccc/cccc/cccc\x07\x1b[?64;22c", false},
       {"nothing at all", "", true},
   };
-  const char* const termBefore = std::getenv("TERM");
-  const std::string savedTerm = termBefore ? termBefore : "";
-  setenv("TERM", "tmux-256color", 1);
+  ScopedTerm term;
+  term.set("tmux-256color");
   const std::string reversed = attribute(0x70) + " ";
   const std::string show = "\x1b[?25h";
   for (const SilentCase& c : cases) {
@@ -245,11 +263,6 @@ TEST(PosixTerminalTest, WithoutAColourToldTheCursorIsDrawn) {
       EXPECT_NE(after.find(kBrightCursor), std::string::npos) << c.name << ": a cursor seen on black";
     }
     EXPECT_NE(end.find(show), std::string::npos) << c.name << ": cursor shown at the end";
-  }
-  if (termBefore != nullptr) {
-    setenv("TERM", savedTerm.c_str(), 1);
-  } else {
-    unsetenv("TERM");
   }
 }
 
