@@ -111,8 +111,13 @@
 
   // The moments of the start-up, for bench/web/measure_page.mjs: each
   // marked the first time it comes.
+  // Each mark once, at its first time: the output's is reached on every
+  // write, so what has been marked is kept rather than looked up.
+  const marked = new Set();
   function mark(name) {
-    if (performance.mark && performance.getEntriesByName(name).length === 0) performance.mark(name);
+    if (marked.has(name) || !performance.mark) return;
+    marked.add(name);
+    performance.mark(name);
   }
 
   function messageOf(error) {
@@ -415,7 +420,7 @@
     try {
       refusal = await module.balanzoImportSettings(bytes);
     } catch (error) {
-      refusal = error && error.message ? error.message : String(error);
+      refusal = messageOf(error);
     }
     if (refusal) {
       showStatus(`${file.name} was not imported: ${refusal}. The stored sheet is kept.`);
@@ -480,7 +485,6 @@
       setTimeout(() => {
         term.options.screenReaderMode = true;
         copyAfterEachPaint();
-        mark('balanzo-screen-reader');
       }, 0);
     });
   }

@@ -19,8 +19,6 @@ import { firstStart, saveAndWait, setRightFront } from './support/sheet_steps.mj
 import { serveFolder } from './support/static_server.mjs';
 
 const PROMPT = '  RIGHT FRONT WEIGHT? ';
-// Every wait is for a state; its limit is one only a hang reaches.
-const WAIT_MS = 60000;
 
 let pageDir;
 let server;
@@ -54,8 +52,8 @@ async function newPage(chromium, prepare) {
 const statusOf = (page) => page.$eval('#status', (line) => line.textContent);
 
 async function waitForStatus(page, text) {
-  await page.waitForFunction((wanted) => document.getElementById('status').textContent.includes(wanted),
-    { timeout: WAIT_MS }, text).catch(() => {});
+  await waitInPage(page, (wanted) => document.getElementById('status').textContent.includes(wanted),
+    [text], `the status '${text}'`).catch(() => {});
   const status = await statusOf(page);
   assert.ok(status.includes(text), `the page says '${status}', not '${text}'`);
 }
@@ -63,10 +61,10 @@ async function waitForStatus(page, text) {
 test('a browser that cannot run the page says so in words, and which versions can', async () => {
   const chromium = await newBrowser();
   const saysCannotRun = async (page, what) => {
-    const text = await page.waitForFunction(() => {
+    const text = await waitInPage(page, () => {
       const note = document.getElementById('cannot-run');
       return note && note.textContent;
-    }, { timeout: WAIT_MS }).then((handle) => handle.jsonValue()).catch(() => null);
+    }, [], 'the note that the browser cannot run the page').catch(() => null);
     assert.ok(text, `${what}: the page says nothing`);
     assert.match(text, /cannot run BALANZO/, what);
     for (const version of ['Chrome', '94', 'Firefox 93', 'Safari 16.4']) assert.ok(text.includes(version), `${what}: ${text}`);
@@ -129,7 +127,7 @@ test('a long paste at a prompt rings one bell at a time, and a bell after it rin
     answers += 1;
     await waitForScreen(page, (screen) => screen.rows.filter((row) => row.startsWith('Redo from start')).length === answers
       && screen.cursor.column === PROMPT.length + 1 && screen.rows[screen.cursor.row - 1].startsWith(PROMPT.trimEnd()),
-    `the question asked again after paste ${answers}`, 60000);
+    `the question asked again after paste ${answers}`);
     return page.evaluate(() => window.balanzoTones.map((tone) => ({ ...tone })));
   };
   const tones = await paste(10000);
@@ -139,7 +137,7 @@ test('a long paste at a prompt rings one bell at a time, and a bell after it rin
       `tone ${i + 1} of ${tones.length} started ${(tones[i - 1].end - tones[i].start).toFixed(1)} ms before the one before it ended`);
   }
   // Once the last has ended, the next refused character rings again.
-  await page.waitForFunction((end) => performance.now() > end + 1, {}, tones.at(-1).end);
+  await waitInPage(page, (end) => performance.now() > end + 1, [tones.at(-1).end], 'the last bell to end');
   const later = await paste(256);
   assert.ok(later.length > tones.length, 'a bell after the last one had ended did not ring');
   assert.ok(later[tones.length].start >= tones.at(-1).end, 'the bell after the last one rang before it ended');
@@ -157,11 +155,9 @@ test('an open tab keeps running its own version after a newer one has taken over
     const chromium = await newBrowser();
     const page = await newPage(chromium);
     await page.goto(site.url, { waitUntil: 'load' });
-    await waitForRow(page, 10, NOTICE, WAIT_MS);
-    await page.waitForFunction(async () => {
-      await navigator.serviceWorker.ready;
-      return navigator.serviceWorker.controller !== null;
-    }, { timeout: WAIT_MS });
+    await waitForRow(page, 10, NOTICE);
+    await waitInPage(page, () => navigator.serviceWorker.controller !== null, [],
+      'the service worker to control the page');
     // The new version's program on the server, and its worker's clean-up:
     // the old cache is gone.
     writeFileSync(join(folder, 'balanzo.wasm'), Buffer.from('\0asm\x01\0\0\0 not this version'));
@@ -176,7 +172,7 @@ test('an open tab keeps running its own version after a newer one has taken over
     await page.keyboard.press('Escape');
     await waitForEnd(page);
     await page.click('#restart');
-    await waitForRow(page, 10, NOTICE, WAIT_MS);
+    await waitForRow(page, 10, NOTICE);
     assert.equal(site.requests.filter((path) => path === '/balanzo.wasm').length, asked,
       'Start again fetched the program anew');
     const status = await statusOf(page);
@@ -194,7 +190,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
   await setRightFront(first, '11');
   await saveAndWait(first);
   await second.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(second, 22, MENU_LAST_ROW, WAIT_MS);
+  await waitForRow(second, 22, MENU_LAST_ROW);
   await setRightFront(second, '22');
   await saveAndWait(second);
 
@@ -254,7 +250,7 @@ test('the first save asks for persistent storage and the page says what the brow
 
   const refused = await withAnswer(false);
   await refused.goto(server.url, { waitUntil: 'load' });
-  await waitForRow(refused, 22, MENU_LAST_ROW, WAIT_MS);
+  await waitForRow(refused, 22, MENU_LAST_ROW);
   await saveAndWait(refused);
   await waitForStatus(refused, 'persistent storage not granted');
   assert.ok((await statusOf(refused)).includes('Export'), 'the page does not point to Export');
@@ -282,12 +278,12 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
     window.balanzoPage.terminal.onRender(() => record.paints.push({ at: performance.now(), rows: window.balanzoScreen().rows }));
   });
   // A screen as painted last, once the widget holds nothing newer.
-  const painted = (text) => page.waitForFunction((wanted) => {
+  const painted = (text) => waitInPage(page, (wanted) => {
     const last = window.balanzoCopies.paints.at(-1);
     const now = window.balanzoScreen().rows;
     return last && last.rows.some((row) => row.includes(wanted)) && last.rows.join('\n') === now.join('\n')
       && { rows: last.rows };
-  }, { timeout: WAIT_MS }, text).then((handle) => handle.jsonValue());
+  }, [text], `the paint of '${text}'`);
   // The main screen painted again, then the help page, then the main screen
   // less than a second after it: the widget held such a copy back for up to
   // a second.
@@ -301,10 +297,10 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
   await typeText(page, 'x');
   await painted(MENU_LAST_ROW);
   const same = (a, b) => a.length === b.length && a.every((row, i) => row === b[i]);
-  await page.waitForFunction((rows) => {
+  await waitInPage(page, (rows) => {
     const copies = window.balanzoCopies.copies;
     return copies.length > 0 && copies.at(-1).rows.join('\n') === rows.join('\n');
-  }, { timeout: WAIT_MS }, main.rows).catch(() => {});
+  }, [main.rows], "the copy of the main screen").catch(() => {});
   const { copies, paints } = await page.evaluate(() => window.balanzoCopies);
   const helpAt = paints.findIndex((paint, i) => i >= start && same(paint.rows, help.rows));
   const mainAt = paints.findIndex((paint, i) => i > helpAt && same(paint.rows, main.rows));
@@ -365,13 +361,11 @@ test('a first visit brings each file over the network once', async (t) => {
   const page = await newPage(chromium);
   const before = own.requests.length;
   await page.goto(own.url, { waitUntil: 'load' });
-  await waitForRow(page, 10, NOTICE, WAIT_MS);
+  await waitForRow(page, 10, NOTICE);
   // The worker is in control once its install has put every file of the
   // version into its cache.
-  await page.waitForFunction(async () => {
-    await navigator.serviceWorker.ready;
-    return navigator.serviceWorker.controller !== null;
-  }, { timeout: WAIT_MS });
+  await waitInPage(page, () => navigator.serviceWorker.controller !== null, [],
+    'the service worker to control the page');
   const files = await page.evaluate(async () => {
     const names = (await caches.keys()).filter((name) => name.startsWith('balanzo-'));
     const cache = await caches.open(names[0]);

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 
 // A script that ends with a source-map comment makes a browser with its
 // developer tools open ask for a file the page does not carry.
-export function withoutSourceMap(text) {
+function withoutSourceMap(text) {
   return text.replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
 }
 

@@ -57,12 +57,11 @@ export function puppeteer() {
   return createRequire(join(resolve(modules), 'index.js'))('puppeteer-core');
 }
 
-// launch() -> { browser, downloads, download(), close() }: a headless
-// chromium of its own profile; files the page downloads land in the folder
+// launch([chromium]) -> { browser, downloads, download(), close() }: a
+// headless chromium (by default the one found) of its own profile; files the page downloads land in the folder
 // `downloads`, and download(page, selector, name) clicks and gives the bytes
 // of the file once the browser says it is complete.
-export async function launch() {
-  const chromium = findChromium();
+export async function launch(chromium = findChromium()) {
   if (!chromium) throw new Error('chromium not found');
   const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-profile-'));
   const downloads = join(profile, 'Downloads');

@@ -32,7 +32,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  WAIT_LIMIT_MS, executable, launch, onPath, pressKey, puppeteer, screenText, sleep, typeText,
+  WAIT_LIMIT_MS, executable, launch, onPath, pressKey, puppeteer, sleep, typeText, waitForEnd, waitForRow,
+  waitForScreen, waitForText, waitInPage,
 } from './browser.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
@@ -110,36 +111,14 @@ class EnginePage {
   // The screen as window.balanzoScreen() gives it.
   screen() { return this.evaluate(() => window.balanzoScreen()); }
 
-  // Polls `fn(...args)` in the page until it gives a truthy value.
-  waitFor(fn, args, what, timeoutMs = WAIT_LIMIT_MS) {
-    return poll(() => this.evaluate(fn, ...args), what, timeoutMs);
-  }
-
-  async waitForScreen(test, what, timeoutMs = WAIT_LIMIT_MS) {
-    let last = null;
-    await poll(async () => {
-      // Before the page's script has run there is no screen yet.
-      last = await this.evaluate(() => (window.balanzoScreen ? window.balanzoScreen() : null));
-      return last && test(last);
-    }, `the page to show ${what}`, timeoutMs, async () => (last ? `its screen:\n${screenText(last)}` : 'no screen yet'));
-    return last;
-  }
-
-  waitForRow(row, text, timeoutMs) {
-    const want = text.replace(/ +$/, '');
-    return this.waitForScreen((screen) => screen.rows[row - 1] === want, `row ${row} reading '${want}'`, timeoutMs);
-  }
-
-  waitForText(text, timeoutMs) {
-    return this.waitForScreen((screen) => screen.rows.some((row) => row.includes(text)), `'${text}'`, timeoutMs);
-  }
-
+  // The page's waits, as for a Chromium page (browser.mjs): they need only
+  // evaluate().
+  waitFor(fn, args, what, timeoutMs) { return waitInPage(this, fn, args, what, timeoutMs); }
+  waitForScreen(test, what, timeoutMs) { return waitForScreen(this, test, what, timeoutMs); }
+  waitForRow(row, text, timeoutMs) { return waitForRow(this, row, text, timeoutMs); }
+  waitForText(text, timeoutMs) { return waitForText(this, text, timeoutMs); }
   // The program's end and its exit status.
-  async waitForEnd(timeoutMs = WAIT_LIMIT_MS) {
-    await this.waitFor(() => window.balanzoPage && !window.balanzoPage.running
-      && window.balanzoPage.exitStatus !== null, [], 'the program to end', timeoutMs);
-    return this.evaluate(() => window.balanzoPage.exitStatus);
-  }
+  waitForEnd(timeoutMs) { return waitForEnd(this, timeoutMs); }
 
   // balanzo.ini as IndexedDB holds it (null: none yet), which is what a
   // reload finds: the program's own copy is written before it is stored,
@@ -163,9 +142,10 @@ class EnginePage {
       rmSync(file, { force: true });
       rmSync(`${file}.part`, { force: true });
       await this.click(selector);
-      // A browser may put an empty file under the name first and write the
-      // bytes beside it: the file is read once it is there, not empty, with
-      // nothing beside it, and alike in two readings.
+      // Firefox, which tells no completion, may put an empty file under the
+      // name first and write the bytes beside it: the file is read once it
+      // is there, not empty, with nothing beside it, and alike in two
+      // readings.
       let seen = null;
       await poll(() => {
         if (!existsSync(file) || existsSync(`${file}.part`)) return false;
@@ -208,6 +188,10 @@ class PuppeteerPage extends EnginePage {
 
   goto(url) { return this.page.goto(url, { waitUntil: 'load', timeout: CALL_LIMIT_MS }); }
   reload() { return this.page.reload({ waitUntil: 'load', timeout: CALL_LIMIT_MS }); }
+
+  download(selector, name) {
+    return this.browser.download ? this.browser.download(this.page, selector, name) : super.download(selector, name);
+  }
   evaluate(fn, ...args) { return this.page.evaluate(fn, ...args); }
   click(selector) { return this.page.click(selector); }
   setSize(width, height) { return this.page.setViewport({ width, height }); }
@@ -231,8 +215,7 @@ class PuppeteerPage extends EnginePage {
 async function puppeteerBrowser(engine, found) {
   let opened;
   if (engine === 'chromium') {
-    process.env.BALANZO_CHROMIUM = found.browser;
-    opened = await launch();
+    opened = await launch(found.browser);
   } else {
     const profile = mkdtempSync(join(tmpdir(), 'balanzo-web-firefox-'));
     const downloads = join(profile, 'Downloads');
@@ -270,6 +253,8 @@ async function puppeteerBrowser(engine, found) {
     engine,
     version,
     downloads: opened.downloads,
+    // Chromium tells when a download is complete (launch()'s download).
+    download: opened.download,
     limits: { focusEvents: engine !== 'firefox', minWidth: 0, downloads: true },
     puppeteer: opened.browser,
     async newPage() {
