@@ -6,8 +6,9 @@ import { existsSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 import {
-  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForEnd, waitForRow, waitForText,
+  MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText, waitForEnd, waitForRow,
 } from './support/browser.mjs';
+import { saveAndWait } from './support/sheet_steps.mjs';
 
 let chromium;
 
@@ -39,12 +40,7 @@ test('the single-file page runs the program from file://', async () => {
   await typeText(page, '345');
   await page.keyboard.press('Enter');
   await waitForRow(page, 11, '');
-  await typeText(page, 's');
-  // The help page comes once the save is done.
-  await typeText(page, 'h');
-  await waitForText(page, 'Press any key');
-  await typeText(page, 'x');
-  await waitForRow(page, 22, MENU_LAST_ROW);
+  await saveAndWait(page);
   const saved = await readScreen(page);
   assert.ok(saved.rows[4].includes('345 lbs'), `the right front corner is not shown: '${saved.rows[4]}'`);
   await page.reload({ waitUntil: 'load' });

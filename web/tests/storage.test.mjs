@@ -12,6 +12,7 @@ import {
   MENU_LAST_ROW, NOTICE, launch, readScreen, required, typeText,
   waitForEnd, waitForRow, waitForScreen, waitInPage,
 } from './support/browser.mjs';
+import { saveAndWait } from './support/sheet_steps.mjs';
 import { serveFolder } from './support/static_server.mjs';
 
 // The sheet of a metric car with corners 100, 110, 120 and 130 typed.
@@ -49,16 +50,6 @@ function storedFile(page) {
 }
 
 const mainScreen = (page) => waitForRow(page, 22, MENU_LAST_ROW);
-
-// S, and the save done: the program reads its next key only once the file
-// is stored (in IndexedDB), so the help page that H opens next says so.
-async function saveAndWait(page) {
-  await typeText(page, 's');
-  await typeText(page, 'h');
-  await waitForScreen(page, (screen) => screen.rows.some((row) => row.includes('Press any key')), 'the help page');
-  await typeText(page, 'x');
-  await mainScreen(page);
-}
 
 async function importFile(page, path) {
   const generation = await page.evaluate(() => window.balanzoPage.generation);

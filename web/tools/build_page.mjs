@@ -99,12 +99,15 @@ function build(options) {
   }
 }
 
-// The files that the page folder's index.html holds inlined.
-const INLINED = ['xterm.css', 'style.css', 'xterm.js', 'balanzo.js', 'app.js'];
+// The page's styles, in index.html's order.
+const STYLES = ['xterm.css', 'style.css'];
 
 // The page folder's scripts, in the order they run, with the ids of their
 // texts in index.html.
 const PAGE_SCRIPTS = [['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['app.js', 'page-script']];
+
+// The files that the page folder's index.html holds inlined.
+const INLINED = [...STYLES, ...PAGE_SCRIPTS.map(([name]) => name)];
 
 // What runs them, in order, unless the loader found the browser unable.
 const RUN_SCRIPTS = `
@@ -160,7 +163,7 @@ function inlined(contents, { single }) {
     replace(/var PROGRAM = '[^']*';/, "var PROGRAM = '';");
     replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   }
-  for (const name of ['xterm.css', 'style.css']) {
+  for (const name of STYLES) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
       () => inlineStyle(contents[name].toString('utf8'), single ? contents : null));
   }
