@@ -325,22 +325,28 @@ async function measureEngine(engine, servers) {
   }
   column.version = browser.version;
   const note = (row, text) => { column.cells[row] = text; };
+  // The start-ups to `screen` on loopback into row `row`, then slowed
+  // (`slowed`, into `slowRow`) where the engine can (`cannot` says why not).
+  const startUpsAndSlowed = async (page, url, screen, first, [row, label], [slowRow, slowLabel, cannot, slowed]) => {
+    const fast = await startUps(page, url, screen, { cpu: 1 }, first);
+    note(row, fast.cell);
+    column.details.push(`${screen}, ${label}: ${fast.detail}`);
+    if (cannot) {
+      note(slowRow, `cannot: ${cannot}`);
+      return;
+    }
+    const slow = await startUps(page, url, screen, slowed, first);
+    note(slowRow, slow.cell);
+    column.details.push(`${screen}, ${slowLabel}: ${slow.detail}`);
+  };
   try {
     const page = await browser.newPage();
     const can = await slowing(browser, page);
 
     await page.goto(servers.stored.url);
     await importSheet(page);
-    const main = await startUps(page, servers.stored.url, 'main', { cpu: 1 }, false);
-    note('main', main.cell);
-    column.details.push(`main, loopback: ${main.detail}`);
-    if (can.cpu) {
-      note('cpu', `cannot: ${can.cpu}`);
-    } else {
-      const slow = await startUps(page, servers.stored.url, 'main', { cpu: 4 }, false);
-      note('cpu', slow.cell);
-      column.details.push(`main, CPU 4x slower: ${slow.detail}`);
-    }
+    await startUpsAndSlowed(page, servers.stored.url, 'main', false, ['main', 'loopback'],
+      ['cpu', 'CPU 4x slower', can.cpu, { cpu: 4 }]);
 
     // Echo at a prompt of the program on its stored sheet, then the widget
     // alone.
@@ -364,16 +370,8 @@ async function measureEngine(engine, servers) {
 
     // The first visits, on an origin where nothing was ever stored.
     await page.goto(servers.fresh.url);
-    const notice = await startUps(page, servers.fresh.url, 'notice', { cpu: 1 }, true);
-    note('notice', notice.cell);
-    column.details.push(`notice, loopback: ${notice.detail}`);
-    if (can.network) {
-      note('4g', `cannot: ${can.network}`);
-    } else {
-      const slow = await startUps(page, servers.fresh.url, 'notice', { cpu: 1, network: SLOW_4G }, true);
-      note('4g', slow.cell);
-      column.details.push(`notice, slow 4G: ${slow.detail}`);
-    }
+    await startUpsAndSlowed(page, servers.fresh.url, 'notice', true, ['notice', 'loopback'],
+      ['4g', 'slow 4G', can.network, { cpu: 1, network: SLOW_4G }]);
   } catch (error) {
     column.failed = shortly(error);
     console.error(`${engine}: ${error.stack || error}`);

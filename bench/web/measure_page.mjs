@@ -114,27 +114,7 @@ function watchForRow(page, index, text) {
 // Cold loads: a stored sheet, then each run with the HTTP cache and the
 // service worker's files cleared.
 async function measureLoad(server) {
-  const chromium = await launch();
-  const times = [];
-  try {
-    const page = await chromium.browser.newPage();
-    page.on('dialog', (dialog) => dialog.accept());
-    await page.goto(server.url, { waitUntil: 'load' });
-    await storeSheet(page);
-    await watchForRow(page, 21, MENU_LAST_ROW);
-    const session = await page.createCDPSession();
-    const origin = new URL(server.url).origin;
-    for (let run = 0; run < runs; ++run) {
-      await session.send('Storage.clearDataForOrigin', { origin, storageTypes: 'cache_storage,service_workers' });
-      await session.send('Network.clearBrowserCache');
-      await page.goto('about:blank');
-      await page.goto(server.url, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.balanzoShownAt !== undefined, { timeout: 20000 });
-      times.push(await page.evaluate(() => window.balanzoShownAt));
-    }
-  } finally {
-    await chromium.close();
-  }
+  const { times } = await measureProfile(server, { name: 'load', cpu: 1, network: null, stored: true });
   console.log(`load: cold, to the main screen, ${runs} runs: median ${ms(median(times))}, `
     + `min ${ms(Math.min(...times))}, max ${ms(Math.max(...times))}`);
 }
@@ -154,9 +134,12 @@ async function measureProfile(server, profile) {
     const page = await chromium.browser.newPage();
     page.on('dialog', (dialog) => dialog.accept());
     await page.goto(server.url, { waitUntil: 'load' });
-    if (profile.stored) await storeSheet(page);
-    if (profile.stored) await watchForRow(page, 21, MENU_LAST_ROW);
-    else await watchForRow(page, 9, NOTICE);
+    if (profile.stored) {
+      await storeSheet(page);
+      await watchForRow(page, 21, MENU_LAST_ROW);
+    } else {
+      await watchForRow(page, 9, NOTICE);
+    }
     const session = await page.createCDPSession();
     const origin = new URL(server.url).origin;
     const cleared = profile.stored ? 'cache_storage,service_workers' : 'all';
@@ -200,6 +183,7 @@ async function measureProfile(server, profile) {
   const parts = names.map((name) => [name, median(runsOf.map((run) => run.at[name]).filter((v) => v !== undefined))])
     .sort((a, b) => a[1] - b[1]);
   return {
+    times,
     line: `${profile.name.padEnd(22)} median ${ms(median(times)).padStart(10)}  min ${ms(Math.min(...times)).padStart(10)}`
       + `  max ${ms(Math.max(...times)).padStart(10)}  before the paint: ${median(runsOf.map((run) => run.requests))} requests, `
       + `${(median(runsOf.map((run) => run.bytes)) / 1024).toFixed(1)} KiB`,
