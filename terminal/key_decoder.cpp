@@ -34,7 +34,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<De
 
 void KeyDecoder::expire(std::int64_t nowMs, std::vector<Decoded>& out) {
   out_ = &out;
-  if (holding() && nowMs - lastByteMs_ >= pauseMs_) resolveHeld();
+  if (holding() && nowMs - lastByteMs_ >= pauseMs()) resolveHeld();
   out_ = nullptr;
 }
 
@@ -68,8 +68,8 @@ bool KeyDecoder::holdingSequence() const {
 
 int KeyDecoder::msUntilExpiry(std::int64_t nowMs) const {
   if (!holding()) return -1;
-  const std::int64_t left = lastByteMs_ + pauseMs_ - nowMs;
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, pauseMs_));
+  const std::int64_t left = lastByteMs_ + pauseMs() - nowMs;
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, pauseMs()));
 }
 
 void KeyDecoder::emitKey(Key key) {
@@ -98,6 +98,7 @@ void KeyDecoder::resolveHeld() {
 }
 
 void KeyDecoder::step(std::uint8_t byte) {
+  if (state_ == State::Ground) heldWhileAwaited_ = answersAwaited_;
   switch (state_) {
     case State::Ground: ground(byte); break;
     case State::Escape: afterEscape(byte); break;

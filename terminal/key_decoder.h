@@ -85,8 +85,11 @@ class KeyDecoder {
   void finish(std::vector<Key>& keys);
 
   // Whether answers to questions are on their way: the pause is then
-  // kAnswerPauseMs.
-  void awaitAnswers(bool awaited) { pauseMs_ = awaited ? kAnswerPauseMs : kEscapeTimeoutMs; }
+  // kAnswerPauseMs. Bytes held since they began under it keep it until they
+  // are resolved, so the end of the wait for answers in the middle of a
+  // reply (a slow one, or one that comes after the last answer awaited)
+  // does not cut the reply into keys.
+  void awaitAnswers(bool awaited) { answersAwaited_ = awaited; }
 
   bool holding() const { return state_ != State::Ground; }
   // Between the markers of a bracketed paste.
@@ -140,7 +143,9 @@ class KeyDecoder {
   // The last byte of a mouse report began a two-byte character (mode 1005
   // writes a position past 95 so): its second byte is part of it.
   bool mouseSecondByte_ = false;
-  std::int64_t pauseMs_ = kEscapeTimeoutMs;
+  std::int64_t pauseMs() const { return answersAwaited_ || heldWhileAwaited_ ? kAnswerPauseMs : kEscapeTimeoutMs; }
+  bool answersAwaited_ = false;
+  bool heldWhileAwaited_ = false;  // the held bytes began while answers were awaited
   std::int64_t lastByteMs_ = 0;
   bool pasting_ = false;
   char32_t utf8Value_ = 0;

@@ -455,6 +455,26 @@ TEST(KeyDecoderTest, WhileAnswersAreAwaitedAReplyMayComeAByteAtATime) {
   EXPECT_EQ(keys, (std::vector<Key>{kEscapeKey, kEscapeKey}));
 }
 
+// The wait for answers may end in the middle of a reply (the last answer
+// came first, or the wait ran out as a slow reply began): the reply keeps
+// the longer pause it began under, while bytes that begin afterwards have
+// the usual one.
+TEST(KeyDecoderTest, AReplyBegunWhileAnswersWereAwaitedKeepsTheLongerPause) {
+  const std::string reply = "\x1bP1$r2 q\x1b\\";
+  for (std::size_t endsAfter = 1; endsAfter < reply.size(); ++endsAfter) {
+    KeyDecoder decoder;
+    decoder.awaitAnswers(true);
+    std::vector<Decoded> out;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+      if (i == endsAfter) decoder.awaitAnswers(false);
+      decoder.feed(reply.substr(i, 1), std::int64_t(i) * 100, out);
+    }
+    decoder.feed("\x1b", 2000, out);
+    decoder.expire(2000 + kEscapeTimeoutMs, out);
+    EXPECT_EQ(text(out), "{dcs:1$r2 q}" + keysText({kEscapeKey})) << "the wait ended after byte " << endsAfter;
+  }
+}
+
 TEST(KeyDecoderTest, EmptyReadDoesNotExtendThePause) {
   KeyDecoder decoder;
   std::vector<Key> keys;
