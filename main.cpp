@@ -11,10 +11,12 @@
 #include "screens/main_loop.h"
 #include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
+#include "terminal/host_arguments.h"
 #include "terminal/host_terminal.h"
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  const balanzo::HostArguments hostArguments(argc, argv);
+  const std::span<const char* const> arguments = hostArguments.list();
   try {
     {
       const auto files = balanzo::makeHostFileOps();
