@@ -475,6 +475,26 @@ TEST(KeyDecoderTest, AReplyBegunWhileAnswersWereAwaitedKeepsTheLongerPause) {
   }
 }
 
+// One reading of a modifier parameter for every form: xterm's bits, the
+// kitty protocol's higher ones, the locks that modify nothing.
+TEST(KeyDecoderTest, ModifierParameters) {
+  struct ModifierCase {
+    int parameter;
+    Modifiers modifiers;
+  };
+  const ModifierCase cases[] = {
+      {0, {}}, {1, {}}, {2, {.shift = true}}, {3, {.other = true}}, {5, {.ctrl = true}},
+      {6, {.shift = true, .ctrl = true}}, {7, {.ctrl = true, .other = true}}, {9, {.other = true}},
+      {65, {}}, {129, {}}, {197, {.ctrl = true}}, {33, {.other = true}},
+  };
+  for (const ModifierCase& c : cases) EXPECT_EQ(modifiersOf(c.parameter), c.modifiers) << "parameter " << c.parameter;
+  // The same parameter means the same in each form: Ctrl-Left as a letter,
+  // the older letter form, a numbered key with Caps Lock, and Shift with it.
+  EXPECT_EQ(text(decode({{"\x1b[1;5D\x1b[5D\x1bO5D\x1b[1;69D\x1b[4;69~\x1b[1;6D"}})),
+            keysText({scanKey(scan::CtrlLeft), scanKey(scan::CtrlLeft), scanKey(scan::CtrlLeft),
+                      scanKey(scan::CtrlLeft), scanKey(scan::CtrlEnd), kUnknownKey}));
+}
+
 TEST(KeyDecoderTest, EmptyReadDoesNotExtendThePause) {
   KeyDecoder decoder;
   std::vector<Key> keys;
