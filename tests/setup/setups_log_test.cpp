@@ -162,6 +162,20 @@ TEST(SetupsLog, TheNumberComesFromTheTextWrittenAndAFullLogSaysSo) {
   EXPECT_EQ(number, readSetupsLog(full).size() + 1);
 }
 
+// The log's reader would take an old tail for rows: an append's new text
+// always begins with the whole old one, so a save in place
+// (settings/in_place_save.h) never leaves one, whatever the old log holds.
+TEST(SetupsLog, AnAppendsTextBeginsWithTheOldOneSoNoOldTailRemains) {
+  const Snapshot row = snapshotOf(exampleSheet(), "Heat, 1", "a \"quoted\" note", "d");
+  const std::string header = std::string(setupsLogHeader) + "\r\n";
+  for (const std::string& old : {std::string(), header, header + snapshotRow(row), header + "no line end",
+                                 std::string("a spreadsheet's own\n,,,\n"), std::string("\"unclosed")}) {
+    const std::string next = withSnapshot(old, row);
+    EXPECT_EQ(next.substr(0, old.size()), old);
+    EXPECT_GT(next.size(), old.size());
+  }
+}
+
 TEST(SetupsLog, DatesAsSpreadsheetsReadThem) {
   std::tm time{};
   time.tm_year = 2026 - 1900;
