@@ -62,7 +62,11 @@ bool giveAccess(FileOps& ops, const TemporaryFile& temporary, const FileInfo& ol
 // saveWholeFile for the resolved `target`, whose entry is `old`.
 Status saveResolved(FileOps& ops, const std::string& target, const FileInfo& old, std::string_view content,
                     const WaitNotice& notice, const HeldTurn& held) {
-  if (Status replaceable = checkReplaceable(ops, target, old); !replaceable.ok()) return replaceable;
+  // A turn held was had by opening the file for writing (and on Windows the
+  // file is not shared for writing meanwhile: no other opening could tell).
+  if (held.file == nullptr) {
+    if (Status replaceable = checkReplaceable(ops, target, old); !replaceable.ok()) return replaceable;
+  }
   removeStaleTemporaries(ops, target);
   // A file with other names as well: a new file renamed over this name would
   // leave the other names with the old content. A file with an access list or
