@@ -14,6 +14,7 @@
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
+#include "screens/save_wait_notice.h"
 #include "screens/setups_log_screens.h"
 #include "settings/file_ops.h"
 #include "setup/setup_file_access.h"
@@ -283,13 +284,13 @@ void logSheet(ToolsScreen& t) {
   writeRow(t.console, kInputRow, "");
   t.console.moveCursor(kInputRow, 1);
   std::string note = inputText(t.console, "  NOTE");
-  try {
-    appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())));
-    t.message = std::string("  The sheet is in ") + setupsLogName + " as snapshot " +
-                std::to_string(loadSetupsLog(t.ops, t.logPath).size());
-  } catch (const FatalError& failure) {
-    t.message = std::string("  Not saved to ") + setupsLogName + ": " + failure.what();
-  }
+  std::size_t number = 0;
+  const Status appended =
+      appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())),
+                        number, waitNotice(t.console, kInputRow, setupsLogName));
+  t.message = appended.ok()
+                  ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
+                  : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
 }
 
 void viewLog(ToolsScreen& t) {

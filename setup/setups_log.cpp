@@ -12,9 +12,6 @@ namespace balanzo {
 namespace {
 
 constexpr std::size_t kFields = 12;
-// The log is read whole and written whole; the in-place save takes up to
-// 1 MiB, and a row is about 80 bytes: some 12,000 sessions.
-constexpr std::size_t kLargestLog = std::size_t{1} << 20;
 
 // The fields of one record from `text` at `at`, which moves past the
 // record's line end (CR LF, or LF alone from other programs).
@@ -126,14 +123,20 @@ std::string withSnapshot(std::string log, const Snapshot& snapshot) {
 
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
   std::string text;
-  if (!readSetupFile(ops, path, text, kLargestLog)) return {};
+  if (!readSetupFile(ops, path, text, kLargestSetupsLog)) return {};
   return readSetupsLog(text);
 }
 
-void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot) {
-  std::string text;
-  readSetupFile(ops, path, text, kLargestLog);
-  saveWholeFile(ops, path, withSnapshot(std::move(text), snapshot));
+Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
+                         const WaitNotice& notice) {
+  std::string written;
+  const Status appended = updateWholeFile(
+      ops, path, kLargestSetupsLog, setupsLogFullMessage,
+      [&snapshot, &written](const std::string& old) { return written = withSnapshot(old, snapshot); }, notice);
+  // Counted in the text written: a reload could fail (or find another
+  // program's row after this one) though this row was saved.
+  number = appended.ok() ? readSetupsLog(written).size() : 0;
+  return appended;
 }
 
 }  // namespace balanzo

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "numbers/number_text.h"
+#include "settings/status.h"
 #include "settings/whole_file_save.h"
 #include "setup/setup_file_access.h"
 
@@ -103,7 +104,7 @@ ToolsSettings loadToolsFile(FileOps& ops, const std::string& path) {
 }
 
 void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings) {
-  saveWholeFile(ops, path, toolsText(settings));
+  endOnFailure(saveWholeFile(ops, path, toolsText(settings)), "setup tools");
 }
 
 }  // namespace balanzo

@@ -38,6 +38,16 @@ TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBack) {
   EXPECT_EQ(readToolsText(text), example());
 }
 
+// A save in place leaves, until its cut, the new text followed by the tail
+// of a longer old one (settings/in_place_save.h): the reader stops at
+// "end" and never meets it.
+TEST(ToolsFile, ANewTextOverALongerOldTailReadsAsTheNewValues) {
+  const std::string longer = toolsText(example());
+  const std::string shorter = toolsText({});
+  ASSERT_LT(shorter.size(), longer.size());
+  EXPECT_EQ(readToolsText(shorter + longer.substr(shorter.size())), ToolsSettings{});
+}
+
 TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
   const ToolsSettings read = readToolsText(
       "front=47\nright=fifty\nwheelbase\ncolour=red\ntrack=60,5\nminimum total=900\r\n"
