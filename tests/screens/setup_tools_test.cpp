@@ -101,22 +101,22 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
       "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
       "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
       "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
-      "  CHANGE          30.0     0.0   -10.0    20.0   -10.0    50.0    40.0",
+      "  CHANGE         +30.0     0.0   -10.0   +20.0   -10.0   +50.0   +40.0",
       "  SHARES %       FRONT   RIGHT   CROSS",
       "  MEASURED       49.14   50.00   52.59",
       "  TARGET         50.00   50.00   50.00",
-      "  CHANGE          0.86    0.00   -2.59",
+      "  CHANGE         +0.86    0.00   -2.59",
       "  ON TARGET         NO     yes      NO",
-      "  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre",
-      "              there it meets the front and right targets",
-      "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it",
-      "              1.50 turns of the jack bolt that move weight onto LF+RR",
+      "  BALLAST     40.0 lbs, 25.0 behind the front axle, on the centreline",
+      "  front and right met there: fit the ballast, weigh again, then set the wedge",
+      "  EST. WEDGE  15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)",
+      "              1.50 turns of one bolt: in at LF or RR, or out at RF or LR",
       "",
-      "  (1)  MINIMUM TOTAL   1200               (5)  WHEELBASE       100",
+      "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100",
       "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60",
-      "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10",
-      "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       .5 %",
-      "  (L)  LOG THIS SHEET",
+      "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10 lbs",
+      "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       0.5 %",
+      "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     none",
       "  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN",
       "",
       "",
@@ -124,8 +124,8 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), expected[r - 1]) << "row " << r;
   // Kept for the next run, in a file of their own; balanzo.ini as it was.
   EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
-            "BALANZO setup tools\r\nminimum total=1200\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
-            "track=60\r\nweight per turn=10\r\ntolerance=.5\r\nend\r\n");
+            "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
+            "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nlength unit=\r\nend\r\n");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
 }
 
@@ -163,32 +163,77 @@ TEST_F(SetupToolsTest, WithoutACarThereIsNoPlanAndTheScreenSaysWhy) {
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       0");
 }
 
-// Targets beyond what a weight can hold are no plan; the program goes on.
-TEST_F(SetupToolsTest, TargetsTooLargeToHoldAreNoPlan) {
+// A value the tools cannot use is refused when typed, with the range they
+// take; the value stays as it was and the program goes on.
+TEST_F(SetupToolsTest, ValuesTheToolsCannotUseAreRefusedWhenTyped) {
   press("6");
-  exampleCar().enter('1', "3E38").enter('2', "1000");
+  exampleCar().enter('7', "71e-40").enter('2', "1000");
   run();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(row(13), "  NO PLAN: These targets give a weight too large to hold");
-  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    1000 %             (6)  TRACK WIDTH     60");
+  EXPECT_EQ(row(17), "  FRONT TARGET must be from 0 to 100: 1000 not taken");
+  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60");
+  EXPECT_EQ(row(20), "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10 lbs");
+  EXPECT_EQ(row(16), "              1.50 turns of one bolt: in at LF or RR, or out at RF or LR");
+  EXPECT_NE(TempDirectory::read("balanzo-tools.ini").find("weight per turn=10 lbs\r\n"), std::string::npos);
+}
+
+TEST_F(SetupToolsTest, ATooSmallWeightPerTurnTypedIsRefusedWithItsRange) {
+  press("6");
+  exampleCar().enter('7', "71e-40");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(17), "  WEIGHT PER TURN must be from 0.001 to 1000000 (0: none): 7.1E-39 not taken");
+}
+
+// One stored by an older program is refused when read: the tools open, say
+// so, and plan without it.
+TEST_F(SetupToolsTest, AStoredValueTheToolsCannotUseIsToldAndLeftOut) {
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1200\r\nwheelbase=100\r\ntrack=60\r\n"
+                       "weight per turn=7.1E-39\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(17), "  balanzo-tools.ini: not used: weight per turn=7.1E-39");
+  EXPECT_EQ(row(16), "              type the weight per turn (7) for the turns");
+}
+
+// Corners far beyond any car (the sheet holds them up to 3.4E+38): every field
+// that cannot hold its value is filled with "*", never another number, and
+// no row runs past the screen's last column.
+TEST_F(SetupToolsTest, ValuesThatDoNotFitTheirColumnAreNeverShownAsAnotherNumber) {
+  TempDirectory::write("balanzo.ini", "-1,5E+37,5E+37,5E+37,5E+37,2E+38,50,50,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\ncross=52\r\nwheelbase=100\r\ntrack=60\r\nweight per turn=0.001\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(5), "  MEASURED     ******* ******* ******* ******* ******* ******* *******");
+  EXPECT_EQ(row(9), "  MEASURED       50.00   50.00   50.00");
+  for (int r = 4; r <= 17; ++r) {
+    EXPECT_EQ(row(r).find('%'), r == 8 ? 9u : std::string::npos) << row(r);
+    EXPECT_LE(row(r).size(), 79u) << row(r);
+  }
+  EXPECT_EQ(row(16), "              ********* turns of one bolt: in at RF or LR, or out at LF or RR");
 }
 
 TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   press("6");
   exampleCar().enter('2', "60");  // 40 lbs cannot put 60 % on the front
   run();
-  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, 0.0 behind the front axle, 0.0 right of centre");
+  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, on the front axle, on the centreline");
   EXPECT_EQ(row(14), "              OUT OF REACH: at the car's edge front 50.83 %, right 50.00 %");
 
-  TempDirectory::write("balanzo-tools.ini", "front=51\r\nright=49\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nfront = 51\r\nright=49\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
   ScriptedTerminal again;
   Console console2{again};
   WeightSheet sheet2;
   again.pause(5).keys("6");
   runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
-  EXPECT_EQ(again.row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(again.row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(again.row(14), "              still off without ballast to move them: front and right");
-  EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it");
+  EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)");
   EXPECT_EQ(again.row(16), "              type the weight per turn (7) for the turns");
 }
 
@@ -200,7 +245,7 @@ TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
   EXPECT_EQ(row(4), "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  kg");
   EXPECT_EQ(row(7), "  CHANGE           0.0     0.0     0.0     0.0     0.0     0.0     0.0");
   EXPECT_EQ(row(12), "  ON TARGET        yes     yes     yes");
-  EXPECT_EQ(row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(row(14), "              front and right are on target");
   EXPECT_EQ(row(15), "  WEDGE       none: the cross weight is as the targets want it");
   EXPECT_EQ(row(16), "");
@@ -260,6 +305,37 @@ TEST_F(SetupToolsTest, AToolsFileThatCannotBeSavedIsToldAndTheToolsGoOn) {
   EXPECT_EQ(row(17), "  Not saved to balanzo-tools.ini: Path/File access error");
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
+}
+
+// A file of that name that is not the tools' own, or one that cannot be
+// read, is told on the message row and never written over: a typed value
+// is used for this run and said to be unsaved.
+TEST_F(SetupToolsTest, AForeignOrUnreadableToolsFileIsNeverWrittenOver) {
+  struct Case {
+    std::string content;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"my car notes\r\nfront=40\r\n", "balanzo-tools.ini does not start with \"BALANZO setup tools\""},
+      {std::string(70 * 1024, 'x'), "balanzo-tools.ini cannot be read (Path/File access error)"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory::write("balanzo-tools.ini", c.content);
+    const ProgramFeatures features{.setupTools = true, .clock = fixedTime};
+    ScriptedTerminal opened;
+    Console openedConsole{opened};
+    WeightSheet used;
+    opened.pause(5).keys("6");
+    runProgram(openedConsole, used, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
+    EXPECT_EQ(opened.row(17), "  " + std::string(c.told) + ": never written");
+    ScriptedTerminal typed;
+    Console typedConsole{typed};
+    typed.pause(5).keys("6").pause(5).keys("5").pause(5).keys("100\r");
+    runProgram(typedConsole, used, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
+    EXPECT_EQ(typed.row(17), "  Not saved: " + std::string(c.told));
+    EXPECT_EQ(typed.row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
+    EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"), c.content);
+  }
 }
 
 }  // namespace
