@@ -1,5 +1,6 @@
 #include "setup/decimal_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numbers/digit_expansion.h"
@@ -27,13 +28,38 @@ std::string scaledDigits(double value, int decimals) {
   return digits;
 }
 
+// Every figure is first the decimal the JSON shows (hundredths); fewer
+// decimals round that decimal, so 589.05 there is 589.1 here.
+constexpr int kFirstDecimals = 2;
+
+// `digits` (a whole number) rounded half up to `drop` fewer digits.
+std::string withoutLastDigits(const std::string& digits, int drop) {
+  std::string rounded(1, '0');  // room for a carry
+  rounded.append(digits);
+  for (; drop > 0 && rounded.size() > 1; --drop) {
+    const bool up = rounded.back() >= '5';
+    rounded.pop_back();
+    for (std::size_t i = rounded.size(); up && i > 0; --i) {
+      if (rounded[i - 1] != '9') {
+        ++rounded[i - 1];
+        break;
+      }
+      rounded[i - 1] = '0';
+    }
+  }
+  const std::size_t first = std::min(rounded.find_first_not_of('0'), rounded.size() - 1);
+  return rounded.substr(first);
+}
+
 }  // namespace
 
 std::optional<std::string> fixedText(double value, int decimals) {
   if (!std::isfinite(value) || std::fabs(value) >= kLargestFixed || decimals < 0 || decimals > kMostDecimals) {
     return std::nullopt;
   }
-  std::string digits = scaledDigits(value, decimals);
+  std::string digits = decimals >= kFirstDecimals
+                           ? scaledDigits(value, decimals)
+                           : withoutLastDigits(scaledDigits(value, kFirstDecimals), kFirstDecimals - decimals);
   const auto width = static_cast<std::size_t>(decimals) + 1;
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
   const bool zero = digits.find_first_not_of('0') == std::string::npos;

@@ -1,8 +1,9 @@
 // Numbers as the setup tools write them, on the screen and in their files:
 // rounded half away from zero at a fixed number of decimals, from the
 // value's 15 significant decimal digits (which every double holds as
-// written), so 589.05 gives 589.1 as 0.05 gives 0.1, whatever the binary
-// value just below it; never "-0.0".
+// written), so 1.005 gives 1.01 as 0.005 gives 0.01, whatever the binary
+// value just below it; never "-0.0". Fewer decimals than two round the
+// hundredths, so a weight the JSON gives as 589.05 is 589.1 on the screen.
 #pragma once
 
 #include <optional>
