@@ -316,7 +316,7 @@ void drawToolsScreen(ToolsScreen& t, std::span<const ToolsEntry> menu) {
   if (!t.message.empty()) {
     writeRow(t.console, kInputRow, t.message);
   } else if (!values.converted.empty() && !values.refusal) {
-    writeRow(t.console, kInputRow, "  Converted: " + values.converted);
+    writeRow(t.console, kInputRow, "  In " + std::string(unitsName(sheetUnits(t))) + ": " + values.converted);
   }
   drawMenuRows(t.console, menu, kMenuFirstRow, kMenuLastRow, kToolsLayout);
 }

@@ -102,14 +102,14 @@ PlanValues planValuesFor(const ToolsSettings& settings, WeightUnits sheetUnits) 
     if (!value || units == sheetUnits || units == WeightUnits::none) continue;
     if (sheetUnits == WeightUnits::none) {
       values.refusal = "The " + std::string(field.fileName) + " is in " + std::string(unitsName(units)) +
-                       " and the sheet has no units: set them with U";
+                       ", the sheet has no units: set them with U";
       return values;
     }
     const double inSheet = convertWeight(*value, units, sheetUnits);
     setField(field, converted, inSheet, sheetUnits);
     values.converted.append(values.converted.empty() ? "" : ", ").append(field.fileName).append(" ");
-    values.converted.append(valueWords(*value)).append(" ").append(unitsName(units)).append(" is ");
-    values.converted.append(*shortFixedText(inSheet, 2)).append(" ").append(unitsName(sheetUnits));
+    values.converted.append(valueWords(*value)).append(" ").append(unitsName(units)).append(" = ");
+    values.converted.append(*shortFixedText(inSheet, 2));
   }
   values.targets = converted.targets;
   values.car = converted.car;

@@ -80,8 +80,8 @@ std::string valueWords(double value);
 
 // The targets and the car in the sheet's units: each weight converted from
 // the units it was given in, with a line saying so ("minimum total 1200 lbs
-// is 544.31 kg"); or why there is none (a weight in units where the sheet
-// has none).
+// = 544.31", in the sheet's units); or why there is none (a weight in units
+// where the sheet has none).
 struct PlanValues {
   SetupTargets targets;
   CarGeometry car;
