@@ -52,7 +52,7 @@ struct ValuePlace {
   int row;
   MenuColumn column;
 };
-constexpr std::array<ValuePlace, kToolsFields.size()> kValuePlaces = {{
+constexpr std::array<ValuePlace, kScreenFields> kValuePlaces = {{
     {'1', "1", 18, MenuColumn::Left},
     {'2', "2", 19, MenuColumn::Left},
     {'3', "3", 20, MenuColumn::Left},
@@ -175,10 +175,13 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
     const std::string start = line + weightWithUnits(t.sheet, b.mass) + ", ";
     line = start + ballastPlace(t.settings, b, false);
     if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.settings, b, true);
-    if (b.reachable) {
+    if (b.reachable()) {
       second = "  front and right met there: fit the ballast, weigh again, then set the wedge";
     } else {
-      second.append("OUT OF REACH: at the car's edge front ").append(shareText(b.frontReached));
+      second.append(!b.clamped             ? "OUT OF REACH: front "
+                    : values.car.box ? "OUT OF REACH: at the box's edge front "
+                                     : "OUT OF REACH: at the car's edge front ");
+      second.append(shareText(b.frontReached));
       second.append(" %, right ").append(shareText(b.rightReached)).append(" %");
     }
   } else {
@@ -231,22 +234,6 @@ void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   writeRow(t.console, kWedgeRow + 1, second);
 }
 
-// What the ballast and the wedge give: the measured corners with the
-// ballast by the lever rule and the wedge's transfer.
-CornerSet reachedCorners(const SetupPlan& plan, const CarGeometry& car) {
-  const CornerSet& m = plan.measured;
-  const Ballast& b = plan.ballast;
-  double front = 0, right = 0;
-  if (b.mass > 0) {
-    front = (car.wheelbase - *b.behindFrontAxle) / car.wheelbase;
-    right = (car.track / 2 + *b.rightOfCentre) / car.track;
-  }
-  const double d = plan.wedge.diagonal;
-  return cornerSetOf(m.leftFront + b.mass * front * (1 - right) - d, m.rightFront + b.mass * front * right + d,
-                     m.leftRear + b.mass * (1 - front) * (1 - right) + d,
-                     m.rightRear + b.mass * (1 - front) * right - d);
-}
-
 void drawPlan(ToolsScreen& t, const PlanValues& values) {
   Console& console = t.console;
   const WeightSheet& s = t.sheet;
@@ -269,15 +256,14 @@ void drawPlan(ToolsScreen& t, const PlanValues& values) {
   writeRow(console, kShareRow, fitted("  SHARES %", kLabelWidth) + "   FRONT   RIGHT   CROSS");
   writeRow(console, kShareRow + 1, shareRow("  MEASURED", plan.measured, false));
   writeRow(console, kShareRow + 2, shareRow("  TARGET", plan.target, false));
-  if (plan.ballast.reachable) {
+  if (plan.ballast.reachable()) {
     writeRow(console, kCornerRow + 3, cornerRow("  CHANGE", plan.change, true));
     writeRow(console, kShareRow + 3, shareRow("  CHANGE", plan.change, true));
   } else {
     // Out of reach the change to the target is no change the car can make:
     // what the ballast and the wedge give instead.
-    const CornerSet reached = reachedCorners(plan, values.car);
-    writeRow(console, kCornerRow + 3, cornerRow("  REACHED", reached, false));
-    writeRow(console, kShareRow + 3, shareRow("  REACHED", reached, false));
+    writeRow(console, kCornerRow + 3, cornerRow("  REACHED", plan.reached, false));
+    writeRow(console, kShareRow + 3, shareRow("  REACHED", plan.reached, false));
   }
   writeRow(console, kShareRow + 4, onTargetRow(plan, values.tolerance));
   drawBallast(t, plan, values);
@@ -288,9 +274,9 @@ using ToolsEntry = MenuEntry<ToolsAction>;
 
 // The tools' menu, each key with its row, its label (the values' labels
 // from `labels`) and what it does: drawn from this and dispatched by it.
-std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kToolsFields.size() + 1>& labels) {
+std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kScreenFields + 1>& labels) {
   std::vector<ToolsEntry> entries;
-  for (std::size_t i = 0; i < kToolsFields.size(); ++i) {
+  for (std::size_t i = 0; i < kScreenFields; ++i) {
     const ValuePlace& place = kValuePlaces[i];
     entries.push_back({place.key, place.marker, labels[i], place.row, place.column, ToolsAction::Value});
   }
@@ -301,9 +287,9 @@ std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kToolsFields.siz
   return entries;
 }
 
-std::array<std::string, kToolsFields.size() + 1> valueLabels(ToolsSettings& settings) {
-  std::array<std::string, kToolsFields.size() + 1> labels;
-  for (std::size_t i = 0; i < kToolsFields.size(); ++i) labels[i] = valueLabel(kToolsFields[i], settings);
+std::array<std::string, kScreenFields + 1> valueLabels(ToolsSettings& settings) {
+  std::array<std::string, kScreenFields + 1> labels;
+  for (std::size_t i = 0; i < kScreenFields; ++i) labels[i] = valueLabel(kToolsFields[i], settings);
   labels.back() = fitted("LENGTH UNIT", 16) + (settings.lengthUnit.empty() ? "none" : settings.lengthUnit);
   return labels;
 }
@@ -348,12 +334,12 @@ std::string promptOf(const ToolsField& field, const ToolsScreen& t) {
   if (field.unit == FieldUnit::percent) unit.clear();  // the prompt says so
   for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!unit.empty()) prompt.append(", ").append(unit);
-  if (field.optional) prompt.append(" (0: NONE)");
+  if (field.zeroIsNone) prompt.append(" (0: NONE)");
   return prompt;
 }
 
 void askValue(ToolsScreen& t, std::uint8_t key) {
-  for (std::size_t i = 0; i < kToolsFields.size(); ++i) {
+  for (std::size_t i = 0; i < kScreenFields; ++i) {
     if (kValuePlaces[i].key != key) continue;
     const ToolsField& field = kToolsFields[i];
     askInput(t);

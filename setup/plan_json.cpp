@@ -71,7 +71,17 @@ std::string planJson(const SetupPlan& plan, std::int16_t units) {
   appendOptional(out, "x", plan.ballast.behindFrontAxle);
   out.push_back(',');
   appendOptional(out, "y", plan.ballast.rightOfCentre);
-  out.append(",\"reachable\":").append(plan.ballast.reachable ? "true" : "false");
+  out.push_back(',');
+  appendNumber(out, "front", plan.ballast.frontReached);
+  out.push_back(',');
+  appendNumber(out, "right", plan.ballast.rightReached);
+  const auto flag = [&out](const char* key, bool value) {
+    out.append(",\"").append(key).append("\":").append(value ? "true" : "false");
+  };
+  flag("frontMet", plan.ballast.frontMet);
+  flag("rightMet", plan.ballast.rightMet);
+  flag("clamped", plan.ballast.clamped);
+  flag("reachable", plan.ballast.reachable());
   out.append("},\"wedge\":{");
   appendNumber(out, "diagonal", plan.wedge.diagonal);
   out.push_back(',');

@@ -19,29 +19,42 @@ constexpr double kLightestTurn = 0.001;
 
 }  // namespace
 
-const std::array<ToolsField, 8> kToolsFields = {{
+const std::array<ToolsField, 13> kToolsFields = {{
     {"minimum total", "--total", "MINIMUM TOTAL", "  MINIMUM TOTAL WEIGHT",
-     "the minimum total (default: the measured total)", FieldUnit::weight, true, false, kLightestTurn, kHeaviest, kNone,
+     "the minimum total (default: the measured total)", FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest, kNone,
      [](ToolsSettings& s) { return &s.targets.minimumTotal; }, [](ToolsSettings& s) { return &s.minimumTotalUnits; }},
     {"front", "--front", "FRONT TARGET", "  FRONT TARGET PERCENTAGE", "the wanted front share", FieldUnit::percent,
-     false, true, 0, 100, [](ToolsSettings& s) { return &s.targets.front; }, kNone, kNone},
+     false, false, true, 0, 100, [](ToolsSettings& s) { return &s.targets.front; }, kNone, kNone},
     {"right", "--right", "RIGHT TARGET", "  RIGHT TARGET PERCENTAGE", "the wanted right share", FieldUnit::percent,
-     false, true, 0, 100, [](ToolsSettings& s) { return &s.targets.right; }, kNone, kNone},
+     false, false, true, 0, 100, [](ToolsSettings& s) { return &s.targets.right; }, kNone, kNone},
     {"cross", "--cross", "CROSS TARGET", "  CROSS TARGET PERCENTAGE (RF+LR)",
-     "the wanted cross share (right front + left rear)", FieldUnit::percent, false, true, 0, 100,
+     "the wanted cross share (right front + left rear)", FieldUnit::percent, false, false, true, 0, 100,
      [](ToolsSettings& s) { return &s.targets.cross; }, kNone, kNone},
     {"wheelbase", "--wheelbase", "WHEELBASE", "  WHEELBASE (FRONT TO REAR AXLE)", "front axle to rear axle",
-     FieldUnit::length, false, true, 0, kLongest, [](ToolsSettings& s) { return &s.car.wheelbase; }, kNone, kNone},
+     FieldUnit::length, false, false, true, 0, kLongest, [](ToolsSettings& s) { return &s.car.wheelbase; }, kNone, kNone},
     {"track", "--track", "TRACK WIDTH", "  TRACK WIDTH (WHEEL CENTRE TO CENTRE)",
-     "between the wheels' centres, in the same unit", FieldUnit::length, false, true, 0, kLongest,
+     "between the wheels' centres, in the same unit", FieldUnit::length, false, false, true, 0, kLongest,
      [](ToolsSettings& s) { return &s.car.track; }, kNone, kNone},
     {"weight per turn", "--per-turn", "WEIGHT PER TURN", "  ONE CORNER'S CHANGE PER TURN OF ONE BOLT",
-     "one corner's change for one turn of one jack bolt", FieldUnit::weight, true, false, kLightestTurn, kHeaviest,
+     "one corner's change for one turn of one jack bolt", FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest,
      kNone, [](ToolsSettings& s) { return &s.car.weightPerTurn; },
      [](ToolsSettings& s) { return &s.weightPerTurnUnits; }},
     {"tolerance", "--tolerance", "TOLERANCE", "  TOLERANCE PERCENTAGE",
-     "how near a share counts as met (default 0.5)", FieldUnit::percent, false, false, 0, 100,
+     "how near a share counts as met (default 0.5)", FieldUnit::percent, false, false, false, 0, 100,
      [](ToolsSettings& s) { return &s.tolerance; }, kNone, kNone},
+    {"rear track", "--rear-track", "REAR TRACK", "  REAR TRACK (WHEEL CENTRE TO CENTRE)",
+     "the rear track, where it differs from the front", FieldUnit::length, true, true, false, kLightestTurn,
+     kLongest, kNone, [](ToolsSettings& s) { return &s.car.rearTrack; }, kNone},
+    {"box from x", "--box-from-x", "BOX FROM X", "  BALLAST BOX FROM X", "the ballast box: its front edge",
+     FieldUnit::length, true, false, false, 0, kLongest, kNone, [](ToolsSettings& s) { return &s.boxFromX; }, kNone},
+    {"box to x", "--box-to-x", "BOX TO X", "  BALLAST BOX TO X", "  its rear edge, behind the front axle",
+     FieldUnit::length, true, false, false, 0, kLongest, kNone, [](ToolsSettings& s) { return &s.boxToX; }, kNone},
+    {"box from y", "--box-from-y", "BOX FROM Y", "  BALLAST BOX FROM Y", "  its left edge (left of centre: below 0)",
+     FieldUnit::length, true, false, false, -kLongest, kLongest, kNone,
+     [](ToolsSettings& s) { return &s.boxFromY; }, kNone},
+    {"box to y", "--box-to-y", "BOX TO Y", "  BALLAST BOX TO Y", "  its right edge, right of the centreline",
+     FieldUnit::length, true, false, false, -kLongest, kLongest, kNone,
+     [](ToolsSettings& s) { return &s.boxToY; }, kNone},
 }};
 
 std::string_view unitsName(WeightUnits units) {
@@ -72,14 +85,14 @@ std::string valueWords(double value) {
 }
 
 std::optional<std::string> rangeRefusal(const ToolsField& field, double value) {
-  if ((field.optional && value == 0) || (value >= field.least && value <= field.most)) return std::nullopt;
+  if ((field.zeroIsNone && value == 0) || (value >= field.least && value <= field.most)) return std::nullopt;
   return std::string(field.label) + " must be from " + valueWords(field.least) + " to " + valueWords(field.most) +
-         (field.optional ? " (0: none)" : "");
+         (field.zeroIsNone ? " (0: none)" : "");
 }
 
 void setField(const ToolsField& field, ToolsSettings& settings, double value, WeightUnits units) {
   if (field.optional_ != nullptr) {
-    *field.optional_(settings) = value == 0 ? std::nullopt : std::optional<double>(value);
+    *field.optional_(settings) = field.zeroIsNone && value == 0 ? std::nullopt : std::optional<double>(value);
   } else {
     *field.plain(settings) = value;
   }
@@ -113,6 +126,9 @@ PlanValues planValuesFor(const ToolsSettings& settings, WeightUnits sheetUnits) 
   }
   values.targets = converted.targets;
   values.car = converted.car;
+  if (copy.boxFromX && copy.boxToX && copy.boxFromY && copy.boxToY) {
+    values.car.box = BallastBox{*copy.boxFromX, *copy.boxToX, *copy.boxFromY, *copy.boxToY};
+  }
   return values;
 }
 

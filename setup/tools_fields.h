@@ -35,6 +35,9 @@ struct ToolsSettings {
   WeightUnits minimumTotalUnits = WeightUnits::none;
   WeightUnits weightPerTurnUnits = WeightUnits::none;
   std::string lengthUnit;  // one of kLengthUnits, or empty
+  // The ballast box's edges (car.box is made of them where all four are
+  // given): x behind the front axle, y right of the centreline.
+  std::optional<double> boxFromX, boxToX, boxFromY, boxToY;
   bool operator==(const ToolsSettings&) const = default;
 };
 
@@ -54,6 +57,7 @@ struct ToolsField {
   std::string_view help;      // the option's line in --help
   FieldUnit unit;
   bool optional;
+  bool zeroIsNone;            // an optional value typed as 0 is none
   bool neededByPlan;          // balanzo plan refuses to go without it
   double least, most;         // what the tools can use
   double* (*plain)(ToolsSettings&);
@@ -61,7 +65,10 @@ struct ToolsField {
   WeightUnits* (*units)(ToolsSettings&);
 };
 
-extern const std::array<ToolsField, 8> kToolsFields;
+// The first eight are on the tools screen (keys 1 to 8); the rest are kept
+// in the file and taken by balanzo plan.
+inline constexpr std::size_t kScreenFields = 8;
+extern const std::array<ToolsField, 13> kToolsFields;
 
 // Why `value` cannot be used for `field` ("WEIGHT PER TURN must be from
 // 0.001 to 100000"), or none.

@@ -45,7 +45,7 @@ WeightValue weightIn(std::string_view value) {
 
 bool readField(const ToolsField& field, std::string_view value, ToolsRead& read) {
   if (field.optional && value.empty()) {
-    setField(field, read.settings, 0, WeightUnits::none);
+    *field.optional_(read.settings) = std::nullopt;
     return true;
   }
   const WeightValue weight = field.unit == FieldUnit::weight ? weightIn(value) : WeightValue{wholeNumber(value)};

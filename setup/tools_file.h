@@ -14,6 +14,11 @@
 //   track=60
 //   weight per turn=10 lbs
 //   tolerance=.5
+//   rear track=
+//   box from x=20
+//   box to x=80
+//   box from y=-12.5
+//   box to y=12.5
 //   length unit=in
 //   end
 // The names are those of the tools' table (setup/tools_fields.h). Reading

@@ -125,7 +125,8 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   // Kept for the next run, in a file of their own; balanzo.ini as it was.
   EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
             "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
-            "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nlength unit=\r\nend\r\n");
+            "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\n"
+            "box from y=\r\nbox to y=\r\nlength unit=\r\nend\r\n");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
 }
 

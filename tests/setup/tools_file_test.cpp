@@ -19,16 +19,23 @@ using testing::TempDirectory;
 
 constexpr char kDefaultText[] =
     "BALANZO setup tools\r\nminimum total=\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=0\r\ntrack=0\r\n"
-    "weight per turn=\r\ntolerance=.5\r\nlength unit=\r\nend\r\n";
+    "weight per turn=\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\nbox from y=\r\nbox to y=\r\n"
+    "length unit=\r\nend\r\n";
 
 ToolsSettings example() {
   ToolsSettings s;
   s.targets = {1200, 48.5f, 52, 50.5f};
-  s.car = {102.5f, 64, 12.5f};
+  s.car.wheelbase = 102.5f;
+  s.car.track = 64;
+  s.car.weightPerTurn = 12.5f;
   s.tolerance = 0.25;
   s.minimumTotalUnits = WeightUnits::lbs;
   s.weightPerTurnUnits = WeightUnits::kg;
   s.lengthUnit = "in";
+  s.boxFromX = 20;
+  s.boxToX = 80;
+  s.boxFromY = -12.5;
+  s.boxToY = 0;  // 0 is an edge, not none
   return s;
 }
 
@@ -38,7 +45,8 @@ TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBackWithTheirUnits) {
   const std::string text = toolsText(example());
   EXPECT_EQ(text,
             "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=48.5\r\nright=52\r\ncross=50.5\r\n"
-            "wheelbase=102.5\r\ntrack=64\r\nweight per turn=12.5 kg\r\ntolerance=.25\r\nlength unit=in\r\nend\r\n");
+            "wheelbase=102.5\r\ntrack=64\r\nweight per turn=12.5 kg\r\ntolerance=.25\r\nrear track=\r\n"
+            "box from x=20\r\nbox to x=80\r\nbox from y=-12.5\r\nbox to y=0\r\nlength unit=in\r\nend\r\n");
   EXPECT_EQ(readToolsText(text).settings, example());
   EXPECT_TRUE(readToolsText(text).refused.empty());
 }
