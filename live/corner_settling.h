@@ -3,7 +3,7 @@
 //
 // Per corner: the readings of the last window (1 s, and at least the last
 // three); a lone reading that leaves the band and is followed by one back
-// inside it is an outlier and dropped. The band is the larger of 0.5 lb
+// inside it is an outlier and dropped (one a window: a second counts). The band is the larger of 0.5 lb
 // (0.2 kg in kg) and 0.1 % of the reading. A corner settles when its
 // window's spread has stayed within the band for the settle time (1.5 s)
 // with at least three readings and no reading the pad called moving; its
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "live/pad_reading.h"
 
@@ -94,21 +95,26 @@ class CornerSettling {
   struct Sample {
     Milliseconds ms;
     double weight;
+    bool moving;  // the pad said so
   };
   struct Track {
     std::deque<Sample> window;
     std::optional<Sample> pending;  // a reading off the band, not yet judged
+    std::optional<Milliseconds> lastOutlierMs;
     std::optional<Milliseconds> withinSince;
-    std::optional<double> held;  // raw settled value (before the offset)
+    std::optional<double> held;        // the settled value before the offset
+    std::optional<double> latestRaw;   // the latest reading before the offset
     CornerView view;
   };
 
   void refresh(Track& track, Milliseconds nowMs);
+  static void setOffset(Track& track, double offset);
 
   WeightUnit unit_;
   SettlingRules rules_;
   std::array<Track, 4> tracks_;
   std::optional<std::array<double, 4>> offsetsBeforeTare_;
+  std::vector<double> scratch_;  // the median's copy of a window
 };
 
 }  // namespace balanzo
