@@ -1,6 +1,5 @@
 #include "screens/live_status.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "console/screen_grid.h"
@@ -47,12 +46,16 @@ CornerSign cornerSign(const CornerView& view, bool typed) {
   return {'.', "WAITING"};
 }
 
+// In tenths, as integers: every platform's library writes those.
 std::string offsetText(double offset) {
-  char buffer[32];
-  const double rounded = std::round(offset * 10) / 10;
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded == 0 ? 0.0 : rounded,
-                                    std::chars_format::fixed, 1);
-  return std::string(buffer, result.ptr);
+  if (!std::isfinite(offset) || std::fabs(offset) >= 1e9) return "?";
+  const long long tenths = std::llround(offset * 10);
+  const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(whole);
+  text += '.';
+  text += static_cast<char>('0' + (tenths < 0 ? -tenths : tenths) % 10);
+  return text;
 }
 
 std::string cornerCell(Corner corner, const CornerView& view, bool typed, double offsetInUnit) {
