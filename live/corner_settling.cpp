@@ -160,7 +160,8 @@ bool CornerSettling::add(const PadReading& reading, Milliseconds nowMs) {
       track.withinSince.reset();
     }
     track.window.push_back(kept);
-    while (track.window.size() > rules_.minReadings && track.window.front().ms <= nowMs - rules_.windowMs) {
+    while (track.window.size() > rules_.minReadings &&
+           (track.window.front().ms <= nowMs - rules_.windowMs || track.window.size() > rules_.maxReadings)) {
       track.window.pop_front();
     }
     refresh(track, nowMs);

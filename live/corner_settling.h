@@ -28,6 +28,9 @@ using Milliseconds = std::int64_t;
 struct SettlingRules {
   Milliseconds windowMs = 1000;
   std::size_t minReadings = 3;
+  // A source far faster than any pad (2,000 lines a second) keeps its last
+  // readings only, so that each reading costs the same.
+  std::size_t maxReadings = 256;
   Milliseconds settleMs = 1500;
   Milliseconds staleMs = 2000;
 };

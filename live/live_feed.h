@@ -4,6 +4,7 @@
 // have; the program waits on waitHandles() and nextWakeMs() between pumps.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ namespace balanzo {
 struct FeedSource {
   std::unique_ptr<ReadingSource> source;
   FormatOptions format;  // its corner for a one-pad source among them
+  // What to check when nothing is understood from it ("the cable, the baud
+  // rate (--baud, now 9600) and the line format (--format)").
+  std::string hint;
 };
 
 struct FeedSettings {

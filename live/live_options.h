@@ -35,6 +35,8 @@ struct LiveOptions {
   std::optional<WeightUnit> unit;
   std::string recordFile;
   std::string replayFile;
+  // The options given that may be given once (all but --live).
+  std::vector<std::string> given;
 
   // A source or a recording to play: live mode is on.
   bool live() const { return !sources.empty() || !replayFile.empty(); }
@@ -55,8 +57,8 @@ bool isLiveOption(std::string_view name);
 std::optional<std::string> takeLiveOption(std::span<const char* const> arguments, std::size_t& i,
                                           LiveOptions& options);
 
-// Checks that hold across options: a recording with sources, --record
-// with --replay. The message, or nothing.
+// Checks that hold across options: --replay with sources or with --record,
+// an option of the live mode without a source. The message, or nothing.
 std::optional<std::string> liveOptionsProblem(const LiveOptions& options);
 
 // The parsing options for one source.
