@@ -58,7 +58,7 @@ TEST(ToolsFile, ANewTextOverALongerOldTailReadsAsTheNewValues) {
   const std::string longer = toolsText(example());
   const std::string shorter = toolsText({});
   ASSERT_LT(shorter.size(), longer.size());
-  EXPECT_EQ(readToolsText(shorter + longer.substr(shorter.size())), ToolsSettings{});
+  EXPECT_EQ(readToolsText(shorter + longer.substr(shorter.size())).settings, ToolsSettings{});
 }
 
 TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
