@@ -39,6 +39,11 @@ class WindowsTerminal final : public Terminal {
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
   bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  // Sources are HANDLEs (events an overlapped read signals), waited on with
+  // the keys' own; at most kMaxSources of them.
+  bool waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources, int timeoutMs,
+                            bool& sourceReady) override;
+  static constexpr std::size_t kMaxSources = MAXIMUM_WAIT_OBJECTS - 2;
   void show(const ScreenView& view) override;
   void bell() override;
   bool interactive() const override { return interactive_; }
