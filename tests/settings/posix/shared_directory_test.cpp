@@ -91,12 +91,6 @@ std::string failureOfSaving() {
   return failureOf([] { saveSettings(metricSheet(), hostOps()); });
 }
 
-uid_t linkOwner(const char* path) {
-  struct stat entry {};
-  EXPECT_EQ(::lstat(path, &entry), 0);
-  return entry.st_uid;
-}
-
 // --- A symbolic link planted by another user -------------------------------
 
 struct LinkCase {
@@ -128,38 +122,61 @@ std::string linkName(const ::testing::TestParamInfo<LinkParam>& param) {
 class PlantedLink : public SharedDirectoryTest, public ::testing::WithParamInterface<LinkParam> {};
 
 // balanzo.ini becomes a link to a file only root may read, such as another
-// user could plant after the program started.
+// user could plant after the program started. As root, or as the root of a
+// user namespace of this user's own (child_process.h: asRoot); the report
+// is the save's message, then the secret file's content and mode, whether
+// balanzo.ini is still the link, and the names in the two directories,
+// separated by NUL bytes.
 TEST_P(PlantedLink, IsFollowedOnlyAsTheSystemWouldFollowIt) {
   const auto& [c, inPlace] = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << needsRoot;
-  fs::create_directory("private");
-  ::chmod("private", 0700);
-  writeFile("private/secret.ini", exampleFile);
-  ::chmod("private/secret.ini", 0600);
-  ASSERT_EQ(::chown(".", c.directoryOwner, c.directoryOwner), 0);
-  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
-
   const std::string secret = (directory_.path() / "private/secret.ini").string();
-  const ChildOutcome planted = inChild([&c = c, &secret] {
-    if (c.plantedByNobody) {
-      if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
+  const ChildOutcome outcome = asRoot([&c = c, inPlace = inPlace, &secret] {
+    fs::create_directory("private");
+    ::chmod("private", 0700);
+    writeFile("private/secret.ini", exampleFile);
+    ::chmod("private/secret.ini", 0600);
+    if (::chown(".", c.directoryOwner, c.directoryOwner) != 0) return errorText("chown");
+    ::chmod(".", c.directoryMode);
+    const ChildOutcome planted = inChild([&c, &secret] {
+      if (c.plantedByNobody) {
+        if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
+      }
+      return ::symlink(secret.c_str(), "balanzo.ini") == 0 ? std::string() : errorText("symlink");
+    });
+    if (!planted.exitedNormally() || !planted.report.empty()) return "planting failed: " + planted.report;
+    struct stat link {};
+    if (::lstat("balanzo.ini", &link) != 0 || link.st_uid != (c.plantedByNobody ? nobodyUser : 0u)) {
+      return std::string("the link is not the planter's");
     }
-    return ::symlink(secret.c_str(), "balanzo.ini") == 0 ? std::string() : errorText("symlink");
+    NoNewFileOps noNewFile;
+    FileOps& ops = inPlace ? static_cast<FileOps&>(noNewFile) : hostOps();
+    const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
+    ::chmod(".", 0700);
+    if (::chown(".", 0, 0) != 0) return errorText("chown back");
+    std::string report = failure + '\0' + contentOf("private/secret.ini") + '\0' +
+                         std::to_string(modeOf("private/secret.ini")) + '\0' +
+                         (isSymlink("balanzo.ini") ? "link" : "no link") + '\0';
+    for (const std::string& name : entries()) report += name + " ";
+    report += '\0';
+    for (const auto& entry : fs::directory_iterator("private")) report += entry.path().filename().string() + " ";
+    return report;
   });
-  ASSERT_TRUE(planted.exitedNormally() && planted.report.empty()) << planted.report;
-  ASSERT_EQ(linkOwner("balanzo.ini"), c.plantedByNobody ? nobodyUser : 0u);
-
-  NoNewFileOps noNewFile;
-  FileOps& ops = inPlace ? static_cast<FileOps&>(noNewFile) : hostOps();
-  const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
-  ::chmod(".", 0700);
-
-  EXPECT_EQ(failure, c.followed ? noFailure : "Path/File access error");
-  EXPECT_EQ(contentOf("private/secret.ini"), c.followed ? metricFile : exampleFile);
-  EXPECT_EQ(modeOf("private/secret.ini"), 0600u);
-  EXPECT_TRUE(isSymlink("balanzo.ini"));
-  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "private"}));
-  EXPECT_EQ(fs::directory_iterator("private")->path().filename(), "secret.ini");
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = outcome.report.find('\0', start);
+    parts.push_back(outcome.report.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  ASSERT_EQ(parts.size(), 6u) << outcome.report;
+  EXPECT_EQ(parts[0], c.followed ? noFailure : "Path/File access error");
+  EXPECT_EQ(parts[1], c.followed ? metricFile : exampleFile);
+  EXPECT_EQ(parts[2], std::to_string(0600));
+  EXPECT_EQ(parts[3], "link");
+  EXPECT_EQ(parts[4], "balanzo.ini private ");
+  EXPECT_EQ(parts[5], "secret.ini ");
 }
 
 std::vector<LinkParam> linkParams() {
