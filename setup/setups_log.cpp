@@ -1,11 +1,14 @@
 #include "setup/setups_log.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "numbers/number_text.h"
 #include "settings/whole_file_save.h"
+#include "setup/decimal_text.h"
 #include "setup/setup_file_access.h"
+#include "setup/setup_plan.h"
 
 namespace balanzo {
 
@@ -14,8 +17,12 @@ namespace {
 constexpr std::size_t kFields = 12;
 
 // The fields of one record from `text` at `at`, which moves past the
-// record's line end (CR LF, or LF alone from other programs).
-std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
+// record's line end: CR LF, or LF or CR alone from other programs (a line
+// end inside quotes is the field's own). A record whose quotes are still
+// open at the end of the text is broken: none, and `at` moves only past the
+// line it starts on, so that the rows the open quote swallowed are read.
+std::optional<std::vector<std::string>> nextRecord(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
   std::vector<std::string> fields(1);
   bool quoted = false;
   while (at < text.size()) {
@@ -35,14 +42,18 @@ std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
       fields.emplace_back();
     } else if (c == '\n') {
       break;
-    } else if (c == '\r' && at < text.size() && text[at] == '\n') {
-      ++at;
+    } else if (c == '\r') {
+      if (at < text.size() && text[at] == '\n') ++at;
       break;
     } else {
       fields.back().push_back(c);
     }
   }
-  return fields;
+  if (!quoted) return fields;
+  const std::size_t lineEnd = text.find_first_of("\r\n", start);
+  at = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  if (lineEnd != std::string_view::npos && text[lineEnd] == '\r' && at < text.size() && text[at] == '\n') ++at;
+  return std::nullopt;
 }
 
 std::optional<float> numberIn(const std::string& text) {
@@ -64,6 +75,9 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
   return s;
 }
 
+// A share as the tools show and store it: from the corners, at 0.01.
+float shareHundredths(double share) { return static_cast<float>(*wholeNumber(*fixedText(share, 2))); }
+
 }  // namespace
 
 std::tm platformLocalTime() {
@@ -80,9 +94,16 @@ std::string dateText(const std::tm& t) {
 }
 
 Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date) {
-  return {std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
-          sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
-          sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+  Snapshot s{std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
+             sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
+             sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+  const CornerSet corners = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
+  if (corners.total > 0 && std::isfinite(corners.total)) {
+    s.front = shareHundredths(corners.front);
+    s.right = shareHundredths(corners.right);
+    s.cross = shareHundredths(corners.cross);
+  }
+  return s;
 }
 
 std::string csvField(std::string_view text) {
@@ -110,7 +131,9 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
   std::vector<Snapshot> snapshots;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (auto snapshot = snapshotIn(nextRecord(text, at))) snapshots.push_back(std::move(*snapshot));
+    const auto record = nextRecord(text, at);
+    if (!record) continue;
+    if (auto snapshot = snapshotIn(*record)) snapshots.push_back(std::move(*snapshot));
   }
   return snapshots;
 }

@@ -44,6 +44,7 @@ TEST(SetupsLog, FieldsAreQuotedOnlyWhereTheyMustBe) {
       {"the \"good\" one", "\"the \"\"good\"\" one\""},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"line\nfeed", "\"line\nfeed\""},
+      {"lone\rreturn", "\"lone\rreturn\""},
       {"  spaced  ", "  spaced  "},
   };
   for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
@@ -52,7 +53,7 @@ TEST(SetupsLog, FieldsAreQuotedOnlyWhereTheyMustBe) {
 TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
   const Snapshot snapshot = snapshotOf(exampleSheet(), "Heat 1", "soft rear, \"2\" turns", "2026-06-13 14:05");
   EXPECT_EQ(snapshotRow(snapshot),
-            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.1,50,52.6\r\n");
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56\r\n");
   const std::string log = withSnapshot("", snapshot);
   EXPECT_EQ(log, std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
   const auto read = readSetupsLog(log);
@@ -90,6 +91,43 @@ TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {
   const Snapshot e = snapshotOf(exampleSheet(), "E", "", "d");
   EXPECT_EQ(withSnapshot(text, e), text + "\r\n" + snapshotRow(e));
   EXPECT_EQ(readSetupsLog(withSnapshot(text, e)).size(), 4u);
+}
+
+// A line end is CR LF, LF or CR alone outside quotes, and the field's own
+// inside them.
+TEST(SetupsLog, ALoneCarriageReturnEndsARowOutsideQuotes) {
+  const auto read = readSetupsLog(
+      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r"
+      "A,d,\"x\ry\",kg,1,2,3,4,10,30,60,50\r"
+      "B,d,n,kg,1,2,3,4,10,30,60,50\r");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].note, "x\ry");
+  EXPECT_EQ(read[1].name, "B");
+}
+
+// A quote left open runs to the end of the text: that row is broken, and
+// the rows it swallowed are read as rows.
+TEST(SetupsLog, AnUnclosedQuoteBreaksOnlyItsOwnRow) {
+  const std::string text =
+      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+      "A,d,n,lbs,1,2,3,4,10,30,60,50\r\n"
+      "B,d,\"an open quote,lbs,1,2,3,4,10,30,60,50\r\n"
+      "C,d,n,lbs,1,2,3,4,10,30,60,50\r\n"
+      "D,d,n,lbs,1,2,3,4,10,30,60,50\n"
+      "E,d,n,lbs,1,2,3,4,10,30,60,50";
+  const auto read = readSetupsLog(text);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].name, "A");
+  EXPECT_EQ(read[1].name, "C");
+  EXPECT_EQ(read[2].name, "D");
+  EXPECT_EQ(read[3].name, "E");
+  // A row added after it is listed last, as the number it is told by.
+  const Snapshot f = snapshotOf(exampleSheet(), "F", "", "d");
+  const auto added = readSetupsLog(withSnapshot(text, f));
+  ASSERT_EQ(added.size(), 5u);
+  EXPECT_EQ(added.back().name, "F");
+  EXPECT_EQ(readSetupsLog("\"").size(), 0u);
+  EXPECT_EQ(readSetupsLog("A,\"\r").size(), 0u);
 }
 
 TEST(SetupsLog, AddedToTheFileOnDisk) {
