@@ -653,10 +653,10 @@ std::string saveLeft(const std::string& message) {
 }
 
 // The test's directory back to the test's own user (root, or the user whose
-// namespace it is), for it to remove.
-void giveBackTheDirectory() {
+// namespace it is), for it to remove; an empty text, or what went wrong.
+std::string giveBackTheDirectory() {
   ::chmod(".", 0700);
-  if (::chown(".", 0, 0) != 0) ADD_FAILURE() << errorText("chown");
+  return ::chown(".", 0, 0) == 0 ? std::string() : errorText("giving the directory back");
 }
 
 // As root (or the root of a user namespace of this user's own), the files
@@ -675,7 +675,7 @@ TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
       if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
       return failureOfSave();
     });
-    giveBackTheDirectory();
+    if (const std::string problem = giveBackTheDirectory(); !problem.empty()) return problem;
     if (!saved.exitedNormally()) return "the save's process failed: " + saved.report;
     return saveLeft(saved.report);
   });
@@ -743,7 +743,7 @@ TEST_P(SaveByCrew, KeepsTheFilesGroupAndMode) {
       }
       return failureOfSave();
     });
-    giveBackTheDirectory();
+    if (const std::string problem = giveBackTheDirectory(); !problem.empty()) return problem;
     if (!saved.exitedNormally()) return "the save's process failed: " + saved.report;
     struct stat after {};
     if (::stat("balanzo.ini", &after) != 0) return errorText("stat");
