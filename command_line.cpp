@@ -51,19 +51,25 @@ std::string_view placeholderOf(const ToolsField& field) {
     case FieldUnit::weight: return "WEIGHT";
     case FieldUnit::percent: return "PERCENT";
     case FieldUnit::length: return "LENGTH";
+    case FieldUnit::volume: return "VOLUME";
     case FieldUnit::none: break;
   }
   return "NUMBER";
 }
 
-// The usage, its plan options from the tools' table, wrapped by kHelpWidth.
+// The usage, its plan options from the tools' table (those of the tools'
+// screen; the rest are in the help), wrapped by kHelpWidth.
 std::string usageText() {
   std::string usage = "Usage: balanzo [--help | --version | --tools]\n";
   const std::string indent(20, ' ');
   std::string line = "       balanzo plan [--file PATH]";
-  for (const ToolsField& field : kToolsFields) {
-    std::string word = std::string(field.option) + " " + std::string(placeholderOf(field));
-    if (!field.neededByPlan) word = "[" + word + "]";
+  for (std::size_t i = 0; i <= kScreenFields; ++i) {
+    std::string word = "[OPTION VALUE]...";
+    if (i < kScreenFields) {
+      const ToolsField& field = kToolsFields[i];
+      word = std::string(field.option) + " " + std::string(placeholderOf(field));
+      if (!field.neededByPlan) word = "[" + word + "]";
+    }
     if (line.size() + 1 + word.size() > kHelpWidth) {
       usage.append(line).append("\n");
       line = indent + word;

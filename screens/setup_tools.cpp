@@ -88,6 +88,7 @@ std::string unitOf(const ToolsField& field, const ToolsSettings& settings, Weigh
     case FieldUnit::weight: return std::string(unitsName(stored));
     case FieldUnit::percent: return "%";
     case FieldUnit::length: return settings.lengthUnit;
+    case FieldUnit::volume:
     case FieldUnit::none: break;
   }
   return {};

@@ -26,9 +26,7 @@ constexpr char kUsage[] =
     "       balanzo plan [--file PATH] [--total WEIGHT] --front PERCENT\n"
     "                    --right PERCENT --cross PERCENT --wheelbase LENGTH\n"
     "                    --track LENGTH [--per-turn WEIGHT] [--tolerance PERCENT]\n"
-    "                    [--rear-track LENGTH] [--box-from-x LENGTH]\n"
-    "                    [--box-to-x LENGTH] [--box-from-y LENGTH]\n"
-    "                    [--box-to-y LENGTH]\n";
+    "                    [OPTION VALUE]...\n";
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
   return answerCommandLine(arguments, testing::hostOps());
@@ -113,7 +111,7 @@ TEST(PlanCommand, PrintsThePlanForTheSheetAsOneJsonObject) {
             "\"right\":0,\"cross\":-2.59},"
             "\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"front\":50,\"right\":50,\"frontMet\":true,"
             "\"rightMet\":true,\"clamped\":false,\"reachable\":true},"
-            "\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n");
+            "\"wedge\":{\"diagonal\":-15,\"turns\":-1.5},\"move\":null,\"race\":null}\n");
 }
 
 TEST(PlanCommand, TakesAnotherFileAndValuesAfterAnEqualsSign) {
@@ -134,7 +132,7 @@ TEST(PlanCommand, TakesAnotherFileAndValuesAfterAnEqualsSign) {
             "\"right\":0,\"cross\":1},"
             "\"ballast\":{\"mass\":0,\"x\":null,\"y\":null,\"front\":50,\"right\":50,\"frontMet\":false,"
             "\"rightMet\":true,\"clamped\":false,\"reachable\":false},"
-            "\"wedge\":{\"diagonal\":2,\"turns\":null}}\n");
+            "\"wedge\":{\"diagonal\":2,\"turns\":null},\"move\":null,\"race\":null}\n");
   // Front is 2 off: within a tolerance of 2, as the tools' screen has it.
   const auto tolerant = answer({"plan", "--file=car.ini", "--front=52", "--right=50", "--cross=51",
                                 "--wheelbase=2.5", "--track=1.5", "--tolerance", "2"});

@@ -126,7 +126,8 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
             "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
             "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\n"
-            "box from y=\r\nbox to y=\r\nlength unit=\r\nend\r\n");
+            "box from y=\r\nbox to y=\r\nfitted ballast=\r\nfitted x=\r\nfitted y=\r\nfuel per volume=\r\ntank x=\r\ntank y=\r\nfuel weighed=\r\n"
+            "fuel full=\r\nfuel empty=\r\ndriver=\r\nseat x=\r\nseat y=\r\nlength unit=\r\nend\r\n");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
 }
 

@@ -20,7 +20,8 @@ using testing::TempDirectory;
 constexpr char kDefaultText[] =
     "BALANZO setup tools\r\nminimum total=\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=0\r\ntrack=0\r\n"
     "weight per turn=\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\nbox from y=\r\nbox to y=\r\n"
-    "length unit=\r\nend\r\n";
+    "fitted ballast=\r\nfitted x=\r\nfitted y=\r\nfuel per volume=\r\ntank x=\r\ntank y=\r\nfuel weighed=\r\n"
+    "fuel full=\r\nfuel empty=\r\ndriver=\r\nseat x=\r\nseat y=\r\nlength unit=\r\nend\r\n";
 
 ToolsSettings example() {
   ToolsSettings s;
@@ -46,7 +47,8 @@ TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBackWithTheirUnits) {
   EXPECT_EQ(text,
             "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=48.5\r\nright=52\r\ncross=50.5\r\n"
             "wheelbase=102.5\r\ntrack=64\r\nweight per turn=12.5 kg\r\ntolerance=.25\r\nrear track=\r\n"
-            "box from x=20\r\nbox to x=80\r\nbox from y=-12.5\r\nbox to y=0\r\nlength unit=in\r\nend\r\n");
+            "box from x=20\r\nbox to x=80\r\nbox from y=-12.5\r\nbox to y=0\r\nfitted ballast=\r\nfitted x=\r\nfitted y=\r\nfuel per volume=\r\ntank x=\r\ntank y=\r\nfuel weighed=\r\n"
+            "fuel full=\r\nfuel empty=\r\ndriver=\r\nseat x=\r\nseat y=\r\nlength unit=in\r\nend\r\n");
   EXPECT_EQ(readToolsText(text).settings, example());
   EXPECT_TRUE(readToolsText(text).refused.empty());
 }
