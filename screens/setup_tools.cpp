@@ -195,7 +195,15 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
     }
     const bool frontOff = !withinTolerance(plan.measured.front, plan.target.front, values.tolerance);
     const bool rightOff = !withinTolerance(plan.measured.right, plan.target.right, values.tolerance);
-    if (!frontOff && !rightOff) {
+    if (plan.move) {
+      // The fitted ballast moved as one: x behind the front axle, y right
+      // of the centreline.
+      const FittedMove& m = *plan.move;
+      second = "  move the fitted " + weightWithUnits(t.sheet, m.mass) + " from x " + weightText(m.fromX) +
+               ", y " + weightText(m.fromY) + " to x " + weightText(m.toX) + ", y " + weightText(m.toY);
+      if (!t.settings.lengthUnit.empty()) second.append(" ").append(t.settings.lengthUnit);
+      if (b.clamped) second.append(" (edge)");
+    } else if (!frontOff && !rightOff) {
       second.append("front and right are on target");
     } else {
       second.append("still off without ballast to move them: ");
@@ -211,10 +219,10 @@ constexpr double kNoWedge = 0.05;
 
 void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   const Wedge& w = plan.wedge;
-  // With ballast still to fit, the springs decide how its weight parts
+  // With ballast still to fit or move, the springs decide how its weight parts
   // between the diagonals: the wedge is an estimate until the car is
   // weighed with it.
-  const bool estimate = plan.ballast.mass > 0;
+  const bool estimate = plan.ballast.mass > 0 || plan.move.has_value();
   std::string line = fitted(estimate ? "  EST. WEDGE" : "  WEDGE", kLabelWidth);
   if (std::fabs(w.diagonal) < kNoWedge) {
     writeRow(t.console, kWedgeRow, line.append("none: the cross weight is as the targets want it"));

@@ -159,6 +159,37 @@ TEST(PlanCommand, TheBoxAndTheSharesReached) {
       << plan->out;
 }
 
+// The two plans worked by hand in the plan's tests, as scripts get them:
+// the fitted ballast moved, and the race's fuel burn-off with a driver.
+TEST(PlanCommand, TheMoveAndTheRaceInTheJson) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", "-1,280,300,320,300,1200,48.3,48.3,50,50\r\n0,25,25,25,25,0,50\r\n");
+  const auto moved = answer({"plan", "--total", "1150", "--front", "50", "--right", "50", "--cross", "50",
+                             "--wheelbase", "100", "--track", "60", "--per-turn", "2", "--fitted", "50",
+                             "--fitted-x", "80", "--fitted-y", "-10"});
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->status, 0) << moved->err;
+  EXPECT_NE(moved->out.find("\"wedge\":{\"diagonal\":1.33,\"turns\":0.67},"
+                            "\"move\":{\"mass\":50,\"fromX\":80,\"fromY\":-10,\"toX\":40,\"toY\":14},"
+                            "\"race\":null}"),
+            std::string::npos)
+      << moved->out;
+
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  const auto race = answer({"plan", "--total", "1200", "--front", "50", "--right", "50", "--cross", "50",
+                            "--wheelbase", "100", "--track", "60", "--fuel-weight", "6", "--tank-x", "90",
+                            "--fuel-weighed", "5", "--fuel-full", "12", "--fuel-empty", "2", "--driver", "180",
+                            "--seat-x", "55", "--seat-y", "-5"});
+  ASSERT_TRUE(race.has_value());
+  EXPECT_EQ(race->status, 0) << race->err;
+  EXPECT_NE(race->out.find("\"race\":{\"start\":{\"LF\":349.35,\"RF\":335.85,\"LR\":376.65,\"RR\":360.15,"
+                           "\"total\":1422,\"front\":48.19,\"right\":48.95,\"cross\":50.11},"
+                           "\"end\":{\"LF\":346.35,\"RF\":332.85,\"LR\":349.65,\"RR\":333.15,\"total\":1362,"
+                           "\"front\":49.87,\"right\":48.9,\"cross\":50.11}}}"),
+            std::string::npos)
+      << race->out;
+}
+
 TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
   TempDirectory directory;
   TempDirectory::write("balanzo.ini", kExampleSheet);

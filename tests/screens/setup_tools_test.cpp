@@ -383,6 +383,20 @@ TEST_F(SetupToolsTest, TheBallastsPlaceSaysWhichSideAndHowFar) {
   EXPECT_EQ(right.row(22), "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     in");
 }
 
+// Over the minimum with ballast fitted: the plan moves it, and says how far
+// over the minimum the car is (the plan worked by hand in the plan's tests).
+TEST_F(SetupToolsTest, FittedBallastIsMovedOnTheScreen) {
+  TempDirectory::write("balanzo.ini", "-1,280,300,320,300,1200,48.3,48.3,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1150 lbs\r\nwheelbase=100\r\ntrack=60\r\n"
+                       "fitted ballast=50 lbs\r\nfitted x=80\r\nfitted y=-10\r\nlength unit=in\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(row(13), "  BALLAST     none: 50.0 lbs over the minimum");
+  EXPECT_EQ(row(14), "  move the fitted 50.0 lbs from x 80.0, y -10.0 to x 40.0, y 14.0 in");
+  EXPECT_EQ(row(15), "  EST. WEDGE  1.3 lbs onto RF+LR (RF and LR gain it, LF and RR lose it)");
+}
+
 // "(0: NONE)": 0 typed for a value that may be left out is none, not 0.
 TEST_F(SetupToolsTest, ZeroTypedForAnOptionalValueIsNone) {
   press("6");
