@@ -4,9 +4,11 @@
 // fields quoted where they hold a comma, a quote or a line end (a quote
 // doubled inside), CR LF after each row:
 //   name,date,note,units,LF,RF,LR,RR,total,front,right,cross
-//   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.1,50,52.6
-// Weights and shares in the program's number forms, as the sheet holds
-// them; units "lbs", "kg" or empty. A save reads the whole file, appends a
+//   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.14,50,52.59
+// Weights in the program's number forms as the sheet holds them, shares
+// from the corners at 0.01 as the tools show them; units "lbs", "kg" or
+// empty. A line end is CR LF, or LF or CR alone from other programs; a
+// quote left open to the end of the file breaks only its own row. A save reads the whole file, appends a
 // row and saves the whole file again in one step (settings/whole_file_save.h): rows
 // a spreadsheet added or changed stay as they are.
 #pragma once
