@@ -14,6 +14,7 @@
 #include "setup/plan_json.h"
 #include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
+#include "setup/setup_sheet.h"
 #include "setup/tools_fields.h"
 #include "sheet/weight_sheet.h"
 
@@ -35,7 +36,10 @@ constexpr std::string_view kHelpHead =
     "             object: the targets' corners, the ballast (mass, x behind the\n"
     "             front axle, y right of the centreline) and the wedge; weights\n"
     "             in the sheet's units\n"
-    "    --file PATH           the settings file (default balanzo.ini)\n";
+    "    --file PATH           the settings file (default balanzo.ini)\n"
+    "    --text                the setup sheet to print (80 columns) for the JSON\n"
+    "    --note TEXT           the sheet's note\n"
+    "    --length-unit UNIT    the sheet's length unit: in, cm, mm or m\n";
 
 constexpr std::string_view kHelpTail =
     "\n"
@@ -62,7 +66,7 @@ std::string_view placeholderOf(const ToolsField& field) {
 std::string usageText() {
   std::string usage = "Usage: balanzo [--help | --version | --tools]\n";
   const std::string indent(20, ' ');
-  std::string line = "       balanzo plan [--file PATH]";
+  std::string line = "       balanzo plan [--file PATH] [--text]";
   for (std::size_t i = 0; i <= kScreenFields; ++i) {
     std::string word = "[OPTION VALUE]...";
     if (i < kScreenFields) {
@@ -114,9 +118,13 @@ CommandLineAnswer refusePlan(std::string_view message) {
 // --- balanzo plan -------------------------------------------------------------
 
 constexpr std::string_view kFileOption = "--file";
+// The setup sheet in place of the JSON, its note and the car's length unit.
+constexpr std::string_view kTextOption = "--text";
+constexpr std::string_view kNoteOption = "--note";
+constexpr std::string_view kLengthUnitOption = "--length-unit";
 
 bool isPlanOption(std::string_view name) {
-  if (name == kFileOption) return true;
+  if (name == kFileOption || name == kNoteOption || name == kLengthUnitOption) return true;
   for (const ToolsField& field : kToolsFields) {
     if (name == field.option) return true;
   }
@@ -135,6 +143,10 @@ std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* con
     const std::size_t equals = argument.find('=');
     const bool hasInlineValue = equals != std::string_view::npos;
     const std::string_view name = argument.substr(0, equals);
+    if (argument == kTextOption) {
+      if (!options.emplace(std::string(argument), "").second) return std::string(argument) + " is given twice";
+      continue;
+    }
     if (!isPlanOption(name)) return "unrecognised argument '" + std::string(argument) + "'";
     if (hasInlineValue) {
       value = argument.substr(equals + 1);
@@ -177,6 +189,11 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
   auto values = planInputOf(options);
   if (auto* problem = std::get_if<std::string>(&values)) return refusePlan(*problem);
   const PlanValues input = planValuesFor(std::get<ToolsSettings>(values), WeightUnits::none);
+  const auto lengthUnit = options.find(kLengthUnitOption);
+  if (lengthUnit != options.end() &&
+      std::find(kLengthUnits.begin(), kLengthUnits.end(), lengthUnit->second) == kLengthUnits.end()) {
+    return refusePlan(std::string(kLengthUnitOption) + " is one of in, cm, mm and m");
+  }
   // A car that cannot be planned for is a bad value, whatever the file.
   if (auto refusal = carRefusal(input.car)) return refusePlan(refusal->message);
 
@@ -193,6 +210,14 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
   const CornerSet measured = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
   const auto plan = planSetup(measured, input.targets, input.car, input.tolerance);
   if (auto* refusal = std::get_if<PlanRefusal>(&plan)) return refusePlan(refusal->message);
+  if (options.contains(kTextOption)) {
+    const auto note = options.find(kNoteOption);
+    return {0,
+            setupSheetText(std::get<SetupPlan>(plan), input, sheet.units,
+                           lengthUnit != options.end() ? lengthUnit->second : std::string(),
+                           note != options.end() ? note->second : std::string()),
+            {}};
+  }
   return {0, planJson(std::get<SetupPlan>(plan), sheet.units) + "\n", {}};
 }
 

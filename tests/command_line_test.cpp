@@ -23,7 +23,7 @@ using testing::TempDirectory;
 
 constexpr char kUsage[] =
     "Usage: balanzo [--help | --version | --tools]\n"
-    "       balanzo plan [--file PATH] [--total WEIGHT] --front PERCENT\n"
+    "       balanzo plan [--file PATH] [--text] [--total WEIGHT] --front PERCENT\n"
     "                    --right PERCENT --cross PERCENT --wheelbase LENGTH\n"
     "                    --track LENGTH [--per-turn WEIGHT] [--tolerance PERCENT]\n"
     "                    [OPTION VALUE]...\n";
@@ -188,6 +188,26 @@ TEST(PlanCommand, TheMoveAndTheRaceInTheJson) {
                            "\"front\":49.87,\"right\":48.9,\"cross\":50.11}}}"),
             std::string::npos)
       << race->out;
+}
+
+// --text: the setup sheet to print in place of the JSON (its whole page is
+// the sheet's own test), with its note and length unit.
+TEST(PlanCommand, TheSetupSheetAsText) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  const auto sheet = answer({"plan", "--text", "--total", "1200", "--front", "50", "--right", "50", "--cross", "50",
+                             "--wheelbase", "100", "--track", "60", "--length-unit", "in", "--note", "Heat 2"});
+  ASSERT_TRUE(sheet.has_value());
+  EXPECT_EQ(sheet->status, 0) << sheet->err;
+  EXPECT_EQ(sheet->out.rfind("BALANZO SETUP SHEET   weights: lbs   lengths: in\n", 0), 0u) << sheet->out;
+  EXPECT_NE(sheet->out.find("\n1. Add 40.0 lbs of ballast: 25.0 in behind the front axle, on the centreline\n"),
+            std::string::npos);
+  EXPECT_TRUE(sheet->out.ends_with("\nNOTE: Heat 2\n")) << sheet->out;
+  const auto wrong = answer({"plan", "--text", "--front", "50", "--right", "50", "--cross", "50", "--wheelbase",
+                             "100", "--track", "60", "--length-unit", "furlong"});
+  ASSERT_TRUE(wrong.has_value());
+  EXPECT_EQ(wrong->status, 2);
+  EXPECT_EQ(wrong->err, std::string("balanzo plan: --length-unit is one of in, cm, mm and m\n") + kUsage);
 }
 
 TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
