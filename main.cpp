@@ -12,6 +12,7 @@
 #include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
 #include "terminal/host_terminal.h"
+#include "terminal/pc_charset.h"
 
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
-    return balanzo::runProgram(console, sheet, settingsFile, {.setupTools = options.tools});
+    return balanzo::runProgram(console, sheet, settingsFile,
+                               {.setupTools = options.tools, .charset = {balanzo::pcGlyph, balanzo::pcCodeOfTyped}});
   } catch (const balanzo::FatalError& failure) {
     // The terminal could not be taken: nothing was drawn.
     std::fprintf(stderr, "%s\n", failure.what());

@@ -75,6 +75,7 @@ struct ToolsScreen {
   std::string toolsPath;
   std::string logPath;
   const LocalClock& clock;
+  const PcCharset& charset;
   ToolsSettings settings;
   std::string message;
   std::string unwritable;  // why balanzo-tools.ini is never written, if so
@@ -379,7 +380,8 @@ void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
   try {
-    appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())));
+    appendToSetupsLog(t.ops, t.logPath,
+                      snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())));
     t.message = std::string("  The sheet is in ") + setupsLogName + " as snapshot " +
                 std::to_string(loadSetupsLog(t.ops, t.logPath).size());
   } catch (const FatalError& failure) {
@@ -390,7 +392,7 @@ void logSheet(ToolsScreen& t) {
 void viewLog(ToolsScreen& t) {
   try {
     const std::vector<Snapshot> log = loadSetupsLog(t.ops, t.logPath);
-    showSetupsLog(t.console, t.sheet, log);
+    showSetupsLog(t.console, t.sheet, log, t.charset);
   } catch (const FatalError& failure) {
     t.message = std::string("  ") + setupsLogName + " cannot be read: " + failure.what();
   }
@@ -409,9 +411,10 @@ std::string loadMessage(const ToolsFileLoad& load) {
 
 }  // namespace
 
-void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock) {
+void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
+                   const PcCharset& charset) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, {}, {}, {}};
+                besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
   t.settings = load.read.settings;
   t.message = loadMessage(load);

@@ -35,12 +35,12 @@ std::string rightAligned(std::string_view text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ').append(text);
 }
 
-std::string listRow(std::size_t number, const Snapshot& s) {
+std::string listRow(std::size_t number, const Snapshot& s, const PcCharset& charset) {
   std::string row = "  ";
   row.append(rightAligned(std::to_string(number), 4)).append("  ");
   row.append(fitted(cutWithMark(s.date, 16), 16)).append("  ");
-  row.append(fitted(cutWithMark(shownText(s.name), kNameWidth), kNameWidth)).append("  ");
-  return row.append(cutWithMark(shownText(s.note), kToolsTextWidth - row.size()));
+  row.append(fitted(cutWithMark(shownText(pcOfFileText(s.name, charset)), kNameWidth), kNameWidth)).append("  ");
+  return row.append(cutWithMark(shownText(pcOfFileText(s.note, charset)), kToolsTextWidth - row.size()));
 }
 
 // One row of the comparison: the sheet, the snapshot and their difference
@@ -72,7 +72,8 @@ std::string unitsOrNone(WeightUnits units) {
 
 }  // namespace
 
-void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log) {
+void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
+                   const PcCharset& charset) {
   console.clearScreen();
   drawPageHeader(console);
   std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
@@ -87,7 +88,7 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   writeRow(console, kListHeaderRow, "   No.  DATE              NAME                  NOTE");
   const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
   for (std::size_t i = first; i < log.size(); ++i) {
-    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i]));
+    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i], charset));
   }
   if (first > 0) {
     writeRow(console, kQuestionRow - 1, "  Older snapshots are there too: type any number from 1 to " +
@@ -97,14 +98,17 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   const double chosen = inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)");
   if (chosen < 1 || chosen > static_cast<double>(log.size()) || chosen != std::floor(chosen)) return;
   const auto number = static_cast<std::size_t>(chosen);
-  showComparison(console, sheet, log[number - 1], number);
+  showComparison(console, sheet, log[number - 1], number, charset);
 }
 
-void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number) {
+void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
+                    const PcCharset& charset) {
   console.clearScreen();
   drawPageHeader(console);
-  writeRow(console, kTitleRow, "  SNAPSHOT " + std::to_string(number) + ": " + s.name + ", " + s.date);
-  writeRow(console, kTitleRow + 1, "  NOTE: " + s.note);  // a note of several lines on one row
+  writeRow(console, kTitleRow,
+           "  SNAPSHOT " + std::to_string(number) + ": " + pcOfFileText(s.name, charset) + ", " + s.date);
+  // A note of several lines on one row.
+  writeRow(console, kTitleRow + 1, "  NOTE: " + pcOfFileText(s.note, charset));
   // The snapshot's weights in the sheet's units: converted where both have
   // units, not compared where one has none.
   const WeightUnits sheetUnits = unitsOfSheet(sheet.units);

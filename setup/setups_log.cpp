@@ -7,6 +7,7 @@
 #include "numbers/number_text.h"
 #include "settings/whole_file_save.h"
 #include "setup/decimal_text.h"
+#include "setup/log_text.h"
 #include "setup/setup_file_access.h"
 #include "setup/setup_plan.h"
 
@@ -132,7 +133,7 @@ std::string snapshotRow(const Snapshot& s) {
 
 std::vector<Snapshot> readSetupsLog(std::string_view text) {
   std::vector<Snapshot> snapshots;
-  std::size_t at = 0;
+  std::size_t at = text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   while (at < text.size()) {
     const auto record = nextRecord(text, at);
     if (!record) continue;
@@ -142,7 +143,7 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
 }
 
 std::string withSnapshot(std::string log, const Snapshot& snapshot) {
-  if (log.empty()) log.append(setupsLogHeader).append("\r\n");
+  if (log.empty()) log.append(kUtf8Mark).append(setupsLogHeader).append("\r\n");
   if (log.back() != '\n') log.append("\r\n");
   return log.append(snapshotRow(snapshot));
 }

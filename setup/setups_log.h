@@ -1,6 +1,8 @@
 // The setups log, balanzo-setups.csv beside balanzo.ini: each row a named,
 // dated snapshot of the sheet with a note, for comparing one session with
-// the next. A file a spreadsheet opens as it is (RFC 4180): a header row,
+// the next. A file a spreadsheet opens as it is (RFC 4180), in UTF-8 with
+// the byte-order mark first (setup/log_text.h: older files of the PC code
+// page are read too; a snapshot's texts are the file's): a header row,
 // fields quoted where they hold a comma, a quote or a line end (a quote
 // doubled inside), CR LF after each row:
 //   name,date,note,units,LF,RF,LR,RR,total,front,right,cross
@@ -55,8 +57,9 @@ std::string snapshotRow(const Snapshot& snapshot);
 // are passed over.
 std::vector<Snapshot> readSetupsLog(std::string_view text);
 
-// The log's text with the snapshot's row after the rest: the header first
-// in an empty log, a line end first after a last row that has none.
+// The log's text with the snapshot's row after the rest: the byte-order
+// mark and the header first in an empty log, a line end first after a last
+// row that has none.
 std::string withSnapshot(std::string log, const Snapshot& snapshot);
 
 // The log at `path` (none yet: empty), and a snapshot added to it. Throws

@@ -74,7 +74,7 @@ h_type 'soft rear, "2" turns'
 h_keys Enter
 h_wait_row 17 "  The sheet is in balanzo-setups.csv as snapshot 1"
 log="$dir/balanzo-setups.csv"
-if head -1 "$log" | cmp -s - <(printf 'name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n') &&
+if head -1 "$log" | cmp -s - <(printf '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n') &&
   tail -n +2 "$log" | grep -Eq $'^Heat 1,[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49.14,50,52.59\r$' &&
   [ "$(wc -l <"$log")" = 2 ]; then
   h_pass "the log holds its header and the snapshot"
@@ -150,6 +150,24 @@ h_expect_row 13 "  BALLAST     29.3 kg, 24.4 in behind the front axle, 5.1 in ri
 tool_value 7 "  ONE CORNER'S CHANGE PER TURN OF ONE BOLT, KG (0: NONE)" 71e-40
 h_wait_row 17 "  WEIGHT PER TURN must be from 0.001 to 1000000 (0: none): 7.1E-39 not taken"
 h_expect_row 20 "${menu[2]}"
+# A name typed with a letter beyond ASCII goes to the log in UTF-8.
+h_keys l
+h_wait_row 17 "  NAME OF THIS SETUP?"
+h_type "Nürburgring"
+h_keys Enter
+h_wait_row 17 "  NOTE?"
+h_keys Enter
+h_wait_row 17 "  The sheet is in balanzo-setups.csv as snapshot 1"
+if grep -q $'^Nürburgring,' "$kart/balanzo-setups.csv" && head -c 3 "$kart/balanzo-setups.csv" | cmp -s - <(printf '\xef\xbb\xbf'); then
+  h_pass "the log is UTF-8 with its byte-order mark"
+else
+  h_fail "the log is not UTF-8:"; od -c "$kart/balanzo-setups.csv" | head
+fi
+h_keys v
+h_wait_row 22 "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?"
+h_expect_row 6 "     1  $(cut -d, -f2 <<<"$(tail -1 "$kart/balanzo-setups.csv")")  Nürburgring"
+h_keys Enter
+h_wait_row 23 "${menu[5]}"
 h_keys Escape
 h_wait_row 19 "$tools_row"
 h_keys Escape

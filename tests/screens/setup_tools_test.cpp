@@ -58,6 +58,22 @@ std::tm fixedTime() {
   return t;
 }
 
+// Two letters of the PC character set and their Unicode, as the terminal
+// layer's table has them (ü 0x81, é 0x82): what the setups log's UTF-8 is
+// made from and read back to.
+char32_t testGlyph(std::uint8_t code) {
+  if (code == 0x81) return U'\u00fc';
+  if (code == 0x82) return U'\u00e9';
+  return code < 0x80 ? code : U'\u2591';
+}
+std::optional<std::uint8_t> testCode(char32_t c) {
+  if (c == U'\u00fc') return 0x81;
+  if (c == U'\u00e9') return 0x82;
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  return std::nullopt;
+}
+constexpr PcCharset kTestCharset{testGlyph, testCode};
+
 class SetupToolsTest : public ::testing::Test {
  protected:
   TempDirectory directory;
@@ -83,7 +99,7 @@ class SetupToolsTest : public ::testing::Test {
   SetupToolsTest& exampleCar() { return enter('5', "100").enter('6', "60").enter('1', "1200").enter('7', "10"); }
   // Runs the program until the script ends (at its end: status 0).
   void run(bool tools = true) {
-    const ProgramFeatures features{.setupTools = tools, .clock = fixedTime};
+    const ProgramFeatures features{.setupTools = tools, .clock = fixedTime, .charset = kTestCharset};
     status = runProgram(console, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
   }
   std::string row(int r) const { return terminal.row(r); }
@@ -136,7 +152,7 @@ TEST_F(SetupToolsTest, EscapeComesBackToTheMainScreenAsItWas) {
   Console plainConsole{plainTerminal};
   WeightSheet plainSheet;
   plainTerminal.pause(5).keys("\x1b");
-  runProgram(plainConsole, plainSheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(plainConsole, plainSheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
 
   press("6");
   exampleCar();
@@ -232,7 +248,7 @@ TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   Console console2{again};
   WeightSheet sheet2;
   again.pause(5).keys("6");
-  runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(again.row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(again.row(14), "              still off without ballast to move them: front and right");
   EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)");
@@ -262,7 +278,7 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   terminal.pause(5).keys("1\r");
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
-            "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
             "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59\r\n");
   // The headings stand over their numbers; shares from the corners at 0.01
   // as on the tools screen, and the difference that of the figures shown.
@@ -325,7 +341,7 @@ TEST_F(SetupToolsTest, AForeignOrUnreadableToolsFileIsNeverWrittenOver) {
   };
   for (const Case& c : cases) {
     TempDirectory::write("balanzo-tools.ini", c.content);
-    const ProgramFeatures features{.setupTools = true, .clock = fixedTime};
+    const ProgramFeatures features{.setupTools = true, .clock = fixedTime, .charset = kTestCharset};
     ScriptedTerminal opened;
     Console openedConsole{opened};
     WeightSheet used;
@@ -378,7 +394,7 @@ TEST_F(SetupToolsTest, TheBallastsPlaceSaysWhichSideAndHowFar) {
   ScriptedTerminal right;
   Console rightConsole{right};
   right.pause(5).keys("6").pause(5).keys("3").pause(5).keys("51.5\r");
-  runProgram(rightConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(rightConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(right.row(13), "  BALLAST     40.0 lbs, 25.0 in behind the front axle, 27.0 in right of centre");
   EXPECT_EQ(right.row(22), "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     in");
 }
@@ -430,10 +446,28 @@ TEST_F(SetupToolsTest, TheComparisonConvertsUnitsOrRefusesInWords) {
   ScriptedTerminal other;
   Console otherConsole{other};
   other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r");
-  runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(other.row(7), "  LF                 120.0        32.0");
   EXPECT_EQ(other.row(12), "  FRONT %            48.54       48.51       +0.03");
   EXPECT_EQ(other.row(16), "  Weights not compared: the snapshot is in no units, the sheet in kg");
+}
+
+// The log in UTF-8 with its byte-order mark, so that a spreadsheet opens
+// "Nürburgring" as it is; an older row of the PC code page is read as it
+// was written.
+TEST_F(SetupToolsTest, TheLogIsUtf8AndOldCodePageRowsStillRead) {
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Old \x82t\x82,d,\x81,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6L");
+  terminal.pause(5).keys("N\x81rburgring\r").pause(5).keys("caf\x82\r");  // as typed: the PC set
+  press("V");
+  run();
+  const std::string log = TempDirectory::read("balanzo-setups.csv");
+  EXPECT_NE(log.find("\r\nN\xc3\xbcrburgring,2026-06-13 14:05,caf\xc3\xa9,lbs,"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nOld \x82t\x82,d,\x81,"), std::string::npos) << log;  // kept byte for byte
+  EXPECT_EQ(row(6), "     1  d                 Old \x82t\x82" + std::string(15, ' ') + "\x81");
+  EXPECT_EQ(row(7), "     2  2026-06-13 14:05  N\x81rburgring" + std::string(11, ' ') + "caf\x82");
 }
 
 // More snapshots than rows: the last 15, and a line that says the older
