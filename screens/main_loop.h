@@ -15,7 +15,7 @@ struct ProgramFeatures {
   // The setups log's dates.
   LocalClock clock = platformLocalTime;
   // The PC character set against Unicode, for the setups log's UTF-8.
-  PcCharset charset;
+  PcCharset charset = {};
 };
 
 // Start-up and the main key loop, until Escape; the sheet is loaded from and

@@ -15,6 +15,7 @@
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
+#include "screens/save_wait_notice.h"
 #include "screens/setups_log_screens.h"
 #include "settings/file_ops.h"
 #include "setup/decimal_text.h"
@@ -379,14 +380,14 @@ void logSheet(ToolsScreen& t) {
   std::string name = inputText(t.console, "  NAME OF THIS SETUP");
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
-  try {
-    appendToSetupsLog(t.ops, t.logPath,
-                      snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())));
-    t.message = std::string("  The sheet is in ") + setupsLogName + " as snapshot " +
-                std::to_string(loadSetupsLog(t.ops, t.logPath).size());
-  } catch (const FatalError& failure) {
-    t.message = std::string("  Not saved to ") + setupsLogName + ": " + failure.what();
-  }
+  std::size_t number = 0;
+  const Status appended = appendToSetupsLog(
+      t.ops, t.logPath,
+      snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())), number,
+      waitNotice(t.console, kInputRow, setupsLogName));
+  t.message = appended.ok()
+                  ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
+                  : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
 }
 
 void viewLog(ToolsScreen& t) {

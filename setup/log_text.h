@@ -12,6 +12,7 @@
 
 namespace balanzo {
 
+// None by default: text byte for byte.
 struct PcCharset {
   char32_t (*glyph)(std::uint8_t) = nullptr;                 // a PC code's character
   std::optional<std::uint8_t> (*code)(char32_t) = nullptr;   // a character's PC code

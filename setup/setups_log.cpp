@@ -16,9 +16,6 @@ namespace balanzo {
 namespace {
 
 constexpr std::size_t kFields = 12;
-// The log is read whole and written whole; the in-place save takes up to
-// 1 MiB, and a row is about 80 bytes: some 12,000 sessions.
-constexpr std::size_t kLargestLog = std::size_t{1} << 20;
 
 // The fields of one record from `text` at `at`, which moves past the
 // record's line end: CR LF, or LF or CR alone from other programs (a line
@@ -61,9 +58,9 @@ std::optional<std::vector<std::string>> nextRecord(std::string_view text, std::s
 }
 
 std::optional<float> numberIn(const std::string& text) {
-  const ParsedNumber number = textToNumber(text, NumberKind::float32);
-  if (text.empty() || number.error != NumberError::none || number.next != text.size()) return std::nullopt;
-  return static_cast<float>(number.value);
+  const std::optional<double> number = wholeNumber(text);
+  if (!number) return std::nullopt;
+  return static_cast<float>(*number);
 }
 
 std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
@@ -150,14 +147,20 @@ std::string withSnapshot(std::string log, const Snapshot& snapshot) {
 
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
   std::string text;
-  if (!readSetupFile(ops, path, text, kLargestLog)) return {};
+  if (!readSetupFile(ops, path, text, kLargestSetupsLog)) return {};
   return readSetupsLog(text);
 }
 
-void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot) {
-  std::string text;
-  readSetupFile(ops, path, text, kLargestLog);
-  saveWholeFile(ops, path, withSnapshot(std::move(text), snapshot));
+Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
+                         const WaitNotice& notice) {
+  std::string written;
+  const Status appended = updateWholeFile(
+      ops, path, kLargestSetupsLog, setupsLogFullMessage,
+      [&snapshot, &written](const std::string& old) { return written = withSnapshot(old, snapshot); }, notice);
+  // Counted in the text written: a reload could fail (or find another
+  // program's row after this one) though this row was saved.
+  number = appended.ok() ? readSetupsLog(written).size() : 0;
+  return appended;
 }
 
 }  // namespace balanzo

@@ -5,6 +5,7 @@
 
 #include "core/program_errors.h"
 #include "numbers/number_text.h"
+#include "settings/status.h"
 #include "settings/whole_file_save.h"
 #include "setup/decimal_text.h"
 #include "setup/setup_file_access.h"
@@ -131,7 +132,7 @@ ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path) {
 }
 
 void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings) {
-  saveWholeFile(ops, path, toolsText(settings));
+  endOnFailure(saveWholeFile(ops, path, toolsText(settings)), "setup tools");
 }
 
 }  // namespace balanzo

@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/faulty_file_ops.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
 
 namespace balanzo {
 namespace {
 
+using testing::FaultyFileOps;
+using testing::FileFault;
+using testing::FileOp;
 using testing::TempDirectory;
 
 WeightSheet exampleSheet() {
@@ -130,11 +136,82 @@ TEST(SetupsLog, AddedToTheFileOnDisk) {
   EXPECT_TRUE(loadSetupsLog(ops, setupsLogName).empty());
   const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
   const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
-  appendToSetupsLog(ops, setupsLogName, first);
-  appendToSetupsLog(ops, setupsLogName, second);
+  std::size_t number = 0;
+  EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, first, number).ok());
+  EXPECT_EQ(number, 1u);
+  EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, second, number).ok());
+  EXPECT_EQ(number, 2u);
   EXPECT_EQ(TempDirectory::read(setupsLogName),
             "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
   EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
+}
+
+// An append either is in the file, told with its number, or is not, told
+// as not saved: never a row in the file behind a failure (a retry would
+// then log it twice), whatever step fails for good. A directory that takes
+// no new file has the log rewritten where it stands.
+TEST(SetupsLog, AnAppendIsThereAndToldOrNotThereAndToldSo) {
+  TempDirectory directory;
+  const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
+  const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
+  const std::string before = std::string(setupsLogHeader) + "\r\n" + snapshotRow(first);
+  for (const bool inPlace : {false, true}) {
+    for (const FileOp op : {FileOp::resize, FileOp::write, FileOp::sync, FileOp::close, FileOp::rename,
+                            FileOp::syncDirectory, FileOp::openForReading, FileOp::seek}) {
+      SCOPED_TRACE(std::string(testing::fileOpName(op)) + (inPlace ? " in place" : ""));
+      TempDirectory::write(setupsLogName, before);
+      FaultyFileOps ops(testing::hostOps(), {{op, 1, EIO, true}});
+      if (inPlace) ops.add({FileOp::createExclusive, 1, EACCES, true});
+      std::size_t number = 0;
+      const Status appended = appendToSetupsLog(ops, setupsLogName, second, number);
+      if (appended.ok()) {
+        EXPECT_EQ(number, 2u);
+        EXPECT_EQ(TempDirectory::read(setupsLogName), before + snapshotRow(second));
+      } else {
+        EXPECT_EQ(appended.message(), "Path/File access error");
+        EXPECT_EQ(TempDirectory::read(setupsLogName), before);
+      }
+    }
+  }
+}
+
+// The count is that of the text written, even where the log could not be
+// read again; a log that the row would take past its limit is refused in
+// words of its own, and left as it is.
+TEST(SetupsLog, TheNumberComesFromTheTextWrittenAndAFullLogSaysSo) {
+  TempDirectory directory;
+  const Snapshot row = snapshotOf(exampleSheet(), "Heat", "", "d");
+  FaultyFileOps unreadable(testing::hostOps(), {{FileOp::openForReading, 1, EIO, true}});
+  std::size_t number = 0;
+  ASSERT_TRUE(appendToSetupsLog(unreadable, setupsLogName, row, number).ok());
+  EXPECT_EQ(number, 1u);
+
+  std::string full = std::string(setupsLogHeader) + "\r\n";
+  while (full.size() + snapshotRow(row).size() <= kLargestSetupsLog) full += snapshotRow(row);
+  TempDirectory::write(setupsLogName, full);
+  const Status refused = appendToSetupsLog(testing::hostOps(), setupsLogName, row, number);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), setupsLogFullMessage);
+  EXPECT_EQ(TempDirectory::read(setupsLogName), full);
+  // One row less: the last one fits, and is counted.
+  full.resize(full.size() - snapshotRow(row).size());
+  TempDirectory::write(setupsLogName, full);
+  ASSERT_TRUE(appendToSetupsLog(testing::hostOps(), setupsLogName, row, number).ok());
+  EXPECT_EQ(number, readSetupsLog(full).size() + 1);
+}
+
+// The log's reader would take an old tail for rows: an append's new text
+// always begins with the whole old one, so a save in place
+// (settings/in_place_save.h) never leaves one, whatever the old log holds.
+TEST(SetupsLog, AnAppendsTextBeginsWithTheOldOneSoNoOldTailRemains) {
+  const Snapshot row = snapshotOf(exampleSheet(), "Heat, 1", "a \"quoted\" note", "d");
+  const std::string header = std::string(setupsLogHeader) + "\r\n";
+  for (const std::string& old : {std::string(), header, header + snapshotRow(row), header + "no line end",
+                                 std::string("a spreadsheet's own\n,,,\n"), std::string("\"unclosed")}) {
+    const std::string next = withSnapshot(old, row);
+    EXPECT_EQ(next.substr(0, old.size()), old);
+    EXPECT_GT(next.size(), old.size());
+  }
 }
 
 TEST(SetupsLog, DatesAsSpreadsheetsReadThem) {

@@ -53,6 +53,16 @@ TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBackWithTheirUnits) {
   EXPECT_TRUE(readToolsText(text).refused.empty());
 }
 
+// A save in place leaves, until its cut, the new text followed by the tail
+// of a longer old one (settings/in_place_save.h): the reader stops at
+// "end" and never meets it.
+TEST(ToolsFile, ANewTextOverALongerOldTailReadsAsTheNewValues) {
+  const std::string longer = toolsText(example());
+  const std::string shorter = toolsText({});
+  ASSERT_LT(shorter.size(), longer.size());
+  EXPECT_EQ(readToolsText(shorter + longer.substr(shorter.size())).settings, ToolsSettings{});
+}
+
 TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
   const ToolsRead read = readToolsText(
       "front = 47\nright=fifty\nwheelbase\ncolour=red\ntrack=60,5\n  minimum total\t=  900  \r\n"
