@@ -325,10 +325,8 @@ void saveToolsSettings(ToolsScreen& t) {
     t.message = "  Not saved: " + t.unwritable;
     return;
   }
-  try {
-    saveToolsFile(t.ops, t.toolsPath, t.settings);
-  } catch (const FatalError& failure) {
-    t.message = std::string("  Not saved to ") + toolsFileName + ": " + failure.what();
+  if (const Status saved = saveToolsFile(t.ops, t.toolsPath, t.settings); !saved.ok()) {
+    t.message = std::string("  Not saved to ") + toolsFileName + ": " + saved.message();
   }
 }
 

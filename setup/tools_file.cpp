@@ -131,8 +131,8 @@ ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path) {
   return load;
 }
 
-void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings) {
-  endOnFailure(saveWholeFile(ops, path, toolsText(settings)), "setup tools");
+Status saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings) {
+  return saveWholeFile(ops, path, toolsText(settings));
 }
 
 }  // namespace balanzo

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "settings/file_ops.h"
+#include "settings/status.h"
 #include "setup/tools_fields.h"
 
 namespace balanzo {
@@ -66,7 +67,8 @@ struct ToolsFileLoad {
 };
 
 ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path);
-// Throws FatalError when the file cannot be saved (settings/whole_file_save.h).
-void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings);
+// Saved as balanzo.ini is (settings/whole_file_save.h); the Status says
+// whether it was.
+Status saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings);
 
 }  // namespace balanzo

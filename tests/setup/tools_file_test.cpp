@@ -100,12 +100,12 @@ TEST(ToolsFile, KeptOnDiskBesideTheSettingsFile) {
   EXPECT_EQ(none.state, ToolsFileLoad::State::none);
   EXPECT_EQ(none.read.settings, ToolsSettings{});
   EXPECT_TRUE(none.writable());
-  saveToolsFile(ops, toolsFileName, example());
+  EXPECT_TRUE(saveToolsFile(ops, toolsFileName, example()).ok());
   EXPECT_EQ(TempDirectory::read(toolsFileName), toolsText(example()));
   const ToolsFileLoad read = loadToolsFile(ops, toolsFileName);
   EXPECT_EQ(read.state, ToolsFileLoad::State::read);
   EXPECT_EQ(read.read.settings, example());
-  saveToolsFile(ops, toolsFileName, {});
+  EXPECT_TRUE(saveToolsFile(ops, toolsFileName, {}).ok());
   EXPECT_EQ(TempDirectory::read(toolsFileName), kDefaultText);
   // Only the file itself: no temporary file stays beside it.
   int names = 0;
@@ -156,12 +156,9 @@ TEST(ToolsFile, AFileThatCannotBeReplacedFailsWithTheSettingsFilesMessage) {
   TempDirectory directory;
   std::filesystem::create_directory(toolsFileName);
   EXPECT_EQ(loadToolsFile(testing::hostOps(), toolsFileName).read.settings, ToolsSettings{});  // not an ordinary file
-  try {
-    saveToolsFile(testing::hostOps(), toolsFileName, example());
-    ADD_FAILURE() << "saved over a directory";
-  } catch (const FatalError& failure) {
-    EXPECT_STREQ(failure.what(), "Path/File access error");
-  }
+  const Status saved = saveToolsFile(testing::hostOps(), toolsFileName, example());
+  EXPECT_FALSE(saved.ok());
+  EXPECT_EQ(saved.message(), "Path/File access error");
   EXPECT_TRUE(std::filesystem::is_directory(toolsFileName));
 }
 
