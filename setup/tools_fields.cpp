@@ -122,12 +122,14 @@ std::optional<std::string> rangeRefusal(const ToolsField& field, double value) {
 }
 
 void setField(const ToolsField& field, ToolsSettings& settings, double value, WeightUnits units) {
+  const bool none = field.optional_ != nullptr && field.zeroIsNone && value == 0;
   if (field.optional_ != nullptr) {
-    *field.optional_(settings) = field.zeroIsNone && value == 0 ? std::nullopt : std::optional<double>(value);
+    *field.optional_(settings) = none ? std::nullopt : std::optional<double>(value);
   } else {
     *field.plain(settings) = value;
   }
-  if (field.units != nullptr) *field.units(settings) = units;
+  // A weight that is none has no units either.
+  if (field.units != nullptr) *field.units(settings) = none ? WeightUnits::none : units;
 }
 
 std::optional<double> fieldValue(const ToolsField& field, ToolsSettings& settings) {

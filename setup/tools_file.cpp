@@ -47,6 +47,7 @@ WeightValue weightIn(std::string_view value) {
 bool readField(const ToolsField& field, std::string_view value, ToolsRead& read) {
   if (field.optional && value.empty()) {
     *field.optional_(read.settings) = std::nullopt;
+    if (field.units != nullptr) *field.units(read.settings) = WeightUnits::none;
     return true;
   }
   const WeightValue weight = field.unit == FieldUnit::weight ? weightIn(value) : WeightValue{wholeNumber(value)};

@@ -76,6 +76,11 @@ TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
   // keeps its default.
   EXPECT_EQ(readToolsText("minimum total=1000\nminimum total=\nfront=\n").settings, ToolsSettings{});
   EXPECT_FALSE(readToolsText("weight per turn=0\n").settings.car.weightPerTurn.has_value());
+  // A weight of 0 with its units is none, and none has no units: written
+  // and read again it is as it was.
+  const ToolsRead zero = readToolsText("BALANZO setup tools\nfitted ballast=0 kg\nminimum total=10 kg\nminimum total=\n");
+  EXPECT_EQ(zero.settings, ToolsSettings{});
+  EXPECT_EQ(readToolsText(toolsText(zero.settings)).settings, zero.settings);
 }
 
 // A stored value the tools cannot use is refused when read, and the value
