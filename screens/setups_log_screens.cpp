@@ -1,6 +1,7 @@
 #include "screens/setups_log_screens.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -70,6 +71,27 @@ std::string unitsOrNone(WeightUnits units) {
   return units == WeightUnits::none ? std::string("no units") : std::string(unitsName(units));
 }
 
+// The number typed for a snapshot of the log, 0 for none.
+std::size_t chosenSnapshot(double chosen, std::span<const Snapshot> log) {
+  if (chosen < 1 || chosen > static_cast<double>(log.size()) || chosen != std::floor(chosen)) return 0;
+  return static_cast<std::size_t>(chosen);
+}
+
+// A snapshot as a sheet, to compare another with.
+WeightSheet sheetOf(const Snapshot& s) {
+  WeightSheet sheet;
+  sheet.units = s.units == unitsName(WeightUnits::lbs) ? -1 : s.units == unitsName(WeightUnits::kg) ? 1 : 0;
+  sheet.leftFront = s.leftFront;
+  sheet.rightFront = s.rightFront;
+  sheet.leftRear = s.leftRear;
+  sheet.rightRear = s.rightRear;
+  sheet.totalWeight = s.total;
+  sheet.frontPercent = s.front;
+  sheet.rightPercent = s.right;
+  sheet.crossPercent = s.cross;
+  return sheet;
+}
+
 }  // namespace
 
 void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
@@ -95,14 +117,20 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
                                             std::to_string(log.size()));
   }
   console.moveCursor(kQuestionRow, 1);
-  const double chosen = inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)");
-  if (chosen < 1 || chosen > static_cast<double>(log.size()) || chosen != std::floor(chosen)) return;
-  const auto number = static_cast<std::size_t>(chosen);
-  showComparison(console, sheet, log[number - 1], number, charset);
+  const auto number = chosenSnapshot(inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)"), log);
+  if (number == 0) return;
+  writeRow(console, kQuestionRow, "");
+  console.moveCursor(kQuestionRow, 1);
+  const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
+  if (other == 0) return showComparison(console, sheet, log[number - 1], number, charset);
+  showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
+                 "SNAPSHOT " + std::to_string(other));
 }
 
 void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
-                    const PcCharset& charset) {
+                    const PcCharset& charset, const std::string& against) {
+  std::string againstWords = against;  // "THE SHEET" as "the sheet"
+  for (char& c : againstWords) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   console.clearScreen();
   drawPageHeader(console);
   writeRow(console, kTitleRow,
@@ -118,7 +146,8 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
   const bool weightsCompared = sheetUnits == snapshotUnits || converted;
   const auto weight = [&](double value) { return convertWeight(value, snapshotUnits, sheetUnits); };
   std::string header = fitted("  " + unitsOrNone(sheetUnits), kLabelWidth);
-  header.append(rightAligned("THE SHEET", kFieldWidth + 2)).append(rightAligned("SNAPSHOT", kFieldWidth + 2));
+  header.append(rightAligned(against, kFieldWidth + 2));
+  header.append(rightAligned("SNAPSHOT " + std::to_string(number), kFieldWidth + 2));
   header.append(rightAligned("DIFFERENCE", kFieldWidth + 2));
   writeRow(console, kComparisonRow - 1, header);
   // The shares of both from their corners, at 0.01.
@@ -152,8 +181,8 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
                  unitsOrNone(sheetUnits) + " (1 lb = 0.45359237 kg)");
   } else if (!weightsCompared) {
     writeRow(console, row + 1,
-             "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", the sheet in " +
-                 unitsOrNone(sheetUnits));
+             "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", " + againstWords +
+                 " in " + unitsOrNone(sheetUnits));
   }
   waitForKey(console);
 }

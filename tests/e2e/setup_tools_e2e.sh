@@ -86,10 +86,12 @@ h_wait_row 22 "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?"
 h_expect_row 4 "  SETUPS LOG balanzo-setups.csv: 1 snapshot"
 h_type 1
 h_keys Enter
+h_wait_row 22 "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?"
+h_keys Enter
 h_wait_row 23 "                      Press any key to continue"
 h_expect_row 4 "  SNAPSHOT 1: Heat 1, $(cut -d, -f2 <<<"$(tail -1 "$log")")"
 h_expect_row 8 "  RF                 300.0       300.0         0.0"
-h_expect_row 6 "  lbs            THE SHEET    SNAPSHOT  DIFFERENCE"
+h_expect_row 6 "  lbs            THE SHEET  SNAPSHOT 1  DIFFERENCE"
 h_expect_row 14 "  CROSS %            52.59       52.59        0.00"
 h_keys x
 h_wait_row 23 "${menu[5]}"

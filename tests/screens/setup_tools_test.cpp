@@ -275,7 +275,7 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   press("\x1b");
   enter('1', "310");  // the right front 10 lbs heavier
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
             "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
@@ -285,7 +285,7 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   const char* expected[] = {
       "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
       "  NOTE: soft rear, \"2\" turns",
-      "  lbs            THE SHEET    SNAPSHOT  DIFFERENCE",
+      "  lbs            THE SHEET  SNAPSHOT 1  DIFFERENCE",
       "  LF                 270.0       270.0         0.0",
       "  RF                 310.0       300.0       +10.0",
       "  LR                 310.0       310.0         0.0",
@@ -436,16 +436,16 @@ TEST_F(SetupToolsTest, TheComparisonConvertsUnitsOrRefusesInWords) {
                        "Lbs,d,,lbs,264.5,286.6,308.6,275.6,1135.3,48.5,49.5,51.5\r\n"
                        "None,d,,,32,33,34,35,134,48.5,50.7,49.3\r\n");
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
-  EXPECT_EQ(row(6), "  kg             THE SHEET    SNAPSHOT  DIFFERENCE");
+  EXPECT_EQ(row(6), "  kg             THE SHEET  SNAPSHOT 1  DIFFERENCE");
   EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
   EXPECT_EQ(row(11), "  TOTAL              515.0       515.0         0.0");
   EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
 
   ScriptedTerminal other;
   Console otherConsole{other};
-  other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r");
+  other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r").pause(5).keys("0\r");
   runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(other.row(7), "  LF                 120.0        32.0");
   EXPECT_EQ(other.row(12), "  FRONT %            48.54       48.51       +0.03");
@@ -470,6 +470,23 @@ TEST_F(SetupToolsTest, TheLogIsUtf8AndOldCodePageRowsStillRead) {
   EXPECT_EQ(row(7), "     2  2026-06-13 14:05  N\x81rburgring" + std::string(11, ' ') + "caf\x82");
 }
 
+// Two snapshots compared with each other: the second's units lead, the
+// first's weights converted into them.
+TEST_F(SetupToolsTest, TwoSnapshotsAreComparedWithEachOther) {
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Lbs,d,first,lbs,264.5,286.6,308.6,275.6,1135.3,48.5,49.5,51.5\r\n"
+                       "Kg,d,second,kg,120,130,140,125,515,48.5,49.5,51.5\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("2\r");
+  run();
+  EXPECT_EQ(row(4), "  SNAPSHOT 1: Lbs, d");
+  EXPECT_EQ(row(6), "  kg            SNAPSHOT 2  SNAPSHOT 1  DIFFERENCE");
+  EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
+  EXPECT_EQ(row(8), "  RF                 130.0       130.0         0.0");
+  EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
+}
+
 // More snapshots than rows: the last 15, and a line that says the older
 // numbers can be typed; a name or note cut short ends in "~".
 TEST_F(SetupToolsTest, TheLogListsTheLatestAndTakesAnyNumber) {
@@ -480,7 +497,7 @@ TEST_F(SetupToolsTest, TheLogListsTheLatestAndTakesAnyNumber) {
   }
   TempDirectory::write("balanzo-setups.csv", log);
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   press("xV");
   run();
   // The list as the second V shows it; the first compared snapshot 1.
@@ -498,7 +515,7 @@ TEST_F(SetupToolsTest, AnOlderSnapshotIsComparedByItsNumber) {
   }
   TempDirectory::write("balanzo-setups.csv", log);
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(row(4), "  SNAPSHOT 1: A name far longer than its column of the list, 2026-06-13 10:00");
 }
