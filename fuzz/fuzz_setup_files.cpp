@@ -33,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   balanzo::ToolsRead read = balanzo::readToolsText(bytes);
-  for (const balanzo::ToolsField& field : balanzo::kToolsFields) {
-    if (const auto value = balanzo::fieldValue(field, read.settings)) {
-      check(!balanzo::rangeRefusal(field, *value));
+  for (balanzo::ToolsCar& car : read.cars) {
+    for (const balanzo::ToolsField& field : balanzo::kToolsFields) {
+      if (const auto value = balanzo::fieldValue(field, car.settings)) check(!balanzo::rangeRefusal(field, *value));
     }
   }
-  const std::string text = balanzo::toolsText(read.settings);
+  const std::string text = balanzo::toolsText(static_cast<const balanzo::ToolsCars&>(read));
   const balanzo::ToolsRead again = balanzo::readToolsText(text);
-  check(again.settings == read.settings);
+  check(static_cast<const balanzo::ToolsCars&>(again) == static_cast<const balanzo::ToolsCars&>(read));
   check(again.refused.empty());
 
   for (const balanzo::Snapshot& snapshot : balanzo::readSetupsLog(bytes)) {

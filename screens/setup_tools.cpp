@@ -28,10 +28,11 @@ namespace balanzo {
 
 namespace {
 
-// The screen's rows: the corner table (4 to 7), the share table (8 to 12),
+// The screen's rows: the car (3), the corner table (4 to 7), the share table (8 to 12),
 // the ballast (13, 14), the wedge (15, 16), the input and message line
 // (17) and the menu (18 to 23). Row 24 stays empty: a line end there would
 // scroll the screen.
+constexpr int kCarRow = 3;
 constexpr int kCornerRow = 4;
 constexpr int kShareRow = 8;
 constexpr int kBallastRow = 13;
@@ -43,7 +44,7 @@ constexpr std::size_t kLabelWidth = 14;
 constexpr int kColumnWidth = 8;
 constexpr std::string_view kIndent = "              ";  // the label column, empty
 
-enum class ToolsAction { Value, LengthUnit, LogSheet, ViewLog, Back };
+enum class ToolsAction { Value, LengthUnit, Car, LogSheet, ViewLog, Back };
 
 // Where each value of the tools' table (setup/tools_fields.h) stands in the
 // menu, in the table's order: keys 1 to 8, four to a column.
@@ -77,7 +78,7 @@ struct ToolsScreen {
   std::string logPath;
   const LocalClock& clock;
   const PcCharset& charset;
-  ToolsSettings settings;
+  ToolsCars cars;
   std::string message;
   std::string unwritable;  // why balanzo-tools.ini is never written, if so
 };
@@ -176,8 +177,8 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
   std::string second(kIndent);
   if (b.mass > 0) {
     const std::string start = line + weightWithUnits(t.sheet, b.mass) + ", ";
-    line = start + ballastPlace(t.settings, b, false);
-    if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.settings, b, true);
+    line = start + ballastPlace(t.cars.settings(), b, false);
+    if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.cars.settings(), b, true);
     if (b.reachable()) {
       second = "  front and right met there: fit the ballast, weigh again, then set the wedge";
     } else {
@@ -203,7 +204,7 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
       const FittedMove& m = *plan.move;
       second = "  move the fitted " + weightWithUnits(t.sheet, m.mass) + " from x " + weightText(m.fromX) +
                ", y " + weightText(m.fromY) + " to x " + weightText(m.toX) + ", y " + weightText(m.toY);
-      if (!t.settings.lengthUnit.empty()) second.append(" ").append(t.settings.lengthUnit);
+      if (!t.cars.settings().lengthUnit.empty()) second.append(" ").append(t.cars.settings().lengthUnit);
       if (b.clamped) second.append(" (edge)");
     } else if (!frontOff && !rightOff) {
       second.append("front and right are on target");
@@ -295,6 +296,8 @@ std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kScreenFields + 
   entries.push_back({'9', "9", labels.back(), 22, MenuColumn::Right, ToolsAction::LengthUnit});
   entries.push_back({'V', "V", "VIEW THE LOG, COMPARE", 23, MenuColumn::Left, ToolsAction::ViewLog});
   entries.push_back({code::Escape, "ESC", "BACK TO THE MAIN SCREEN", 23, MenuColumn::Right, ToolsAction::Back});
+  // Drawn on the car's row above the table, not in the menu's rows.
+  entries.push_back({'C', "C", "", 0, MenuColumn::Left, ToolsAction::Car});
   return entries;
 }
 
@@ -305,10 +308,19 @@ std::array<std::string, kScreenFields + 1> valueLabels(ToolsSettings& settings) 
   return labels;
 }
 
+// The car the values are of, and how many the file holds.
+std::string carRow(const ToolsCars& cars) {
+  const std::string& name = cars.cars[cars.chosen].name;
+  std::string row = "  (C)  CAR: " + (name.empty() ? std::string("not named") : name);
+  if (cars.cars.size() > 1) row.append("  (").append(std::to_string(cars.cars.size())).append(" cars)");
+  return row;
+}
+
 void drawToolsScreen(ToolsScreen& t, std::span<const ToolsEntry> menu) {
   t.console.clearScreen();
   drawPageHeader(t.console);
-  const PlanValues values = planValuesFor(t.settings, sheetUnits(t));
+  writeRow(t.console, kCarRow, cutWithMark(carRow(t.cars), kToolsTextWidth));
+  const PlanValues values = planValuesFor(t.cars.settings(), sheetUnits(t));
   drawPlan(t, values);
   if (!t.message.empty()) {
     writeRow(t.console, kInputRow, t.message);
@@ -325,7 +337,7 @@ void saveToolsSettings(ToolsScreen& t) {
     t.message = "  Not saved: " + t.unwritable;
     return;
   }
-  if (const Status saved = saveToolsFile(t.ops, t.toolsPath, t.settings); !saved.ok()) {
+  if (const Status saved = saveToolsFile(t.ops, t.toolsPath, t.cars); !saved.ok()) {
     t.message = std::string("  Not saved to ") + toolsFileName + ": " + saved.message();
   }
 }
@@ -339,7 +351,7 @@ void askInput(ToolsScreen& t) {
 // that may be left out.
 std::string promptOf(const ToolsField& field, const ToolsScreen& t) {
   std::string prompt(field.prompt);
-  std::string unit = unitOf(field, t.settings, sheetUnits(t));
+  std::string unit = unitOf(field, t.cars.settings(), sheetUnits(t));
   if (field.unit == FieldUnit::percent) unit.clear();  // the prompt says so
   for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!unit.empty()) prompt.append(", ").append(unit);
@@ -357,7 +369,7 @@ void askValue(ToolsScreen& t, std::uint8_t key) {
       t.message = "  " + *refusal + ": " + valueWords(value) + " not taken";
       return;
     }
-    setField(field, t.settings, value, sheetUnits(t));
+    setField(field, t.cars.settings(), value, sheetUnits(t));
     saveToolsSettings(t);
   }
 }
@@ -369,7 +381,24 @@ void askLengthUnit(ToolsScreen& t) {
     t.message = "  The length unit is one of in, cm, mm and m: " + word + " not taken";
     return;
   }
-  t.settings.lengthUnit = word;
+  t.cars.settings().lengthUnit = word;
+  saveToolsSettings(t);
+}
+
+// A car chosen by its name; a new name names the car when it has none,
+// and otherwise adds a car with the values shown, which it then holds.
+void askCar(ToolsScreen& t) {
+  askInput(t);
+  const std::string name = inputText(t.console, "  CAR NAME (A NEW NAME ADDS ONE)");
+  if (name.empty()) return;
+  if (const auto found = t.cars.find(name)) {
+    t.cars.chosen = *found;
+  } else if (t.cars.cars[t.cars.chosen].name.empty()) {
+    t.cars.cars[t.cars.chosen].name = name;
+  } else {
+    t.cars.cars.push_back({name, t.cars.settings()});
+    t.cars.chosen = t.cars.cars.size() - 1;
+  }
   saveToolsSettings(t);
 }
 
@@ -415,11 +444,11 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
                 besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
-  t.settings = load.read.settings;
+  t.cars = load.read;
   t.message = loadMessage(load);
   if (!load.writable()) t.unwritable = load.problem;
   for (;;) {
-    auto labels = valueLabels(t.settings);
+    auto labels = valueLabels(t.cars.settings());
     const std::vector<ToolsEntry> menu = toolsMenu(labels);
     drawToolsScreen(t, menu);
     const Key key = console.takeKey();
@@ -430,6 +459,7 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
     switch (entry->action) {
       case ToolsAction::Value: askValue(t, key.code); break;
       case ToolsAction::LengthUnit: askLengthUnit(t); break;
+      case ToolsAction::Car: askCar(t); break;
       case ToolsAction::LogSheet: logSheet(t); break;
       case ToolsAction::ViewLog: viewLog(t); break;
       case ToolsAction::Back: return;

@@ -113,7 +113,7 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   const char* expected[] = {
       "                         Software by HALVERN",
       "                            BALANZO v1.0",
-      "",
+      "  (C)  CAR: not named",
       "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
       "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
       "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
@@ -485,6 +485,41 @@ TEST_F(SetupToolsTest, TwoSnapshotsAreComparedWithEachOther) {
   EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
   EXPECT_EQ(row(8), "  RF                 130.0       130.0         0.0");
   EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
+}
+
+// Two cars in one file, in two units: C names the first, then adds a
+// second with the values shown, and chooses between them; each keeps its
+// own values and units, and the file says which was chosen last.
+TEST_F(SetupToolsTest, CarsAreNamedAddedAndChosen) {
+  press("6");
+  exampleCar().press("C");
+  terminal.pause(5).keys("Late model\r");
+  press("C");
+  terminal.pause(5).keys("Kart\r");
+  enter('1', "170").enter('5', "41");
+  run();
+  EXPECT_EQ(row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   170 lbs            (5)  WHEELBASE       41");
+  const std::string file = TempDirectory::read("balanzo-tools.ini");
+  EXPECT_TRUE(file.starts_with("BALANZO setup tools\r\nchosen car=Kart\r\ncar=Late model\r\nminimum")) << file;
+  EXPECT_NE(file.find("car=Late model\r\nminimum total=1200 lbs\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("car=Kart\r\nminimum total=170 lbs\r\n"), std::string::npos) << file;
+
+  // The kart weighed in kg: its own values, converted; the late model back.
+  TempDirectory::write("balanzo.ini", "1,41.5,40.1,44.9,38.2,164.7,48.4,49.6,50,50\r\n0,25,25,25,25,0,50\r\n");
+  ScriptedTerminal kart;
+  Console kartConsole{kart};
+  kart.pause(5).keys("6");
+  runProgram(kartConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(kart.row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(kart.row(17), "  In kg: minimum total 170 lbs = 77.11, weight per turn 10 lbs = 4.54");
+  ScriptedTerminal back;
+  Console backConsole{back};
+  back.pause(5).keys("6").pause(5).keys("c").pause(5).keys("Late model\r");
+  runProgram(backConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(back.row(3), "  (C)  CAR: Late model  (2 cars)");
+  EXPECT_EQ(back.row(18), "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100");
+  EXPECT_NE(TempDirectory::read("balanzo-tools.ini").find("chosen car=Late model\r\n"), std::string::npos);
 }
 
 // More snapshots than rows: the last 15, and a line that says the older
