@@ -23,10 +23,10 @@ using testing::TempDirectory;
 
 constexpr char kUsage[] =
     "Usage: balanzo [--help | --version | --tools]\n"
-    "       balanzo plan [--file PATH] [--text] [--total WEIGHT] --front PERCENT\n"
-    "                    --right PERCENT --cross PERCENT --wheelbase LENGTH\n"
-    "                    --track LENGTH [--per-turn WEIGHT] [--tolerance PERCENT]\n"
-    "                    [OPTION VALUE]...\n";
+    "       balanzo plan [--file PATH] [--car NAME] [--text] [--total WEIGHT]\n"
+    "                    --front PERCENT --right PERCENT --cross PERCENT\n"
+    "                    --wheelbase LENGTH --track LENGTH [--per-turn WEIGHT]\n"
+    "                    [--tolerance PERCENT] [OPTION VALUE]...\n";
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
   return answerCommandLine(arguments, testing::hostOps());
@@ -208,6 +208,46 @@ TEST(PlanCommand, TheSetupSheetAsText) {
   ASSERT_TRUE(wrong.has_value());
   EXPECT_EQ(wrong->status, 2);
   EXPECT_EQ(wrong->err, std::string("balanzo plan: --length-unit is one of in, cm, mm and m\n") + kUsage);
+}
+
+// --car: a car of balanzo-tools.ini beside the settings file, its weights
+// converted into the sheet's units; options change its values.
+TEST(PlanCommand, ACarOfTheToolsFile) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nchosen car=Kart\r\ncar=Late model\r\nminimum total=1200 lbs\r\n"
+                       "wheelbase=100\r\ntrack=60\r\nweight per turn=10 lbs\r\nlength unit=in\r\n"
+                       "car=Kart\r\nminimum total=170 kg\r\nfront=48\r\nwheelbase=1.05\r\ntrack=1.2\r\nend\r\n");
+  const auto late = answer({"plan", "--car", "Late model"});
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->status, 0) << late->err;
+  EXPECT_NE(late->out.find("\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,"), std::string::npos) << late->out;
+  EXPECT_NE(late->out.find("\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}"), std::string::npos) << late->out;
+  // An option changes the car's value; the sheet's own length unit words.
+  const auto text = answer({"plan", "--car=Late model", "--text", "--total", "1180"});
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->out.find("MINIMUM TOTAL: 1180 lbs\n"), std::string::npos) << text->out;
+  EXPECT_NE(text->out.find("lengths: in"), std::string::npos) << text->out;
+
+  // The kart weighed in kg, then the late model planned on that kg sheet:
+  // 1200 lbs is 544.31 kg.
+  TempDirectory::write("balanzo.ini", "1,41.5,40.1,44.9,38.2,164.7,48.4,49.6,50,50\r\n0,25,25,25,25,0,50\r\n");
+  const auto kart = answer({"plan", "--car", "Kart"});
+  ASSERT_TRUE(kart.has_value());
+  EXPECT_EQ(kart->status, 0) << kart->err;
+  EXPECT_NE(kart->out.find("\"units\":\"kg\""), std::string::npos);
+  EXPECT_NE(kart->out.find("\"ballast\":{\"mass\":5.3,"), std::string::npos) << kart->out;
+  const auto converted = answer({"plan", "--car", "Late model"});
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_NE(converted->out.find("\"target\":{\"LF\":136.08,"), std::string::npos) << converted->out;
+
+  const auto missing = answer({"plan", "--car", "Truck"});
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->status, 2);
+  EXPECT_EQ(missing->err, std::string("balanzo plan: there is no car 'Truck' in balanzo-tools.ini\n") + kUsage);
+  std::filesystem::remove("balanzo-tools.ini");
+  EXPECT_EQ(answer({"plan", "--car", "Kart"})->err, std::string("balanzo plan: there is no balanzo-tools.ini\n") + kUsage);
 }
 
 TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
