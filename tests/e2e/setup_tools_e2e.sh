@@ -170,10 +170,41 @@ h_wait_row 22 "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?"
 h_expect_row 6 "     1  $(cut -d, -f2 <<<"$(tail -1 "$kart/balanzo-setups.csv")")  Nürburgring"
 h_keys Enter
 h_wait_row 23 "${menu[5]}"
+# Two cars in one file, in two units: the first car named, a kart added
+# with a minimum in kg, and each planned by name from the command line.
+h_keys c
+h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
+h_type "Late model"
+h_keys Enter
+h_wait_row 3 "  (C)  CAR: Late model"
+h_keys c
+h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
+h_type "Kart"
+h_keys Enter
+h_wait_row 3 "  (C)  CAR: Kart  (2 cars)"
+tool_value 1 "  MINIMUM TOTAL WEIGHT, KG (0: NONE)" 530
+h_wait_row 18 "  (1)  MINIMUM TOTAL   530 kg             (5)  WHEELBASE       100 in"
+# 530 - 515 = 15 kg, all of it wanted on the front (265 - 250) and 10 of it
+# on the right (265 - 255): on the front axle, 60 (10/15 - 1/2) = 10 in right.
+h_expect_row 13 "  BALLAST     15.0 kg, on the front axle, 10.0 in right of centre"
 h_keys Escape
 h_wait_row 19 "$tools_row"
 h_keys Escape
 h_expect_exit 0
 h_file_is "$kart/balanzo.ini" "$kg_sheet"
-cmp -s "$kart/balanzo-tools.ini" "$dir/balanzo-tools.ini" || h_fail "the refused value changed the tools' file"
+if grep -q $'^car=Late model\r$' "$kart/balanzo-tools.ini" && grep -q $'^minimum total=1200 lbs\r$' "$kart/balanzo-tools.ini" &&
+  grep -q $'^minimum total=530 kg\r$' "$kart/balanzo-tools.ini" && grep -q $'^chosen car=Kart\r$' "$kart/balanzo-tools.ini"; then
+  h_pass "both cars are in the tools' file with their units"
+else
+  h_fail "the tools' file lacks a car:"; cat "$kart/balanzo-tools.ini"
+fi
+plan_of() { (cd "$kart" && "$H_PROGRAM" plan --car "$1"); }
+case "$(plan_of "Late model")" in
+  *'"units":"kg"'*'"target":{"LF":136.08,'*) h_pass "the late model planned on the kg sheet, its 1200 lbs as 544.31 kg" ;;
+  *) h_fail "plan --car 'Late model': $(plan_of "Late model")" ;;
+esac
+case "$(plan_of Kart)" in
+  *'"ballast":{"mass":15,"x":0,"y":10,'*'"turns":-1.65}'*) h_pass "the kart planned from its own values" ;;
+  *) h_fail "plan --car Kart: $(plan_of Kart)" ;;
+esac
 h_done
