@@ -134,9 +134,10 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
   console.clearScreen();
   drawPageHeader(console);
   writeRow(console, kTitleRow,
-           "  SNAPSHOT " + std::to_string(number) + ": " + pcOfFileText(s.name, charset) + ", " + s.date);
-  // A note of several lines on one row.
-  writeRow(console, kTitleRow + 1, "  NOTE: " + pcOfFileText(s.note, charset));
+           cutWithMark("  SNAPSHOT " + std::to_string(number) + ": " + pcOfFileText(s.name, charset) + ", " + s.date,
+                       kToolsTextWidth));
+  // A note of several lines on one row, "~" at its end where it is cut.
+  writeRow(console, kTitleRow + 1, cutWithMark(shownText("  NOTE: " + pcOfFileText(s.note, charset)), kToolsTextWidth));
   // The snapshot's weights in the sheet's units: converted where both have
   // units, not compared where one has none.
   const WeightUnits sheetUnits = unitsOfSheet(sheet.units);

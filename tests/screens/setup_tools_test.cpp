@@ -546,13 +546,14 @@ TEST_F(SetupToolsTest, AnOlderSnapshotIsComparedByItsNumber) {
   std::string log = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
   for (int i = 1; i <= 20; ++i) {
     log += (i == 1 ? std::string("A name far longer than its column of the list") : "Run " + std::to_string(i)) +
-           ",2026-06-13 10:00,,lbs,1,2,3,4,10,30,60,50\r\n";
+           ",2026-06-13 10:00," + std::string(i == 1 ? 100 : 0, 'n') + ",lbs,1,2,3,4,10,30,60,50\r\n";
   }
   TempDirectory::write("balanzo-setups.csv", log);
   press("6V");
   terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(row(4), "  SNAPSHOT 1: A name far longer than its column of the list, 2026-06-13 10:00");
+  EXPECT_EQ(row(5), "  NOTE: " + std::string(70, 'n') + "~");
 }
 
 }  // namespace
