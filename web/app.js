@@ -30,6 +30,10 @@
   // that the Tools switch is on.
   const TOOLS_ARGUMENT = '--tools';
   const TOOLS_KEY = 'balanzo-tools';
+  // The largest file Import takes: a settings file is about a hundred
+  // bytes; a file many times larger is not one, and the program's loader
+  // would have to hold all of it in its memory to say so.
+  const IMPORT_LIMIT_BYTES = 8 * 1024 * 1024;
   // One bell's length: a bell rung while one sounds is not heard again.
   const BELL_MS = 150;
   const FONT_FAMILY = '"BALANZO Mono", "DejaVu Sans Mono", monospace';
@@ -64,6 +68,9 @@
   const importPicker = document.getElementById('import-file');
   const exportLogButton = document.getElementById('export-log');
   const toolsButton = document.getElementById('tools');
+  const unstoredBox = document.getElementById('unstored');
+  const unstoredText = document.getElementById('unstored-text');
+  const unstoredButton = document.getElementById('unstored-download');
 
   const term = new Terminal({
     cols: COLUMNS,
@@ -120,8 +127,12 @@
     performance.mark(name);
   }
 
-  function messageOf(error) {
-    return error && error.message ? error.message : String(error);
+  // What went wrong, in words for the page, whatever the error says (a
+  // runtime's own message, "Aborted(OOM)..." and the like, is for the
+  // console, where it is logged).
+  function inWords(error, words) {
+    console.warn(words, error);
+    return words;
   }
 
   // Keys typed while the program is still loading wait for it, as a
@@ -218,7 +229,21 @@
           .catch((error) => startFailed(error));
         return {};
       },
-      balanzoStored() { keepStorage(); },
+      balanzoStored() {
+        keepStorage();
+        // A later save stored: what the notice offered is older than it.
+        if (mine === generation) unstoredBox.hidden = true;
+      },
+      balanzoNotStored(name, bytes) {
+        if (mine === generation) offerUnstored(name, bytes);
+      },
+      // The runtime itself stopped (out of memory, a fault): the program
+      // has ended, with the status of an unexpected failure.
+      onAbort(what) {
+        console.warn('BALANZO stopped:', what);
+        ended();
+        if (mine === generation && running) programEnded(2);
+      },
       balanzoWrite(bytes) {
         mark('balanzo-output');
         programWrote = true;
@@ -249,7 +274,8 @@
     } catch (error) {
       if (mine !== generation) return;
       running = false;
-      showStatus(`BALANZO could not start: ${messageOf(error)}`);
+      showStatus(`BALANZO could not start: ${inWords(error, 'its code could not be loaded or run. '
+        + 'Check the connection and reload the page.')}`);
       endedText.textContent = 'The program could not start.';
       endedBox.hidden = false;
     }
@@ -364,7 +390,7 @@
     try {
       bytes = await module.balanzoStoredFile(name);
     } catch (error) {
-      showStatus(`${name} could not be read from the browser's storage: ${messageOf(error)}`);
+      showStatus(inWords(error, `${name} could not be read from the browser's storage.`));
       return;
     }
     if (!bytes) {
@@ -410,25 +436,48 @@
       showStatus('The program is not ready yet: try the import again in a moment.');
       return;
     }
+    if (file.size > IMPORT_LIMIT_BYTES) {
+      showStatus(`${file.name} was not imported: it is ${megabytes(file.size)}, far larger than a settings file `
+        + `(Import takes files up to ${megabytes(IMPORT_LIMIT_BYTES)}). The stored sheet is kept.`);
+      return;
+    }
     if (running && !window.confirm('Import replaces the stored sheet with the file and starts BALANZO again '
         + 'on it. Values not saved with S are lost. Import?')) {
       showStatus('Import cancelled.');
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
     let refusal;
     try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
       refusal = await module.balanzoImportSettings(bytes);
     } catch (error) {
-      refusal = messageOf(error);
+      refusal = inWords(error, 'it could not be read');
     }
     if (refusal) {
       showStatus(`${file.name} was not imported: ${refusal}. The stored sheet is kept.`);
       return;
     }
-    showStatus(`${file.name} imported (${bytes.length} bytes).`);
+    showStatus(`${file.name} imported (${file.size} bytes).`);
     await startProgram();
     term.focus();
+  }
+
+  function megabytes(bytes) {
+    return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+  }
+
+  // A save the browser's storage refused (full, or never answering): the
+  // program ends as at any failed save; the page says that nothing was
+  // stored and offers the bytes it tried to store, so that nothing typed is
+  // lost.
+  let unstored = null;
+
+  function offerUnstored(name, bytes) {
+    unstored = { name, bytes: bytes.slice() };
+    unstoredText.textContent = `${name} was not stored: the browser's storage refused it or did not answer. `
+      + `Download the ${bytes.length} bytes it was to hold, and Import them later.`;
+    unstoredButton.textContent = `Download ${name}`;
+    unstoredBox.hidden = false;
   }
 
   function pressKeyBarButton(button) {
@@ -555,6 +604,10 @@
     });
     toolsButton.addEventListener('click', () => switchTools());
     importButton.addEventListener('click', () => importPicker.click());
+    unstoredButton.addEventListener('click', () => {
+      if (unstored) download(unstored.bytes, unstored.name, 'application/octet-stream');
+      if (running) term.focus();
+    });
     importPicker.addEventListener('change', () => {
       const file = importPicker.files && importPicker.files[0];
       importPicker.value = '';
