@@ -16,7 +16,8 @@
 (() => {
   // A browser that could not parse the widget's or the program's script
   // (one older than the loader's check knows of) has neither.
-  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function') {
+  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function'
+      || !window.balanzoScreenWords) {
     if (window.balanzoCannotRun) window.balanzoCannotRun();
     return;
   }
@@ -68,6 +69,7 @@
   const importPicker = document.getElementById('import-file');
   const exportLogButton = document.getElementById('export-log');
   const toolsButton = document.getElementById('tools');
+  const announcer = document.getElementById('announcements');
   const unstoredBox = document.getElementById('unstored');
   const unstoredText = document.getElementById('unstored-text');
   const unstoredButton = document.getElementById('unstored-download');
@@ -135,6 +137,12 @@
     return words;
   }
 
+  // The screen as last said in words, the text typed since, and the
+  // moment to say the next (announceChanges).
+  let announced = null;
+  let typedSinceAnnounced = '';
+  let announcing = null;
+
   // Keys typed while the program is still loading wait for it, as a
   // terminal keeps them until a program reads.
   let earlyInput = [];
@@ -149,6 +157,7 @@
   }
 
   function sendText(text) {
+    typedSinceAnnounced += text;
     sendToProgram(encoder.encode(text));
   }
 
@@ -217,6 +226,7 @@
     earlyInput = [];
     endedBox.hidden = true;
     term.reset();
+    announced = null;
     term.options.disableStdin = false;
     let startFailed;
     const failure = new Promise((resolve, reject) => { startFailed = reject; });
@@ -533,6 +543,8 @@
       painted.dispose();
       setTimeout(() => {
         term.options.screenReaderMode = true;
+        const widgetLiveRegion = term.element.querySelector('.live-region');
+        if (widgetLiveRegion) widgetLiveRegion.setAttribute('aria-live', 'off');
         copyAfterEachPaint();
       }, 0);
     });
@@ -562,10 +574,64 @@
     };
   }
 
+  // What changed on the screen, said in words (screen_words.js) in the
+  // page's own live region, once the program's writes of a moment are all
+  // in: the widget's own live region says the characters written, run
+  // together ("1099109109910"), and is silenced (screenReaderMode).
+
+  function announceChanges() {
+    announcing = null;
+    const screen = window.balanzoScreen();
+    const parts = window.balanzoScreenWords.describe(announced, screen, typedSinceAnnounced);
+    announced = screen;
+    typedSinceAnnounced = '';
+    if (parts.length === 0) return;
+    announcer.replaceChildren(...parts.map((text) => {
+      const part = document.createElement('p');
+      part.textContent = text;
+      return part;
+    }));
+  }
+
+  function announceAfterWrites() {
+    term.onWriteParsed(() => {
+      if (announcing === null) announcing = setTimeout(announceChanges, 0);
+    });
+  }
+
+  // After a button's press the screen has the focus again (and a phone
+  // its keyboard) when it was a tap or a click; pressed from the keyboard
+  // (a click of no pointer), the focus stays on the button, to press it
+  // again or move on.
+  function backToScreen(event) {
+    if (running && event.detail !== 0) term.focus();
+  }
+
+  function cursorShown() {
+    const core = term._core;
+    return Boolean(core && core.coreService && !core.coreService.isCursorHidden);
+  }
+
+  // Tab: where the program has no use for it (no answer is being typed:
+  // the cursor is hidden) the browser's, moving on to the keys; while an
+  // answer is typed, the line editor's (spaces to the next stop), and the
+  // page says how to move on.
+  function tabMovesOn(event) {
+    if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return true;
+    if (!running || !cursorShown()) return false;
+    if (event.type === 'keydown') {
+      showStatus('Tab types spaces into the answer. Once it is entered, Tab moves on to the keys; '
+        + 'Shift+Tab leaves the screen at any time.');
+    }
+    return true;
+  }
+
   async function main() {
     showTools();
     term.onData((text) => sendText(text));
     term.onBell(beep);
+    term.attachCustomKeyEventHandler(tabMovesOn);
+    announceAfterWrites();
     registerOfflineCache();
     // The program starts while the font loads; the widget keeps what it is
     // sent until it is shown.
@@ -579,6 +645,7 @@
     term.options.fontSize = estimatedFontSize();
     screenReaderMode();
     term.open(screenBox);
+    term.textarea.setAttribute('aria-describedby', 'screen-keys');
     fitScreen();
     mark('balanzo-open');
     new ResizeObserver(() => fitScreen()).observe(screenBox);
@@ -589,24 +656,24 @@
       button.addEventListener('pointerdown', (event) => event.preventDefault());
     }
     for (const button of document.querySelectorAll('#keybar button')) {
-      button.addEventListener('click', () => {
+      button.addEventListener('click', (event) => {
         pressKeyBarButton(button);
-        if (running) term.focus();
+        backToScreen(event);
       });
     }
-    exportButton.addEventListener('click', () => {
+    exportButton.addEventListener('click', (event) => {
       exportSettings();
-      if (running) term.focus();
+      backToScreen(event);
     });
-    exportLogButton.addEventListener('click', () => {
+    exportLogButton.addEventListener('click', (event) => {
       exportLog();
-      if (running) term.focus();
+      backToScreen(event);
     });
     toolsButton.addEventListener('click', () => switchTools());
     importButton.addEventListener('click', () => importPicker.click());
-    unstoredButton.addEventListener('click', () => {
+    unstoredButton.addEventListener('click', (event) => {
       if (unstored) download(unstored.bytes, unstored.name, 'application/octet-stream');
-      if (running) term.focus();
+      backToScreen(event);
     });
     importPicker.addEventListener('change', () => {
       const file = importPicker.files && importPicker.files[0];
