@@ -69,6 +69,7 @@
   const importPicker = document.getElementById('import-file');
   const exportLogButton = document.getElementById('export-log');
   const toolsButton = document.getElementById('tools');
+  const wholeButton = document.getElementById('whole-screen');
   const announcer = document.getElementById('announcements');
   const unstoredBox = document.getElementById('unstored');
   const unstoredText = document.getElementById('unstored-text');
@@ -343,25 +344,106 @@
     }
   }
 
+  // The screen's size. It fits its box, but on a window held upright (a
+  // phone in portrait) never below READABLE_PX, and when the browser is
+  // zoomed in (its device pixels per CSS pixel grown since the page
+  // loaded) it grows by the zoom too; where it is then larger than its box,
+  // the box pans (the racer swipes it, and it follows the cursor and what
+  // changed: followChanges). "Whole screen" shows it whole, fitted,
+  // whatever its size.
+  const READABLE_PX = 11;
+  const loadedPixelRatio = window.devicePixelRatio || 1;
+  let wholeScreen = false;
+  let panning = false;
+
+  const zoomedBy = () => Math.max(1, (window.devicePixelRatio || 1) / loadedPixelRatio);
+  const upright = () => window.innerHeight > window.innerWidth;
+
   // The largest font size (in quarter pixels) at which the 80x25 screen
   // fits its box. The widget's cells grow with the font size, so one step
   // from the size shown comes close; a few quarter pixels less then make
   // sure of it.
-  function fitScreen() {
-    const screen = term.element && term.element.querySelector('.xterm-screen');
-    const availableWidth = screenBox.clientWidth;
-    const availableHeight = screenBox.clientHeight;
-    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+  function fittingSize(screen, availableWidth, availableHeight) {
     const size = term.options.fontSize;
-    const width = screen.offsetWidth;
-    const height = screen.offsetHeight;
-    if (width <= 0 || height <= 0) return;
-    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / width, availableHeight / height) * 4) / 4);
+    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / screen.offsetWidth,
+      availableHeight / screen.offsetHeight) * 4) / 4);
     if (next !== size) term.options.fontSize = next;
     while (next > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
       next -= 0.25;
       term.options.fontSize = next;
     }
+    return next;
+  }
+
+  function fitScreen() {
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    const availableWidth = screenBox.clientWidth;
+    const availableHeight = screenBox.clientHeight;
+    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+    if (screen.offsetWidth <= 0 || screen.offsetHeight <= 0) return;
+    const fitting = fittingSize(screen, availableWidth, availableHeight);
+    let size = fitting;
+    if (!wholeScreen) {
+      size = fitting * zoomedBy();
+      if (upright()) size = Math.max(size, READABLE_PX);
+      size = Math.floor(size * 4) / 4;
+    }
+    if (size !== term.options.fontSize) term.options.fontSize = size;
+    const pans = size > fitting;
+    if (pans !== panning) {
+      panning = pans;
+      screenBox.classList.toggle('panning', pans);
+    }
+    wholeButton.hidden = !pans && !wholeScreen;
+    wholeButton.setAttribute('aria-pressed', wholeScreen ? 'true' : 'false');
+  }
+
+  // A screen larger than its box: the part shown moves to the cursor where
+  // it shows (an answer being typed), else to what changed from `before`
+  // to `after` (the screens as window.balanzoScreen gives them), as much of
+  // it as fits from its start.
+  function followChanges(before, after) {
+    if (!panning) return;
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    if (!screen) return;
+    const cellWidth = screen.offsetWidth / COLUMNS;
+    const cellHeight = screen.offsetHeight / ROWS;
+    let box = null;
+    if (after.cursor.visible !== false) {
+      box = { left: after.cursor.column - 1, right: after.cursor.column, top: after.cursor.row - 1, bottom: after.cursor.row };
+    } else {
+      after.rows.forEach((text, row) => {
+        const old = before ? before.rows[row] || '' : '';
+        if (old === text) return;
+        const width = Math.max(old.length, text.length);
+        let first = 0;
+        while (first < width && old[first] === text[first]) ++first;
+        let last = width - 1;
+        while (last > first && old[last] === text[last]) --last;
+        box = box || { left: first, right: last + 1, top: row, bottom: row + 1 };
+        box = { left: Math.min(box.left, first), right: Math.max(box.right, last + 1), top: Math.min(box.top, row),
+          bottom: Math.max(box.bottom, row + 1) };
+      });
+    }
+    if (!box) return;
+    const shown = (start, end, scrolled, view) => {
+      if (start >= scrolled && end <= scrolled + view) return scrolled;
+      return end - start > view ? start : Math.max(0, Math.min(start, end - view));
+    };
+    const origin = screen.getBoundingClientRect();
+    const frame = screenBox.getBoundingClientRect();
+    const x = origin.left - frame.left + screenBox.scrollLeft;
+    const y = origin.top - frame.top + screenBox.scrollTop;
+    screenBox.scrollTo({
+      left: shown(x + box.left * cellWidth, x + box.right * cellWidth, screenBox.scrollLeft, screenBox.clientWidth),
+      top: shown(y + box.top * cellHeight, y + box.bottom * cellHeight, screenBox.scrollTop, screenBox.clientHeight),
+    });
+  }
+
+  function switchWholeScreen() {
+    wholeScreen = !wholeScreen;
+    fitScreen();
+    if (!wholeScreen && announced) followChanges(null, announced);
   }
 
   // A first guess of that size from the font's own measures, so that the
@@ -583,6 +665,7 @@
     announcing = null;
     const screen = window.balanzoScreen();
     const parts = window.balanzoScreenWords.describe(announced, screen, typedSinceAnnounced);
+    followChanges(announced, screen);
     announced = screen;
     typedSinceAnnounced = '';
     if (parts.length === 0) return;
@@ -670,6 +753,10 @@
       backToScreen(event);
     });
     toolsButton.addEventListener('click', () => switchTools());
+    wholeButton.addEventListener('click', (event) => {
+      switchWholeScreen();
+      backToScreen(event);
+    });
     importButton.addEventListener('click', () => importPicker.click());
     unstoredButton.addEventListener('click', (event) => {
       if (unstored) download(unstored.bytes, unstored.name, 'application/octet-stream');

@@ -330,7 +330,8 @@ test("the key bar's names hold their labels, the controls sit in a landmark, axe
   await firstStart(page, server.url);
   // The page as a screen reader meets it: with its copy of the screen.
   await screenReaderCopy(page);
-  for (const button of await page.$$('#controls button')) {
+  // (Whole screen shows only where the screen pans.)
+  for (const button of await page.$$('#controls button:not([hidden])')) {
     const { visible, id } = await button.evaluate((element) => ({
       visible: element.textContent.trim(), id: element.dataset.key || element.id,
     }));
