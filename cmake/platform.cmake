@@ -19,10 +19,10 @@ else()
   set(BALANZO_PLATFORM posix)
 endif()
 
-set(BALANZO_PLATFORM_FOLDERS_posix terminal/posix settings/posix fuzz tests/e2e)
-set(BALANZO_PLATFORM_FOLDERS_windows terminal/windows settings/windows fuzz tests/e2e)
+set(BALANZO_PLATFORM_FOLDERS_posix terminal/posix settings/posix live/posix fuzz tests/e2e)
+set(BALANZO_PLATFORM_FOLDERS_windows terminal/windows settings/windows live/windows fuzz tests/e2e)
 # In a browser the POSIX file operations run on emscripten's file system.
-set(BALANZO_PLATFORM_FOLDERS_web terminal/web settings/web settings/posix/posix_file_ops.cpp web)
+set(BALANZO_PLATFORM_FOLDERS_web terminal/web settings/web settings/posix/posix_file_ops.cpp live/web web)
 # <windows.h> without its min and max macros and its rarely used parts.
 set(BALANZO_PLATFORM_DEFINITIONS_windows NOMINMAX WIN32_LEAN_AND_MEAN)
 

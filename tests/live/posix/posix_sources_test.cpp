@@ -1,0 +1,175 @@
+// The POSIX sources on real descriptors: a pty set raw at the baud, a FIFO
+// whose writers come and go, a file being written, a TCP connection that
+// drops and is made again, and the open errors in words.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/program_errors.h"
+#include "live/source_opening.h"
+#include "support/pseudo_terminal.h"
+#include "support/temp_directory.h"
+
+namespace balanzo {
+namespace {
+
+class TestClock : public Clock {
+ public:
+  Milliseconds nowMs() const override { return now; }
+  Milliseconds now = 0;
+};
+
+// Waits (up to a limit only a hang reaches) until the source's handle is
+// readable, then reads until `text` has come or the source reports
+// something other than data.
+ReadResult readUntil(ReadingSource& source, const std::string& text, std::string& bytes) {
+  ReadResult result;
+  while (bytes.find(text) == std::string::npos) {
+    pollfd ready = {static_cast<int>(source.waitHandle()), POLLIN, 0};
+    if (ready.fd < 0 || poll(&ready, 1, 20000) <= 0) return {ReadStatus::Nothing, "timed out"};
+    result = source.read(bytes);
+    if (result.status != ReadStatus::Data && result.status != ReadStatus::Nothing) return result;
+  }
+  return {ReadStatus::Data, {}};
+}
+
+std::string openError(const std::string& name, int baud = 9600) {
+  TestClock clock;
+  try {
+    openReadingSource(name, {baud}, clock);
+  } catch (const FatalError& failure) {
+    EXPECT_EQ(failure.status(), 255);
+    return failure.what();
+  }
+  return "(opened)";
+}
+
+TEST(PosixSources, PtySetRaw8N1AtTheBaudAndGoneWhenItsOtherEndCloses) {
+  auto pty = std::make_unique<PseudoTerminal>(false);
+  ASSERT_TRUE(pty->ok());
+  const std::string path = ptsname(pty->master());
+  TestClock clock;
+  auto source = openReadingSource(path, {115200}, clock);
+  EXPECT_EQ(source->name(), path);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(pty->slave(), &settings), 0);
+  EXPECT_EQ(cfgetispeed(&settings), B115200);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB), 0u);
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(settings.c_iflag & (ICRNL | ISTRIP), 0u);  // CR and the eighth bit come through
+
+  pty->send("LF=694.2\r\xff\n");
+  std::string bytes;
+  ASSERT_EQ(readUntil(*source, "\n", bytes).status, ReadStatus::Data);
+  EXPECT_EQ(bytes, "LF=694.2\r\xff\n");
+
+  pty.reset();  // the other end closed: the device is gone
+  bytes.clear();
+  const ReadResult gone = readUntil(*source, "never", bytes);
+  EXPECT_EQ(gone.status, ReadStatus::Error);
+  EXPECT_NE(gone.message.find(path + ": "), std::string::npos) << gone.message;
+  EXPECT_EQ(source->waitHandle(), -1);
+  EXPECT_EQ(source->nextReadyMs(), 1000);  // tries again in a second
+  EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // not before
+}
+
+TEST(PosixSources, FifoWaitsForItsNextWriter) {
+  testing::TempDirectory directory;
+  ASSERT_EQ(mkfifo("pads.fifo", 0600), 0);
+  TestClock clock;
+  auto source = openReadingSource("pads.fifo", {}, clock);
+  for (const std::string line : {"LF=1\n", "LF=2\n"}) {
+    {
+      std::ofstream writer("pads.fifo");
+      writer << line << std::flush;
+      std::string bytes;
+      ASSERT_EQ(readUntil(*source, "\n", bytes).status, ReadStatus::Data);
+      EXPECT_EQ(bytes, line);
+    }
+    // The writer gone: nothing to say, the source waits for the next one.
+    std::string bytes;
+    pollfd ready = {static_cast<int>(source->waitHandle()), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 20000), 1);
+    EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);
+    EXPECT_GE(source->waitHandle(), 0);
+  }
+}
+
+TEST(PosixSources, FileBeingWrittenIsFollowed) {
+  testing::TempDirectory directory;
+  std::ofstream writer("pads.log");
+  writer << "LF=1\n" << std::flush;
+  TestClock clock;
+  auto source = openReadingSource("pads.log", {}, clock);
+  std::string bytes;
+  ASSERT_EQ(source->read(bytes).status, ReadStatus::Data);
+  EXPECT_EQ(bytes, "LF=1\n");
+  EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);
+  writer << "LF=2\n" << std::flush;
+  ASSERT_EQ(readUntil(*source, "LF=2\n", bytes).status, ReadStatus::Data);
+  EXPECT_EQ(bytes, "LF=1\nLF=2\n");
+  EXPECT_FALSE(source->nextReadyMs());  // woken by the file's writes alone
+}
+
+TEST(PosixSources, TcpReconnectsWhenTheConnectionDrops) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string name = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  TestClock clock;
+  auto source = openReadingSource(name, {}, clock);
+  EXPECT_EQ(source->name(), name);
+  for (const std::string line : {"LF=1\n", "LF=2\n"}) {
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(send(peer, line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
+    std::string bytes;
+    ASSERT_EQ(readUntil(*source, "\n", bytes).status, ReadStatus::Data);
+    EXPECT_EQ(bytes, line);
+    close(peer);
+    const ReadResult dropped = readUntil(*source, "never", bytes);
+    EXPECT_EQ(dropped.status, ReadStatus::Error);
+    EXPECT_EQ(dropped.message, name + ": the connection was closed; connecting again");
+    EXPECT_EQ(source->nextReadyMs(), clock.now + 1000);
+    EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // not yet
+    clock.now += 1000;
+    EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // connecting
+    EXPECT_GE(source->waitHandle(), 0);
+  }
+  close(listener);
+}
+
+TEST(PosixSources, OpenErrorsInWords) {
+  testing::TempDirectory directory;
+  EXPECT_EQ(openError("/dev/ttyUSB-none"), "/dev/ttyUSB-none: no such device");
+  EXPECT_EQ(openError("."), ".: not a serial device, FIFO or file");
+  EXPECT_EQ(openError("tcp:pads.example.org"), "tcp:pads.example.org: give it as tcp:HOST:PORT");
+  EXPECT_EQ(openError("tcp::4001"), "tcp::4001: give it as tcp:HOST:PORT");
+  PseudoTerminal pty;
+  EXPECT_EQ(openError(ptsname(pty.master()), 14400), std::string(ptsname(pty.master())) + ": the baud rate 14400 cannot be set");
+  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
+  std::ofstream("locked.log") << "LF=1\n";
+  chmod("locked.log", 0);
+  EXPECT_EQ(openError("locked.log"),
+            "locked.log: permission denied (serial devices belong to the dialout group: sudo usermod -a -G dialout "
+            "$USER, then log in again)");
+}
+
+}  // namespace
+}  // namespace balanzo
