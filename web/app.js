@@ -500,7 +500,7 @@
 
   function exportLog() {
     return exportStored(LOG_NAME, 'text/csv',
-      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is saved in its setup tools `
+      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is logged in its setup tools `
       + '(switch Tools on).');
   }
 
@@ -578,11 +578,20 @@
     sendText(bytes);
   }
 
+  // The offline copy: once the browser holds every file of the page (the
+  // worker is active), a first visit says so, so that a racer can load it
+  // before leaving for the track.
   function registerOfflineCache() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-    navigator.serviceWorker.register('sw.js').catch((error) => {
-      console.warn('offline cache not available:', error);
-    });
+    const firstCopy = !navigator.serviceWorker.controller;
+    navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => {
+        if (firstCopy) showStatus('Ready offline: this browser now starts BALANZO with no network.');
+      })
+      .catch((error) => {
+        console.warn('offline cache not available:', error);
+      });
   }
 
   // What the tests read: the screen as the widget holds it, row by row with

@@ -202,7 +202,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
 
   // No setups log yet: the page says so and downloads nothing.
   await first.click('#export-log');
-  await waitForStatus(first, 'No setups log is stored yet');
+  await waitForStatus(first, 'No setups log is stored yet: the program writes balanzo-setups.csv when a setup is logged');
   assert.ok(!existsSync(join(chromium.downloads, 'balanzo-setups.csv')), 'a log was downloaded that does not exist');
 
   // A log as the program's tools store it, beside balanzo.ini: its bytes.

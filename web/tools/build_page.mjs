@@ -78,11 +78,10 @@ function build(options) {
   // The service worker: every file the page loads or offers, each with the
   // SHA-256 of its bytes, the page itself under its folder's name (the
   // worker answers index.html from it); and a version taken from them all.
-  // Not the icons: the browser fetches those of the manifest for itself
-  // (and keeps them once the page is installed), and the page's own icon
-  // is inlined in it (one request less; its file stays in the folder for
-  // whoever links it).
-  const cached = Object.keys(page).filter((name) => !name.startsWith('LICENSE') && !name.startsWith('icon'));
+  // The manifest's icons too, which the browser asks for at moments of its
+  // own, offline as well; not icon.svg, which is inlined in the page (one
+  // request less; its file stays in the folder for whoever links it).
+  const cached = Object.keys(page).filter((name) => !name.startsWith('LICENSE') && name !== 'icon.svg');
   const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
   const hash = createHash('sha256');
   for (const name of Object.keys(page).sort()) hash.update(name).update('\0').update(page[name]);
