@@ -232,6 +232,29 @@ void Console::pauseSeconds(std::int32_t seconds) {
   }
 }
 
+Console::WaitEnd Console::waitForKeyOrSource(std::span<const std::intptr_t> sources,
+                                             std::optional<std::int64_t> deadlineMs) {
+  for (;;) {
+    if (!pending_.empty()) return WaitEnd::Key;
+    if (inputEnded_) throw ProgramExit{0};
+    int timeoutMs = -1;
+    if (deadlineMs) {
+      const std::int64_t left = *deadlineMs - terminal_.nowMs();
+      if (left <= 0) return WaitEnd::Deadline;
+      timeoutMs = static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
+    }
+    present();
+    std::vector<Key> keys;
+    bool sourceReady = false;
+    if (!terminal_.waitForKeysOrSources(keys, sources, timeoutMs, sourceReady)) inputEnded_ = true;
+    for (const Key& key : keys) {
+      if (key != kModifierAloneKey) pending_.push_back(key);
+    }
+    if (!pending_.empty()) return WaitEnd::Key;
+    if (sourceReady) return WaitEnd::Source;
+  }
+}
+
 // --- ending -----------------------------------------------------------------------
 
 void Console::closingPrompt() {

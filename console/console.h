@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/screen_grid.h"
@@ -56,6 +58,19 @@ class Console {
   Key peekKey() const { return pending_.front(); }
   void discardPendingKeys();
   void pauseSeconds(std::int32_t seconds);
+
+  // What ended waitForKeyOrSource.
+  enum class WaitEnd { Key, Source, Deadline };
+  // The wait of a screen that follows outside sources as well as the keys:
+  // the screen is shown, then the terminal waited on until a key is pending
+  // (WaitEnd::Key, the key left pending), one of `sources` is ready to be
+  // read (WaitEnd::Source) or the terminal's clock reaches deadlineMs
+  // (WaitEnd::Deadline; none: no time limit). A key already pending ends it
+  // at once. Throws ProgramExit(0) when the input has ended and no key is
+  // left, as takeKey does.
+  WaitEnd waitForKeyOrSource(std::span<const std::intptr_t> sources, std::optional<std::int64_t> deadlineMs);
+  // The terminal's monotonic clock, the one of deadlineMs.
+  std::int64_t nowMs() { return terminal_.nowMs(); }
 
   // --- ending ---------------------------------------------------------------------
   // The closing prompt of a program that ends early (when both keyboard and

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/key.h"
@@ -22,6 +23,19 @@ class Terminal {
   // (no key will ever come again). May throw ProgramExit when the program is
   // asked to end from outside (a terminating signal).
   virtual bool waitForKeys(std::vector<Key>& keys, int timeoutMs) = 0;
+
+  // The same wait, which also ends as soon as one of `sources` is ready to
+  // be read: on POSIX a file descriptor readable (or hung up), on Windows a
+  // HANDLE signalled, in a browser a serial port's queue of the page's
+  // holding bytes; a negative handle is left out. `sourceReady` tells whether
+  // one was; keys that came meanwhile are appended as by waitForKeys. Nothing
+  // spins or ticks while nothing comes. Without sources it is waitForKeys.
+  // A terminal that cannot watch sources (a test's) keeps this default.
+  virtual bool waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> /*sources*/, int timeoutMs,
+                                    bool& sourceReady) {
+    sourceReady = false;
+    return waitForKeys(keys, timeoutMs);
+  }
 
   // Brings the real screen up to date with `view`.
   virtual void show(const ScreenView& view) = 0;

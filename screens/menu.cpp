@@ -90,4 +90,33 @@ std::optional<MenuEntry<MainMenuAction>> mainMenuEntry(std::uint8_t key, const M
   return findMenuEntry(std::span<const Entry>(entries), key);
 }
 
+namespace {
+
+using LiveEntry = MenuEntry<LiveMenuAction>;
+constexpr int kLiveMenuRow = 23;
+
+std::array<LiveEntry, 2> liveMenu(const LiveMenuOptions& options) {
+  return {{
+      {'L', "L", options.held ? "FOLLOW LIVE READINGS" : "HOLD LIVE READINGS", kLiveMenuRow, L,
+       LiveMenuAction::HoldOrFollow},
+      {'Z', "Z", options.tared ? "UNDO ZERO OF PADS" : "ZERO STABLE PADS", kLiveMenuRow, R,
+       LiveMenuAction::TareOrUndo},
+  }};
+}
+
+}  // namespace
+
+void drawLiveMenu(Console& console, const LiveMenuOptions& options) {
+  const auto entries = liveMenu(options);
+  // The labels change with the state: nothing of a longer one may stay.
+  console.moveCursor(kLiveMenuRow, 1);
+  console.writeText(std::string(kColumns, ' '));
+  drawMenuRows(console, std::span<const LiveEntry>(entries), kLiveMenuRow, kLiveMenuRow, kMainLayout);
+}
+
+std::optional<MenuEntry<LiveMenuAction>> liveMenuEntry(std::uint8_t key, const LiveMenuOptions& options) {
+  const auto entries = liveMenu(options);
+  return findMenuEntry(std::span<const LiveEntry>(entries), key);
+}
+
 }  // namespace balanzo

@@ -95,4 +95,23 @@ void drawMenu(Console& console, const MainMenuOptions& options = {});
 // The entry a key selects on the main screen, if any.
 std::optional<MenuEntry<MainMenuAction>> mainMenuEntry(std::uint8_t key, const MainMenuOptions& options);
 
+// --- the live keys (balanzo --live) -------------------------------------------------
+
+// Row 23, below the main menu and in its columns: the keys of live readings,
+// none of them a key of the main screen.
+enum class LiveMenuAction {
+  HoldOrFollow,  // stop following the readings, or follow them again
+  TareOrUndo,    // zero the stable pads, or undo that zero
+};
+
+// What the live keys' labels say.
+struct LiveMenuOptions {
+  bool held = false;   // the set is held: L follows again
+  bool tared = false;  // a tare is in force: Z undoes it
+};
+
+void drawLiveMenu(Console& console, const LiveMenuOptions& options);
+
+std::optional<MenuEntry<LiveMenuAction>> liveMenuEntry(std::uint8_t key, const LiveMenuOptions& options);
+
 }  // namespace balanzo

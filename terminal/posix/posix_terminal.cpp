@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/program_errors.h"
 #include "terminal/escape_sequences.h"
@@ -188,7 +189,19 @@ PosixTerminal::~PosixTerminal() {
 std::int64_t PosixTerminal::nowMs() { return monotonicMs(); }
 
 bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  bool sourceReady = false;
+  return waitForKeysOrSources(keys, {}, timeoutMs, sourceReady);
+}
+
+bool PosixTerminal::waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources,
+                                         int timeoutMs, bool& sourceReady) {
+  sourceReady = false;
   const std::size_t before = keys.size();
+  // The keys' descriptor, the signals' and then each source's.
+  std::vector<pollfd> fds{{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
+  for (const std::intptr_t source : sources) {
+    if (source >= 0) fds.push_back({static_cast<int>(source), POLLIN, 0});
+  }
   const KeyWait wait(timeoutMs, nowMs());
   std::vector<Decoded> decoded;
   for (;;) {
@@ -222,8 +235,8 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
       block = KeyWait::atMost(block, kSmallSizeRecheckMs);
     }
 
-    pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signals_.wakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, block) < 0) {
+    for (pollfd& fd : fds) fd.revents = 0;
+    if (poll(fds.data(), static_cast<nfds_t>(fds.size()), block) < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       decoder_.finish(decoded);  // the input cannot be waited on: it has ended
       inputEnded_ = true;
@@ -231,8 +244,11 @@ bool PosixTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     }
     if (fds[1].revents != 0) continue;  // a signal: acted on at the top
     if (fds[0].revents != 0) readInput(decoded);
+    for (std::size_t i = 2; i < fds.size(); ++i) {
+      if (fds[i].revents != 0) sourceReady = true;
+    }
     take(decoded, keys);
-    if (keys.size() > before) return true;
+    if (keys.size() > before || sourceReady) return true;
     if (wait.over(nowMs())) {
       decoder_.expire(nowMs(), decoded);  // anything still held waits for the next call
       take(decoded, keys);

@@ -61,6 +61,9 @@ class PosixTerminal final : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  // Sources are file descriptors, polled with the keys' own.
+  bool waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources, int timeoutMs,
+                            bool& sourceReady) override;
   void show(const ScreenView& view) override;
   void bell() override;
   bool interactive() const override { return interactive_; }

@@ -31,6 +31,8 @@ EM_JS(int, balanzo_take_resize, (int* columns, int* rows), {
   HEAP32[rows >> 2] = balanzoWidget.rows;
   return 1;
 });
+// Whether the source queue `handle` has bytes or its end waiting.
+EM_JS(int, balanzo_source_waiting, (int handle), { return balanzoSourceWaiting(handle) ? 1 : 0; });
 // Gives the page its thread until input comes, the input ends, the widget is
 // resized or timeoutMs pass (negative: without limit).
 EM_ASYNC_JS(void, balanzo_wait_for_input, (int timeoutMs), {
@@ -67,6 +69,13 @@ WebTerminal::~WebTerminal() {
 std::int64_t WebTerminal::nowMs() { return static_cast<std::int64_t>(emscripten_get_now()); }
 
 bool WebTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  bool sourceReady = false;
+  return waitForKeysOrSources(keys, {}, timeoutMs, sourceReady);
+}
+
+bool WebTerminal::waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources,
+                                       int timeoutMs, bool& sourceReady) {
+  sourceReady = false;
   const std::size_t before = keys.size();
   const KeyWait wait(timeoutMs, nowMs());
   for (;;) {
@@ -75,7 +84,10 @@ bool WebTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     readInput(keys);
     const std::int64_t now = nowMs();
     decoder_.expire(now, keys);
-    if (keys.size() > before) return true;
+    for (const std::intptr_t source : sources) {
+      if (source >= 0 && balanzo_source_waiting(static_cast<int>(source)) != 0) sourceReady = true;
+    }
+    if (keys.size() > before || sourceReady) return true;
     if (inputEnded_) continue;
 
     if (wait.over(now)) return true;

@@ -38,6 +38,10 @@ class WebTerminal final : public Terminal {
   WebTerminal& operator=(const WebTerminal&) = delete;
 
   bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  // Sources are the handles of the page's source queues (web_terminal.js):
+  // the wait gives the page its thread until bytes come to one of them.
+  bool waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources, int timeoutMs,
+                            bool& sourceReady) override;
   void show(const ScreenView& view) override;
   void bell() override;
   bool interactive() const override { return true; }

@@ -1,6 +1,7 @@
 #include "terminal/windows/windows_terminal.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/program_errors.h"
 #include "terminal/escape_sequences.h"
@@ -77,7 +78,19 @@ WindowsTerminal::~WindowsTerminal() {
 std::int64_t WindowsTerminal::nowMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
+  bool sourceReady = false;
+  return waitForKeysOrSources(keys, {}, timeoutMs, sourceReady);
+}
+
+bool WindowsTerminal::waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources,
+                                           int timeoutMs, bool& sourceReady) {
+  sourceReady = false;
   const std::size_t before = keys.size();
+  // The keys' handle, the control events' and then each source's.
+  std::vector<HANDLE> waitOn{reader_ ? reader_->readyEvent() : input_, events_.wakeEvent()};
+  for (const std::intptr_t source : sources) {
+    if (source >= 0 && waitOn.size() < MAXIMUM_WAIT_OBJECTS) waitOn.push_back(reinterpret_cast<HANDLE>(source));
+  }
   const KeyWait wait(timeoutMs, nowMs());
   for (;;) {
     handleEvents(keys);
@@ -88,20 +101,26 @@ bool WindowsTerminal::waitForKeys(std::vector<Key>& keys, int timeoutMs) {
     if (keys.size() > before) return true;
 
     const int block = wait.blockMs(now, decoder_);
-    const HANDLE waitOn[2] = {reader_ ? reader_->readyEvent() : input_, events_.wakeEvent()};
-    const DWORD result =
-        WaitForMultipleObjects(2, waitOn, FALSE, block < 0 ? INFINITE : static_cast<DWORD>(block));
+    const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(waitOn.size()), waitOn.data(), FALSE,
+                                                block < 0 ? INFINITE : static_cast<DWORD>(block));
     if (result == WAIT_OBJECT_0) {
       if (reader_) {
         readStreamInput(keys);
       } else {
         readConsoleInput(keys);
       }
+    } else if (result >= WAIT_OBJECT_0 + 2 && result < WAIT_OBJECT_0 + waitOn.size()) {
+      sourceReady = true;
+    } else if (result == WAIT_FAILED && waitOn.size() > 2) {
+      // A source's handle that cannot be waited on: its read tells why.
+      sourceReady = true;
+      return true;
     } else if (result == WAIT_FAILED) {
       endInput(keys);  // the input cannot be waited on: it has ended
       continue;
     }
     if (keys.size() > before) continue;  // events first, then return
+    if (sourceReady) return true;
     if (wait.over(nowMs())) {
       decoder_.expire(nowMs(), keys);
       return true;
@@ -113,7 +132,9 @@ void WindowsTerminal::handleEvents(std::vector<Key>& keys) {
   const ConsoleEvents events = events_.take();
   if (events.endStatus != 0) throw ProgramExit{events.endStatus};
   for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(code::ctrl('C')));
-  for (int i = 0; i < events.breaks; ++i) keys.push_back(scanKey(scan::Break));
+  for (int i = 0; i < events.breaks; ++i) {
+    if (breaks_.newPress(BreakPairing::Source::ControlEvent, nowMs())) keys.push_back(scanKey(scan::Break));
+  }
 }
 
 void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
@@ -126,7 +147,11 @@ void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == KEY_EVENT) {
-      translateKeyRecord(recordOf(record.Event.KeyEvent), keys);
+      std::vector<Key> recordKeys;
+      translateKeyRecord(recordOf(record.Event.KeyEvent), recordKeys);
+      for (const Key& key : recordKeys) {
+        if (key != scanKey(scan::Break) || breaks_.newPress(BreakPairing::Source::KeyRecord, nowMs())) keys.push_back(key);
+      }
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && screen_) {
       screen_->resized();
     }

@@ -25,6 +25,7 @@
 #include "terminal/windows/windows_console_events.h"
 #include "terminal/windows/windows_console_guard.h"
 #include "terminal/windows/windows_console_screen.h"
+#include "terminal/windows/windows_keys.h"
 
 namespace balanzo {
 
@@ -38,6 +39,11 @@ class WindowsTerminal final : public Terminal {
   WindowsTerminal& operator=(const WindowsTerminal&) = delete;
 
   bool waitForKeys(std::vector<Key>& keys, int timeoutMs) override;
+  // Sources are HANDLEs (events an overlapped read signals), waited on with
+  // the keys' own; at most kMaxSources of them.
+  bool waitForKeysOrSources(std::vector<Key>& keys, std::span<const std::intptr_t> sources, int timeoutMs,
+                            bool& sourceReady) override;
+  static constexpr std::size_t kMaxSources = MAXIMUM_WAIT_OBJECTS - 2;
   void show(const ScreenView& view) override;
   void bell() override;
   bool interactive() const override { return interactive_; }
@@ -61,6 +67,7 @@ class WindowsTerminal final : public Terminal {
   ConsoleWindow window_;  // checked before any of the members below exists
   WindowsConsoleGuard guard_;
   ConsoleEventWatch events_;
+  BreakPairing breaks_;  // a Ctrl-Break as a key record and as a control event is one press
   std::optional<ConsoleScreen> screen_;      // output is a console
   std::optional<ScreenRenderer> renderer_;   // output is bytes
   std::unique_ptr<StreamReader> reader_;     // input is bytes

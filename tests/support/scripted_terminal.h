@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,8 +34,39 @@ class ScriptedTerminal : public Terminal {
     return *this;
   }
 
+  // Bytes come to the source `handle` at this point of the script: `deliver`
+  // puts them there (into a test's source), and from then on the source is
+  // ready until a wait for it has reported so.
+  ScriptedTerminal& source(std::intptr_t handle, std::function<void()> deliver) {
+    script_.push_back(SourceData{handle, std::move(deliver)});
+    return *this;
+  }
+
   bool waitForKeys(std::vector<Key>& out, int timeoutMs) override {
-    while (!script_.empty() && std::holds_alternative<Pause>(script_.front())) {
+    bool ignored = false;
+    return waitForKeysOrSources(out, {}, timeoutMs, ignored);
+  }
+
+  bool waitForKeysOrSources(std::vector<Key>& out, std::span<const std::intptr_t> sources, int timeoutMs,
+                            bool& sourceReady) override {
+    ++waits_;
+    sourceReady = false;
+    const auto takeReady = [&] {
+      for (const std::intptr_t handle : sources) {
+        if (ready_.erase(handle) != 0) sourceReady = true;
+      }
+      return sourceReady;
+    };
+    if (takeReady()) return true;
+    for (;;) {
+      while (!script_.empty() && std::holds_alternative<SourceData>(script_.front())) {
+        SourceData data = std::move(std::get<SourceData>(script_.front()));
+        script_.pop_front();
+        if (data.deliver) data.deliver();
+        ready_.insert(data.handle);
+      }
+      if (takeReady()) return true;
+      if (script_.empty() || !std::holds_alternative<Pause>(script_.front())) break;
       auto& pause = std::get<Pause>(script_.front());
       if (timeoutMs >= 0 && pause.ms > timeoutMs) {
         pause.ms -= timeoutMs;
@@ -89,18 +124,26 @@ class ScriptedTerminal : public Terminal {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   std::int64_t now() const { return now_; }
+  // How many times the program waited on the terminal.
+  int waits() const { return waits_; }
   bool exhausted() const { return script_.empty(); }
 
  private:
   struct Pause {
     int ms;
   };
+  struct SourceData {
+    std::intptr_t handle;
+    std::function<void()> deliver;
+  };
   static Grid blankGrid() {
     Grid grid;
     for (GridRow& row : grid) row.fill(Cell{' ', 7});
     return grid;
   }
-  std::deque<std::variant<Key, Pause>> script_;
+  std::deque<std::variant<Key, Pause, SourceData>> script_;
+  std::set<std::intptr_t> ready_;
+  int waits_ = 0;
   std::int64_t now_ = 0;
   int bells_ = 0;
   int shows_ = 0;
