@@ -55,7 +55,7 @@ TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
   EXPECT_EQ(snapshotRow(snapshot),
             "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56\r\n");
   const std::string log = withSnapshot("", snapshot);
-  EXPECT_EQ(log, std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
+  EXPECT_EQ(log, "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
   const auto read = readSetupsLog(log);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], snapshot);
@@ -142,7 +142,7 @@ TEST(SetupsLog, AddedToTheFileOnDisk) {
   EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, second, number).ok());
   EXPECT_EQ(number, 2u);
   EXPECT_EQ(TempDirectory::read(setupsLogName),
-            std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
+            "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
   EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
 }
 

@@ -24,7 +24,7 @@ import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
 const LOG_NAME = 'balanzo-setups.csv';
-const LOG_HEADER = 'name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
+const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
 const TOOLS_ROW = '  (6)  SETUP TOOLS                             (U)  UNITS';
 const DEFAULT_ROW = '  (6)                                          (U)  UNITS';
 
