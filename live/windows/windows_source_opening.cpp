@@ -1,12 +1,14 @@
 #include "core/program_errors.h"
 #include "live/source_opening.h"
+#include "live/windows/windows_sources.h"
 
 namespace balanzo {
 
-// The platform's sources come in the next commits; until then every source
-// is refused by name.
-std::unique_ptr<ReadingSource> openReadingSource(const std::string& source, const SourceSettings&, const Clock&) {
-  throw FatalError(source + ": live sources are not built in yet", {}, kFailureStatus);
+std::unique_ptr<ReadingSource> openReadingSource(const std::string& source, const SourceSettings& settings,
+                                                 const Clock& clock) {
+  if (source.rfind("tcp:", 0) == 0) return openTcpSource(source, clock);
+  if (isComPortName(source)) return openComSource(source, settings.baud, clock);
+  throw FatalError(source + ": not a COM port (COM1, COM2, ...) or tcp:HOST:PORT", {}, kFailureStatus);
 }
 
 }  // namespace balanzo
