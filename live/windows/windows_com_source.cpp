@@ -113,11 +113,22 @@ class ComSource : public ReadingSource {
         return dropped(GetLastError());
       }
     }
+    // Only the bytes already received are read, so that the read never
+    // waits: not every driver returns at once as the timeouts ask (wine's
+    // on a pty waits for the next byte).
+    COMSTAT queued{};
+    DWORD lineErrors = 0;
+    if (!ClearCommError(port_, &lineErrors, &queued)) return dropped(GetLastError());
+    if (queued.cbInQue == 0) {
+      armWait();
+      return {};
+    }
     char buffer[4096];
     OVERLAPPED read{};
     read.hEvent = readEvent_;
     DWORD got = 0;
-    if (!ReadFile(port_, buffer, sizeof buffer, &got, &read)) {
+    const DWORD wanted = queued.cbInQue < sizeof buffer ? queued.cbInQue : static_cast<DWORD>(sizeof buffer);
+    if (!ReadFile(port_, buffer, wanted, &got, &read)) {
       const DWORD error = GetLastError();
       // With reads that return at once, a pending read completes at once.
       if (error != ERROR_IO_PENDING || !GetOverlappedResult(port_, &read, &got, TRUE)) return dropped(GetLastError());
