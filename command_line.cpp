@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -11,19 +12,16 @@
 #include "numbers/number_text.h"
 #include "settings/settings_file.h"
 #include "setup/plan_json.h"
+#include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
+#include "setup/tools_fields.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: balanzo [--help | --version | --tools]\n"
-    "       balanzo plan [--file PATH] --front PERCENT --right PERCENT --cross PERCENT\n"
-    "                    --wheelbase LENGTH --track LENGTH [--total WEIGHT] [--per-turn WEIGHT]\n";
-
-constexpr std::string_view kHelp =
+constexpr std::string_view kHelpHead =
     "Corner weights for the track: type the four corner weights, or a total and\n"
     "the wanted front, right and cross-weight shares, on one 80x25 screen.\n"
     "The settings are kept in balanzo.ini in the current directory.\n"
@@ -35,18 +33,58 @@ constexpr std::string_view kHelp =
     "\n"
     "  plan       print the setup plan for the sheet in balanzo.ini as one JSON\n"
     "             object: the targets' corners, the ballast (mass, x behind the\n"
-    "             front axle, y right of the centreline) and the wedge\n"
-    "    --file PATH         the settings file (default balanzo.ini)\n"
-    "    --front PERCENT     the wanted front share\n"
-    "    --right PERCENT     the wanted right share\n"
-    "    --cross PERCENT     the wanted cross share (right front + left rear)\n"
-    "    --wheelbase LENGTH  front axle to rear axle\n"
-    "    --track LENGTH      between the wheels' centres, in the same unit\n"
-    "    --total WEIGHT      the minimum total (default: the measured total)\n"
-    "    --per-turn WEIGHT   the weight one turn of the jack bolt moves\n"
+    "             front axle, y right of the centreline) and the wedge; weights\n"
+    "             in the sheet's units\n"
+    "    --file PATH           the settings file (default balanzo.ini)\n";
+
+constexpr std::string_view kHelpTail =
     "\n"
     "Run it without arguments in a terminal of at least 80 columns and 24 rows;\n"
     "see balanzo(1) for the keys.\n";
+
+// The help and the usage end by this column.
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kOptionColumn = 26;
+
+std::string_view placeholderOf(const ToolsField& field) {
+  switch (field.unit) {
+    case FieldUnit::weight: return "WEIGHT";
+    case FieldUnit::percent: return "PERCENT";
+    case FieldUnit::length: return "LENGTH";
+    case FieldUnit::none: break;
+  }
+  return "NUMBER";
+}
+
+// The usage, its plan options from the tools' table, wrapped by kHelpWidth.
+std::string usageText() {
+  std::string usage = "Usage: balanzo [--help | --version | --tools]\n";
+  const std::string indent(20, ' ');
+  std::string line = "       balanzo plan [--file PATH]";
+  for (const ToolsField& field : kToolsFields) {
+    std::string word = std::string(field.option) + " " + std::string(placeholderOf(field));
+    if (!field.neededByPlan) word = "[" + word + "]";
+    if (line.size() + 1 + word.size() > kHelpWidth) {
+      usage.append(line).append("\n");
+      line = indent + word;
+    } else {
+      line.append(" ").append(word);
+    }
+  }
+  return usage.append(line).append("\n");
+}
+
+// The help: its plan options' lines from the tools' table.
+std::string helpText() {
+  std::string help = usageText();
+  help.append(kHelpHead);
+  for (const ToolsField& field : kToolsFields) {
+    std::string line = "    " + std::string(field.option) + " " + std::string(placeholderOf(field));
+    line.resize(std::max(line.size() + 1, kOptionColumn), ' ');
+    help.append(line).append(field.help).append("\n");
+  }
+  return help.append(kHelpTail);
+}
 
 constexpr int kBadArguments = 2;
 constexpr int kAnswerNotWritten = 1;
@@ -57,48 +95,24 @@ CommandLineAnswer refuse(std::string_view argument) {
   std::string err = "balanzo: unrecognised argument '";
   err.append(argument);
   err.append("'\n");
-  err.append(kUsage);
+  err.append(usageText());
   return {kBadArguments, {}, err};
 }
 
 CommandLineAnswer refusePlan(std::string_view message) {
   std::string err = "balanzo plan: ";
-  err.append(message).append("\n").append(kUsage);
+  err.append(message).append("\n").append(usageText());
   return {kBadArguments, {}, err};
 }
 
 // --- balanzo plan -------------------------------------------------------------
 
-// What the options of plan give: the targets and the car.
-struct PlanInput {
-  SetupTargets targets;
-  CarGeometry car;
-};
-
-// An option of plan with a number, and where its value goes: `plain` for
-// one that is needed, `optional` for one that may be left out.
-struct NumberOption {
-  std::string_view name;
-  double* (*plain)(PlanInput&);
-  std::optional<double>* (*optional)(PlanInput&);
-};
-
-constexpr auto kNone = nullptr;
-constexpr NumberOption kNumberOptions[] = {
-    {"--front", [](PlanInput& p) { return &p.targets.front; }, kNone},
-    {"--right", [](PlanInput& p) { return &p.targets.right; }, kNone},
-    {"--cross", [](PlanInput& p) { return &p.targets.cross; }, kNone},
-    {"--wheelbase", [](PlanInput& p) { return &p.car.wheelbase; }, kNone},
-    {"--track", [](PlanInput& p) { return &p.car.track; }, kNone},
-    {"--total", kNone, [](PlanInput& p) { return &p.targets.minimumTotal; }},
-    {"--per-turn", kNone, [](PlanInput& p) { return &p.car.weightPerTurn; }},
-};
 constexpr std::string_view kFileOption = "--file";
 
 bool isPlanOption(std::string_view name) {
   if (name == kFileOption) return true;
-  for (const NumberOption& option : kNumberOptions) {
-    if (name == option.name) return true;
+  for (const ToolsField& field : kToolsFields) {
+    if (name == field.option) return true;
   }
   return false;
 }
@@ -130,35 +144,22 @@ std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* con
   return options;
 }
 
-// A value in the program's number forms (as typed at a prompt), finite.
-std::optional<double> numberOption(const PlanOptions& options, std::string_view name, std::string& problem) {
-  const auto found = options.find(name);
-  if (found == options.end()) return std::nullopt;
-  const std::string& text = found->second;
-  const ParsedNumber number = textToNumber(text, NumberKind::float32);
-  if (text.find_first_not_of(" \t") == std::string::npos || number.error != NumberError::none ||
-      number.next != text.size()) {
-    problem = std::string(name) + " '" + text + "' is not a number";
-    return std::nullopt;
-  }
-  return number.value;
-}
-
-// The targets and the car from the options, in the table's order, or the
-// message of the first value that is wrong or missing.
-std::variant<PlanInput, std::string> planInputOf(const PlanOptions& options) {
-  PlanInput input;
-  for (const NumberOption& option : kNumberOptions) {
-    std::string problem;
-    const auto value = numberOption(options, option.name, problem);
-    if (!problem.empty()) return problem;
-    if (option.optional != nullptr) {
-      *option.optional(input) = value;
-    } else if (value) {
-      *option.plain(input) = *value;
-    } else {
-      return std::string(option.name) + " is needed";
+// The tools' values from the options, in the table's order, or the message
+// of the first value that is wrong or missing. A weight is in the sheet's
+// units.
+std::variant<ToolsSettings, std::string> planInputOf(const PlanOptions& options) {
+  ToolsSettings input;
+  for (const ToolsField& field : kToolsFields) {
+    const auto found = options.find(field.option);
+    if (found == options.end()) {
+      if (field.neededByPlan) return std::string(field.option) + " is needed";
+      if (field.optional_ != nullptr) *field.optional_(input) = std::nullopt;
+      continue;
     }
+    const std::optional<double> value = wholeNumber(found->second);
+    if (!value) return std::string(field.option) + " '" + found->second + "' is not a number";
+    if (auto refusal = rangeRefusal(field, *value)) return *refusal;
+    setField(field, input, *value, WeightUnits::none);
   }
   return input;
 }
@@ -169,7 +170,7 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
   const PlanOptions& options = std::get<PlanOptions>(read);
   auto values = planInputOf(options);
   if (auto* problem = std::get_if<std::string>(&values)) return refusePlan(*problem);
-  const PlanInput& input = std::get<PlanInput>(values);
+  const PlanValues input = planValuesFor(std::get<ToolsSettings>(values), WeightUnits::none);
   // A car that cannot be planned for is a bad value, whatever the file.
   if (auto refusal = carRefusal(input.car)) return refusePlan(refusal->message);
 
@@ -184,7 +185,7 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
     return {failure.status(), {}, std::string(failure.what()) + "\n"};
   }
   const CornerSet measured = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
-  const auto plan = planSetup(measured, input.targets, input.car);
+  const auto plan = planSetup(measured, input.targets, input.car, input.tolerance);
   if (auto* refusal = std::get_if<PlanRefusal>(&plan)) return refusePlan(refusal->message);
   return {0, planJson(std::get<SetupPlan>(plan), sheet.units) + "\n", {}};
 }
@@ -200,7 +201,7 @@ std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> 
     return refuse(alone ? arguments[1] : option);
   }
   if (option == kToolsOption) return std::nullopt;
-  if (option == "--help") return CommandLineAnswer{0, std::string(kUsage).append(kHelp), {}};
+  if (option == "--help") return CommandLineAnswer{0, helpText(), {}};
   if (option == "--version") return CommandLineAnswer{0, "balanzo " + std::string(kVersion) + "\n", {}};
   return refuse(option);
 }

@@ -17,12 +17,13 @@
 #include "screens/main_loop.h"
 #include "settings/settings_file.h"
 #include "sheet/weight_sheet.h"
+#include "terminal/host_arguments.h"
 #include "terminal/host_terminal.h"
 
 int main(int argc, char** argv) {
-  const std::span<const char* const> given(argv + 1, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  const balanzo::HostArguments hostArguments(argc, argv);
   try {
-    const balanzo::LiveCommandLine live = balanzo::takeLiveCommandLine(given);
+    const balanzo::LiveCommandLine live = balanzo::takeLiveCommandLine(hostArguments.list());
     if (live.problem) return balanzo::printCommandLineAnswer({2, {}, *live.problem}, stdout, stderr);
     const std::span<const char* const> arguments(live.rest);
     {

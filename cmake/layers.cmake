@@ -49,9 +49,21 @@ function(balanzo_layer folder)
   set_property(GLOBAL PROPERTY BALANZO_USES_${folder} ${arg_USES})
 endfunction()
 
+# A part of the program made of files outside the layers' folders
+# (command_line.* beside main): it takes its place in the layer table, so
+# the include check reads its files (FILES, relative to the source tree,
+# its tests among them) as a layer's.
+#   balanzo_loose_layer(<name> FILES <files>... USES <layers>...)
+function(balanzo_loose_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;USES")
+  set_property(GLOBAL APPEND PROPERTY BALANZO_LAYERS ${name})
+  set_property(GLOBAL PROPERTY BALANZO_USES_${name} ${arg_USES})
+  set_property(GLOBAL PROPERTY BALANZO_FILES_${name} ${arg_FILES})
+endfunction()
+
 # Writes the layer table for the include check (tests/layout/): for each
 # layer the layers whose headers it may include, which are those its links
-# reach.
+# reach, and the files of a loose layer.
 function(balanzo_write_layer_table file)
   get_property(layers GLOBAL PROPERTY BALANZO_LAYERS)
   set(text "# Made by CMake from the layers' links (cmake/layers.cmake).\nset(layers ${layers})\n")
@@ -67,6 +79,10 @@ function(balanzo_write_layer_table file)
       endif()
     endwhile()
     string(APPEND text "set(allowed_${layer} ${reach})\n")
+    get_property(files GLOBAL PROPERTY BALANZO_FILES_${layer})
+    if(files)
+      string(APPEND text "set(files_${layer} ${files})\n")
+    endif()
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
 endfunction()

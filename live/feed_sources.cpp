@@ -25,14 +25,15 @@ std::string hintFor(const std::string& source, const LiveOptions& options, std::
 }
 
 std::string readWhole(FileOps& files, const std::string& path) {
-  try {
-    ReadFile file(files, path, "replay");
-    std::string text;
-    char buffer[16384];
-    for (std::string_view chunk; !(chunk = file.read(buffer, sizeof buffer)).empty();) text.append(chunk);
-    return text;
-  } catch (const FatalError& failure) {
-    throw FatalError(path + ": " + failure.what(), {}, kFailureStatus);
+  ReadFile file(files, path);
+  if (!file.opened().ok()) throw FatalError(path + ": " + file.opened().message(), {}, kFailureStatus);
+  std::string text;
+  char buffer[16384];
+  for (std::string_view chunk;;) {
+    const Status status = file.read(buffer, sizeof buffer, chunk);
+    if (!status.ok()) throw FatalError(path + ": " + status.message(), {}, kFailureStatus);
+    if (chunk.empty()) return text;
+    text.append(chunk);
   }
 }
 

@@ -30,21 +30,24 @@ bool isTypedCharacter(Key key) {
 }
 
 LineEditor::Outcome LineEditor::type(std::string_view characters) {
-  const std::size_t end = cursor_ + characters.size();
-  const std::size_t newLength = insert_ ? text_.size() + characters.size() : std::max(text_.size(), end);
-  if (newLength > kMaxLineLength) return Outcome::Beep;
-  if (insert_) {
-    text_.insert(cursor_, characters);
-  } else {
-    text_.replace(cursor_, std::min(characters.size(), text_.size() - cursor_), characters);
+  const std::size_t from = cursor_;
+  refused_ = 0;
+  for (char c : characters) {
+    if (!insert_ && cursor_ < text_.size()) {
+      text_[cursor_++] = c;
+    } else if (text_.size() < kMaxLineLength) {
+      text_.insert(cursor_++, 1, c);
+    } else {
+      ++refused_;
+    }
   }
-  firstChanged_ = cursor_;
-  cursor_ = end;
-  return Outcome::Edited;
+  firstChanged_ = from;
+  return refused_ == characters.size() ? Outcome::Beep : Outcome::Edited;
 }
 
 LineEditor::Outcome LineEditor::apply(Key key) {
   firstChanged_ = text_.size();
+  refused_ = 0;
   if (isTypedCharacter(key)) return type(std::string(1, static_cast<char>(key.code)));
   return key.extended ? applyExtendedKey(key.code) : applyCharacterKey(key.code);
 }

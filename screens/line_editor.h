@@ -28,9 +28,13 @@ class LineEditor {
   // Applies one key. firstChanged() then tells from which index the text
   // must be shown again.
   Outcome apply(Key key);
-  // Types a group of characters at once (typeahead); refused as a whole,
-  // with one beep, when it would make the text longer than 255 characters.
+  // Types a group of characters at once (typeahead, a paste), each as if
+  // typed alone: those that would make the text longer than 255 characters
+  // are refused, one beep each (refused()), and the others kept, so a paste
+  // past the limit keeps its first characters. Beep when none was kept.
   Outcome type(std::string_view characters);
+  // The characters the last apply() or type() refused: a beep for each.
+  std::size_t refused() const { return refused_; }
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }
@@ -52,6 +56,7 @@ class LineEditor {
   std::size_t cursor_ = 0;
   bool insert_ = false;
   std::size_t firstChanged_ = 0;
+  std::size_t refused_ = 0;
 };
 
 }  // namespace balanzo

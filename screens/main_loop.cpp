@@ -7,6 +7,7 @@
 #include "screens/load_settings.h"
 #include "screens/menu.h"
 #include "screens/page_header.h"
+#include "screens/save_wait_notice.h"
 #include "screens/setup_tools.h"
 #include "screens/units_question.h"
 #include "screens/value_prompts.h"
@@ -21,6 +22,9 @@ namespace {
 // again over their rows, or the whole screen rebuilt, which after a solve
 // also takes away what a refused answer left below the input line.
 enum class Redraw { TableAndMenu, WholeScreen };
+
+// The row of the value prompts, where a save's wait is told too.
+constexpr int kInputRow = 11;
 
 // The main screen of one run: its sheet, its file and its menu.
 struct MainScreen {
@@ -58,7 +62,13 @@ Redraw runEntry(const MainScreen& screen, MainMenuAction action, std::uint8_t ke
     case MainMenuAction::AboutPage: showAboutPage(console); break;
     case MainMenuAction::ContactPage: showContactPage(console); break;
     case MainMenuAction::HelpPage: showHelpPage(console); break;
-    case MainMenuAction::Save: saveSettings(sheet, screen.file); break;
+    case MainMenuAction::Save: {
+      // The line of a long wait for another program takes the input row;
+      // a save that never waits leaves the screen as it was.
+      bool waited = false;
+      saveSettings(sheet, screen.file, waitNotice(console, kInputRow, settingsFileName, &waited));
+      return waited ? Redraw::WholeScreen : Redraw::TableAndMenu;
+    }
     case MainMenuAction::ClearWeights: clearWeights(sheet); break;
     case MainMenuAction::ClearPercentages: clearPercentages(sheet); break;
     case MainMenuAction::Units:

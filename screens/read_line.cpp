@@ -100,13 +100,14 @@ std::string readLine(Console& console) {
       case LineEditor::Outcome::Break:
         breakLine(console, view, editor);
       case LineEditor::Outcome::Beep:
-        console.beep();
+        for (std::size_t i = 0; i < std::max<std::size_t>(editor.refused(), 1); ++i) console.beep();
         break;
       case LineEditor::Outcome::ToggleLabels:
         console.toggleKeyLabels();
         break;
       case LineEditor::Outcome::Edited:
         view.redraw(editor.text(), editor.firstChanged(), oldLength, editor.cursor());
+        for (std::size_t i = 0; i < editor.refused(); ++i) console.beep();
         break;
     }
   }

@@ -1,6 +1,8 @@
 #include "screens/setup_tools.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -9,15 +11,16 @@
 
 #include "console/key.h"
 #include "core/program_errors.h"
-#include "numbers/number_text.h"
 #include "screens/line_input.h"
 #include "screens/menu.h"
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
+#include "screens/save_wait_notice.h"
 #include "screens/setups_log_screens.h"
 #include "settings/file_ops.h"
-#include "setup/setup_file_access.h"
+#include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
+#include "setup/tools_fields.h"
 #include "setup/tools_file.h"
 #include "sheet/balance.h"
 
@@ -40,59 +43,32 @@ constexpr std::size_t kLabelWidth = 14;
 constexpr int kColumnWidth = 8;
 constexpr std::string_view kIndent = "              ";  // the label column, empty
 
-enum class ToolsAction { Value, LogSheet, ViewLog, Back };
+enum class ToolsAction { Value, LengthUnit, LogSheet, ViewLog, Back };
 
-// A value of the tools: its key, its name in the menu, its question on the
-// input line, and where the answer goes. An optional value (`optional`, not
-// `plain`) is none after 0 or Enter.
-struct ValueItem {
+// Where each value of the tools' table (setup/tools_fields.h) stands in the
+// menu, in the table's order: keys 1 to 8, four to a column.
+struct ValuePlace {
   std::uint8_t key;
   const char* marker;
-  const char* name;
-  const char* prompt;
-  const char* unit;  // after the value in the menu
   int row;
   MenuColumn column;
-  double* (*plain)(ToolsSettings&);
-  std::optional<double>* (*optional)(ToolsSettings&);
 };
-
-constexpr auto kNone = nullptr;
-constexpr std::array<ValueItem, 8> kValueItems = {{
-    {'1', "1", "MINIMUM TOTAL", "  MINIMUM TOTAL WEIGHT (0: NONE)", "", 18, MenuColumn::Left, kNone,
-     [](ToolsSettings& s) { return &s.targets.minimumTotal; }},
-    {'2', "2", "FRONT TARGET", "  FRONT TARGET PERCENTAGE", " %", 19, MenuColumn::Left,
-     [](ToolsSettings& s) { return &s.targets.front; }, kNone},
-    {'3', "3", "RIGHT TARGET", "  RIGHT TARGET PERCENTAGE", " %", 20, MenuColumn::Left,
-     [](ToolsSettings& s) { return &s.targets.right; }, kNone},
-    {'4', "4", "CROSS TARGET", "  CROSS TARGET PERCENTAGE (RF+LR)", " %", 21, MenuColumn::Left,
-     [](ToolsSettings& s) { return &s.targets.cross; }, kNone},
-    {'5', "5", "WHEELBASE", "  WHEELBASE (FRONT TO REAR AXLE)", "", 18, MenuColumn::Right,
-     [](ToolsSettings& s) { return &s.car.wheelbase; }, kNone},
-    {'6', "6", "TRACK WIDTH", "  TRACK WIDTH (SAME LENGTH UNIT)", "", 19, MenuColumn::Right,
-     [](ToolsSettings& s) { return &s.car.track; }, kNone},
-    {'7', "7", "WEIGHT PER TURN", "  WEIGHT PER TURN OF THE JACK BOLT (0: NONE)", "", 20, MenuColumn::Right, kNone,
-     [](ToolsSettings& s) { return &s.car.weightPerTurn; }},
-    {'8', "8", "TOLERANCE", "  TOLERANCE PERCENTAGE", " %", 21, MenuColumn::Right,
-     [](ToolsSettings& s) { return &s.tolerance; }, kNone},
+constexpr std::array<ValuePlace, kScreenFields> kValuePlaces = {{
+    {'1', "1", 18, MenuColumn::Left},
+    {'2', "2", 19, MenuColumn::Left},
+    {'3', "3", 20, MenuColumn::Left},
+    {'4', "4", 21, MenuColumn::Left},
+    {'5', "5", 18, MenuColumn::Right},
+    {'6', "6", 19, MenuColumn::Right},
+    {'7', "7", 20, MenuColumn::Right},
+    {'8', "8", 21, MenuColumn::Right},
 }};
 
 constexpr MenuLayout kToolsLayout{8, 48};
 
-// The menu's label of a value: its name, then what it holds now.
-std::string valueLabel(const ValueItem& item, ToolsSettings& settings) {
-  std::string label = fitted(item.name, 16);
-  if (item.optional != nullptr) {
-    const std::optional<double>& value = *item.optional(settings);
-    label.append(value ? numberToText(static_cast<float>(*value)) : "none");
-  } else {
-    label.append(numberToText(static_cast<float>(*item.plain(settings))));
-  }
-  return label.append(item.unit);
-}
-
 // The tools screen of one run: the sheet, where the files are, the tools'
-// values and the line of the last message.
+// values, whether their file may be written, and the line of the last
+// message.
 struct ToolsScreen {
   Console& console;
   const WeightSheet& sheet;
@@ -102,23 +78,51 @@ struct ToolsScreen {
   const LocalClock& clock;
   ToolsSettings settings;
   std::string message;
+  std::string unwritable;  // why balanzo-tools.ini is never written, if so
 };
+
+WeightUnits sheetUnits(const ToolsScreen& t) { return unitsOfSheet(t.sheet.units); }
+
+// The unit a field's value is shown and asked in.
+std::string unitOf(const ToolsField& field, const ToolsSettings& settings, WeightUnits stored) {
+  switch (field.unit) {
+    case FieldUnit::weight: return std::string(unitsName(stored));
+    case FieldUnit::percent: return "%";
+    case FieldUnit::length: return settings.lengthUnit;
+    case FieldUnit::none: break;
+  }
+  return {};
+}
+
+// The menu's label of a value: its name, then what it holds now with its
+// unit.
+std::string valueLabel(const ToolsField& field, ToolsSettings& settings) {
+  std::string label = fitted(field.label, 16);
+  const std::optional<double> value = fieldValue(field, settings);
+  if (!value) return label.append("none");
+  label.append(valueWords(*value));
+  const WeightUnits units = field.units != nullptr ? *field.units(settings) : WeightUnits::none;
+  if (const std::string unit = unitOf(field, settings, units); !unit.empty()) label.append(" ").append(unit);
+  return label;
+}
 
 // --- drawing ----------------------------------------------------------------------
 
-std::string cornerRow(std::string_view label, const CornerSet& s) {
+std::string cornerRow(std::string_view label, const CornerSet& s, bool change) {
   const CornerPairs pairs = cornerPairs(s.leftFront, s.rightFront, s.leftRear, s.rightRear);
   std::string row = fitted(label, kLabelWidth);
   for (const double value : {s.leftFront, s.rightFront, s.leftRear, s.rightRear, pairs.cross, pairs.otherDiagonal,
                              s.total}) {
-    row.append(" ").append(weightField(value, kColumnWidth - 1));
+    row.append(" ").append(change ? weightChangeField(value, kColumnWidth - 1) : weightField(value, kColumnWidth - 1));
   }
   return row;
 }
 
-std::string shareRow(std::string_view label, const CornerSet& s) {
+std::string shareRow(std::string_view label, const CornerSet& s, bool change) {
   std::string row = fitted(label, kLabelWidth);
-  for (const double value : {s.front, s.right, s.cross}) row.append(" ").append(shareField(value, kColumnWidth - 1));
+  for (const double value : {s.front, s.right, s.cross}) {
+    row.append(" ").append(change ? shareChangeField(value, kColumnWidth - 1) : shareField(value, kColumnWidth - 1));
+  }
   return row;
 }
 
@@ -140,25 +144,57 @@ std::string weightWithUnits(const WeightSheet& sheet, double value) {
   return text;
 }
 
-void drawBallast(ToolsScreen& t, const SetupPlan& plan) {
+std::string lengthWithUnit(const ToolsSettings& settings, double value) {
+  std::string text = weightText(value);
+  if (!settings.lengthUnit.empty()) text.append(" ").append(settings.lengthUnit);
+  return text;
+}
+
+// Where the ballast goes, in words: "25.0 in behind the front axle, 12.5 in
+// left of centre", or "on the front axle", "on the centreline".
+std::string ballastPlace(const ToolsSettings& settings, const Ballast& b, bool shortForm) {
+  const double behind = *b.behindFrontAxle;
+  const double side = *b.rightOfCentre;
+  std::string text;
+  if (weightText(behind) == "0.0") {
+    text = "on the front axle";
+  } else {
+    text = lengthWithUnit(settings, behind) + (shortForm ? " behind" : " behind the front axle");
+  }
+  text.append(", ");
+  if (weightText(std::fabs(side)) == "0.0") return text.append(shortForm ? "centre" : "on the centreline");
+  text.append(lengthWithUnit(settings, std::fabs(side)));
+  if (shortForm) return text.append(side < 0 ? " left" : " right");
+  return text.append(side < 0 ? " left of centre" : " right of centre");
+}
+
+void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values) {
   const Ballast& b = plan.ballast;
   std::string line = fitted("  BALLAST", kLabelWidth);
   std::string second(kIndent);
   if (b.mass > 0) {
-    const double side = *b.rightOfCentre;
-    line.append(weightWithUnits(t.sheet, b.mass)).append(", ");
-    line.append(weightText(*b.behindFrontAxle)).append(" behind the front axle, ");
-    line.append(weightText(std::fabs(side))).append(side < 0 ? " left of centre" : " right of centre");
-    if (b.reachable) {
-      second.append("there it meets the front and right targets");
+    const std::string start = line + weightWithUnits(t.sheet, b.mass) + ", ";
+    line = start + ballastPlace(t.settings, b, false);
+    if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.settings, b, true);
+    if (b.reachable()) {
+      second = "  front and right met there: fit the ballast, weigh again, then set the wedge";
     } else {
-      second.append("OUT OF REACH: at the car's edge front ").append(shareText(b.frontReached));
+      second.append(!b.clamped             ? "OUT OF REACH: front "
+                    : values.car.box ? "OUT OF REACH: at the box's edge front "
+                                     : "OUT OF REACH: at the car's edge front ");
+      second.append(shareText(b.frontReached));
       second.append(" %, right ").append(shareText(b.rightReached)).append(" %");
     }
   } else {
-    line.append("none: the car weighs the minimum or more");
-    const bool frontOff = !withinTolerance(plan.measured.front, plan.target.front, t.settings.tolerance);
-    const bool rightOff = !withinTolerance(plan.measured.right, plan.target.right, t.settings.tolerance);
+    line.append("none: ");
+    if (values.targets.minimumTotal) {
+      line.append(weightWithUnits(t.sheet, plan.measured.total - *values.targets.minimumTotal));
+      line.append(" over the minimum");
+    } else {
+      line.append("no minimum total is set");
+    }
+    const bool frontOff = !withinTolerance(plan.measured.front, plan.target.front, values.tolerance);
+    const bool rightOff = !withinTolerance(plan.measured.right, plan.target.right, values.tolerance);
     if (!frontOff && !rightOff) {
       second.append("front and right are on target");
     } else {
@@ -175,20 +211,23 @@ constexpr double kNoWedge = 0.05;
 
 void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   const Wedge& w = plan.wedge;
-  std::string line = fitted("  WEDGE", kLabelWidth);
+  // With ballast still to fit, the springs decide how its weight parts
+  // between the diagonals: the wedge is an estimate until the car is
+  // weighed with it.
+  const bool estimate = plan.ballast.mass > 0;
+  std::string line = fitted(estimate ? "  EST. WEDGE" : "  WEDGE", kLabelWidth);
   if (std::fabs(w.diagonal) < kNoWedge) {
     writeRow(t.console, kWedgeRow, line.append("none: the cross weight is as the targets want it"));
     return;
   }
   const bool ontoCross = w.diagonal > 0;
-  const char* gaining = ontoCross ? "RF+LR" : "LF+RR";
   line.append(weightWithUnits(t.sheet, std::fabs(w.diagonal))).append(" onto ");
-  line.append(gaining).append(ontoCross ? ": RF and LR gain it, LF and RR lose it"
-                                        : ": LF and RR gain it, RF and LR lose it");
+  line.append(ontoCross ? "RF+LR (RF and LR gain it, LF and RR lose it)"
+                        : "LF+RR (LF and RR gain it, RF and LR lose it)");
   std::string second(kIndent);
   if (w.turns) {
-    second.append(shareText(std::fabs(*w.turns))).append(" turns of the jack bolt that move weight onto ");
-    second.append(gaining);
+    second.append(shareText(std::fabs(*w.turns))).append(" turns of one bolt: ");
+    second.append(ontoCross ? "in at RF or LR, or out at LF or RR" : "in at LF or RR, or out at RF or LR");
   } else {
     second.append("type the weight per turn (7) for the turns");
   }
@@ -196,28 +235,39 @@ void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   writeRow(t.console, kWedgeRow + 1, second);
 }
 
-void drawPlan(ToolsScreen& t) {
+void drawPlan(ToolsScreen& t, const PlanValues& values) {
   Console& console = t.console;
   const WeightSheet& s = t.sheet;
   const CornerSet measured = cornerSetOf(s.leftFront, s.rightFront, s.leftRear, s.rightRear);
   std::string header = fitted("  SETUP TOOLS", kLabelWidth);
   header.append("      LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  ").append(unitsWord(s));
   writeRow(console, kCornerRow, header);
-  writeRow(console, kCornerRow + 1, cornerRow("  MEASURED", measured));
-  const auto result = planSetup(measured, t.settings.targets, t.settings.car, t.settings.tolerance);
+  writeRow(console, kCornerRow + 1, cornerRow("  MEASURED", measured, false));
+  if (values.refusal) {
+    writeRow(console, kBallastRow, "  NO PLAN: " + *values.refusal);
+    return;
+  }
+  const auto result = planSetup(measured, values.targets, values.car, values.tolerance);
   if (const auto* refusal = std::get_if<PlanRefusal>(&result)) {
     writeRow(console, kBallastRow, "  NO PLAN: " + refusal->message);
     return;
   }
   const SetupPlan& plan = std::get<SetupPlan>(result);
-  writeRow(console, kCornerRow + 2, cornerRow("  TARGET", plan.target));
-  writeRow(console, kCornerRow + 3, cornerRow("  CHANGE", plan.change));
+  writeRow(console, kCornerRow + 2, cornerRow("  TARGET", plan.target, false));
   writeRow(console, kShareRow, fitted("  SHARES %", kLabelWidth) + "   FRONT   RIGHT   CROSS");
-  writeRow(console, kShareRow + 1, shareRow("  MEASURED", plan.measured));
-  writeRow(console, kShareRow + 2, shareRow("  TARGET", plan.target));
-  writeRow(console, kShareRow + 3, shareRow("  CHANGE", plan.change));
-  writeRow(console, kShareRow + 4, onTargetRow(plan, t.settings.tolerance));
-  drawBallast(t, plan);
+  writeRow(console, kShareRow + 1, shareRow("  MEASURED", plan.measured, false));
+  writeRow(console, kShareRow + 2, shareRow("  TARGET", plan.target, false));
+  if (plan.ballast.reachable()) {
+    writeRow(console, kCornerRow + 3, cornerRow("  CHANGE", plan.change, true));
+    writeRow(console, kShareRow + 3, shareRow("  CHANGE", plan.change, true));
+  } else {
+    // Out of reach the change to the target is no change the car can make:
+    // what the ballast and the wedge give instead.
+    writeRow(console, kCornerRow + 3, cornerRow("  REACHED", plan.reached, false));
+    writeRow(console, kShareRow + 3, shareRow("  REACHED", plan.reached, false));
+  }
+  writeRow(console, kShareRow + 4, onTargetRow(plan, values.tolerance));
+  drawBallast(t, plan, values);
   drawWedge(t, plan);
 }
 
@@ -225,35 +275,46 @@ using ToolsEntry = MenuEntry<ToolsAction>;
 
 // The tools' menu, each key with its row, its label (the values' labels
 // from `labels`) and what it does: drawn from this and dispatched by it.
-std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kValueItems.size()>& labels) {
+std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kScreenFields + 1>& labels) {
   std::vector<ToolsEntry> entries;
-  for (std::size_t i = 0; i < kValueItems.size(); ++i) {
-    const ValueItem& item = kValueItems[i];
-    entries.push_back({item.key, item.marker, labels[i], item.row, item.column, ToolsAction::Value});
+  for (std::size_t i = 0; i < kScreenFields; ++i) {
+    const ValuePlace& place = kValuePlaces[i];
+    entries.push_back({place.key, place.marker, labels[i], place.row, place.column, ToolsAction::Value});
   }
   entries.push_back({'L', "L", "LOG THIS SHEET", 22, MenuColumn::Left, ToolsAction::LogSheet});
+  entries.push_back({'9', "9", labels.back(), 22, MenuColumn::Right, ToolsAction::LengthUnit});
   entries.push_back({'V', "V", "VIEW THE LOG, COMPARE", 23, MenuColumn::Left, ToolsAction::ViewLog});
   entries.push_back({code::Escape, "ESC", "BACK TO THE MAIN SCREEN", 23, MenuColumn::Right, ToolsAction::Back});
   return entries;
 }
 
-std::array<std::string, kValueItems.size()> valueLabels(ToolsSettings& settings) {
-  std::array<std::string, kValueItems.size()> labels;
-  for (std::size_t i = 0; i < kValueItems.size(); ++i) labels[i] = valueLabel(kValueItems[i], settings);
+std::array<std::string, kScreenFields + 1> valueLabels(ToolsSettings& settings) {
+  std::array<std::string, kScreenFields + 1> labels;
+  for (std::size_t i = 0; i < kScreenFields; ++i) labels[i] = valueLabel(kToolsFields[i], settings);
+  labels.back() = fitted("LENGTH UNIT", 16) + (settings.lengthUnit.empty() ? "none" : settings.lengthUnit);
   return labels;
 }
 
 void drawToolsScreen(ToolsScreen& t, std::span<const ToolsEntry> menu) {
   t.console.clearScreen();
   drawPageHeader(t.console);
-  drawPlan(t);
-  if (!t.message.empty()) writeRow(t.console, kInputRow, t.message);
+  const PlanValues values = planValuesFor(t.settings, sheetUnits(t));
+  drawPlan(t, values);
+  if (!t.message.empty()) {
+    writeRow(t.console, kInputRow, t.message);
+  } else if (!values.converted.empty() && !values.refusal) {
+    writeRow(t.console, kInputRow, "  In " + std::string(unitsName(sheetUnits(t))) + ": " + values.converted);
+  }
   drawMenuRows(t.console, menu, kMenuFirstRow, kMenuLastRow, kToolsLayout);
 }
 
 // --- the keys -----------------------------------------------------------------------
 
 void saveToolsSettings(ToolsScreen& t) {
+  if (!t.unwritable.empty()) {
+    t.message = "  Not saved: " + t.unwritable;
+    return;
+  }
   try {
     saveToolsFile(t.ops, t.toolsPath, t.settings);
   } catch (const FatalError& failure) {
@@ -261,35 +322,61 @@ void saveToolsSettings(ToolsScreen& t) {
   }
 }
 
+void askInput(ToolsScreen& t) {
+  writeRow(t.console, kInputRow, "");
+  t.console.moveCursor(kInputRow, 1);
+}
+
+// The question of a value: its words, its unit, and "(0: NONE)" for one
+// that may be left out.
+std::string promptOf(const ToolsField& field, const ToolsScreen& t) {
+  std::string prompt(field.prompt);
+  std::string unit = unitOf(field, t.settings, sheetUnits(t));
+  if (field.unit == FieldUnit::percent) unit.clear();  // the prompt says so
+  for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!unit.empty()) prompt.append(", ").append(unit);
+  if (field.zeroIsNone) prompt.append(" (0: NONE)");
+  return prompt;
+}
+
 void askValue(ToolsScreen& t, std::uint8_t key) {
-  for (const ValueItem& item : kValueItems) {
-    if (item.key != key) continue;
-    writeRow(t.console, kInputRow, "");
-    t.console.moveCursor(kInputRow, 1);
-    const double value = inputNumber(t.console, item.prompt);
-    if (item.optional != nullptr) {
-      *item.optional(t.settings) = value == 0 ? std::nullopt : std::optional<double>(value);
-    } else {
-      *item.plain(t.settings) = value;
+  for (std::size_t i = 0; i < kScreenFields; ++i) {
+    if (kValuePlaces[i].key != key) continue;
+    const ToolsField& field = kToolsFields[i];
+    askInput(t);
+    const double value = inputNumber(t.console, promptOf(field, t));
+    if (const auto refusal = rangeRefusal(field, value)) {
+      t.message = "  " + *refusal + ": " + valueWords(value) + " not taken";
+      return;
     }
+    setField(field, t.settings, value, sheetUnits(t));
     saveToolsSettings(t);
   }
 }
 
-void logSheet(ToolsScreen& t) {
-  writeRow(t.console, kInputRow, "");
-  t.console.moveCursor(kInputRow, 1);
-  std::string name = inputText(t.console, "  NAME OF THIS SETUP");
-  writeRow(t.console, kInputRow, "");
-  t.console.moveCursor(kInputRow, 1);
-  std::string note = inputText(t.console, "  NOTE");
-  try {
-    appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())));
-    t.message = std::string("  The sheet is in ") + setupsLogName + " as snapshot " +
-                std::to_string(loadSetupsLog(t.ops, t.logPath).size());
-  } catch (const FatalError& failure) {
-    t.message = std::string("  Not saved to ") + setupsLogName + ": " + failure.what();
+void askLengthUnit(ToolsScreen& t) {
+  askInput(t);
+  const std::string word = inputText(t.console, "  LENGTH UNIT (in, cm, mm, m; Enter: none)");
+  if (!word.empty() && std::find(kLengthUnits.begin(), kLengthUnits.end(), word) == kLengthUnits.end()) {
+    t.message = "  The length unit is one of in, cm, mm and m: " + word + " not taken";
+    return;
   }
+  t.settings.lengthUnit = word;
+  saveToolsSettings(t);
+}
+
+void logSheet(ToolsScreen& t) {
+  askInput(t);
+  std::string name = inputText(t.console, "  NAME OF THIS SETUP");
+  askInput(t);
+  std::string note = inputText(t.console, "  NOTE");
+  std::size_t number = 0;
+  const Status appended =
+      appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())),
+                        number, waitNotice(t.console, kInputRow, setupsLogName));
+  t.message = appended.ok()
+                  ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
+                  : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
 }
 
 void viewLog(ToolsScreen& t) {
@@ -301,18 +388,28 @@ void viewLog(ToolsScreen& t) {
   }
 }
 
+// What loading the tools' file has to say: why it is never written, or
+// the values it held that the tools cannot use.
+std::string loadMessage(const ToolsFileLoad& load) {
+  if (!load.problem.empty()) return "  " + load.problem + ": never written";
+  if (load.read.refused.empty()) return {};
+  std::string message = std::string("  ") + toolsFileName + ": not used: " + load.read.refused.front();
+  if (load.read.refused.size() > 1) message.append(" and ").append(std::to_string(load.read.refused.size() - 1));
+  if (load.read.refused.size() > 1) message.append(" more");
+  return message;
+}
+
 }  // namespace
 
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, {}, {}};
-  try {
-    t.settings = loadToolsFile(t.ops, t.toolsPath);
-  } catch (const FatalError& failure) {
-    t.message = std::string("  ") + toolsFileName + " cannot be read: " + failure.what();
-  }
+                besideFile(file.path, setupsLogName), clock, {}, {}, {}};
+  const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
+  t.settings = load.read.settings;
+  t.message = loadMessage(load);
+  if (!load.writable()) t.unwritable = load.problem;
   for (;;) {
-    const auto labels = valueLabels(t.settings);
+    auto labels = valueLabels(t.settings);
     const std::vector<ToolsEntry> menu = toolsMenu(labels);
     drawToolsScreen(t, menu);
     const Key key = console.takeKey();
@@ -322,6 +419,7 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
     t.message.clear();
     switch (entry->action) {
       case ToolsAction::Value: askValue(t, key.code); break;
+      case ToolsAction::LengthUnit: askLengthUnit(t); break;
       case ToolsAction::LogSheet: logSheet(t); break;
       case ToolsAction::ViewLog: viewLog(t); break;
       case ToolsAction::Back: return;

@@ -1,17 +1,26 @@
 #include "screens/setup_tools_text.h"
 
+#include <optional>
+
 #include "console/key.h"
-#include "numbers/masked_format.h"
+#include "setup/decimal_text.h"
 #include "screens/read_line.h"
 
 namespace balanzo {
 
 namespace {
 
-std::string field(double value, int width, int decimals) {
-  const MaskField mask{width - 1 - decimals, true, decimals};
-  return formatField(static_cast<float>(value), mask);
+std::string field(double value, int width, int decimals, bool sign) {
+  std::optional<std::string> text = fixedText(value, decimals);
+  if (text && sign && text->front() != '-' && text->find_first_not_of("0.") != std::string::npos) {
+    text->insert(text->begin(), '+');
+  }
+  const auto size = static_cast<std::size_t>(width);
+  if (!text || text->size() > size) return std::string(size, '*');
+  return std::string(size - text->size(), ' ') + *text;
 }
+
+constexpr int kTextWidth = 9;
 
 std::string withoutLeadingBlanks(std::string text) {
   text.erase(0, text.find_first_not_of(' '));
@@ -20,10 +29,18 @@ std::string withoutLeadingBlanks(std::string text) {
 
 }  // namespace
 
-std::string weightField(double value, int width) { return field(value, width, 1); }
-std::string shareField(double value, int width) { return field(value, width, 2); }
-std::string weightText(double value) { return withoutLeadingBlanks(weightField(value, 9)); }
-std::string shareText(double value) { return withoutLeadingBlanks(shareField(value, 9)); }
+std::string weightField(double value, int width) { return field(value, width, 1, false); }
+std::string shareField(double value, int width) { return field(value, width, 2, false); }
+std::string weightChangeField(double value, int width) { return field(value, width, 1, true); }
+std::string shareChangeField(double value, int width) { return field(value, width, 2, true); }
+std::string weightText(double value) { return withoutLeadingBlanks(weightField(value, kTextWidth)); }
+std::string shareText(double value) { return withoutLeadingBlanks(shareField(value, kTextWidth)); }
+
+std::string cutWithMark(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (width == 0) return {};
+  return std::string(text.substr(0, width - 1)) + "~";
+}
 
 std::string fitted(std::string_view text, std::size_t width) {
   std::string row(text.substr(0, width));

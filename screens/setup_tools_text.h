@@ -11,13 +11,24 @@ namespace balanzo {
 
 inline constexpr int kToolsTextWidth = 79;
 
-// A weight with one decimal, a share with two, right-aligned in `width`
-// ("%" and the whole number when it does not fit, as in the table).
+// A weight with one decimal, a share with two, right-aligned in `width`,
+// rounded as setup/decimal_text.h rounds (never "-0.0"); a value that does
+// not fit (or is not finite) fills the field with "*", so it is never read
+// as another number.
 std::string weightField(double value, int width);
 std::string shareField(double value, int width);
-// The same without the blanks before it.
+// The same with a "+" before a change that is more than 0 at the shown
+// decimals.
+std::string weightChangeField(double value, int width);
+std::string shareChangeField(double value, int width);
+// A weight or share in running text: at most 9 characters, no blanks before
+// it.
 std::string weightText(double value);
 std::string shareText(double value);
+
+// `text` cut to `width` with "~" as its last character where it was longer:
+// a name or note cut short says so.
+std::string cutWithMark(std::string_view text, std::size_t width);
 
 // `text` padded with blanks or cut to `width`.
 std::string fitted(std::string_view text, std::size_t width);

@@ -1,11 +1,15 @@
 #include "screens/setups_log_screens.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "screens/line_input.h"
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
+#include "setup/decimal_text.h"
+#include "setup/setup_plan.h"
+#include "setup/tools_fields.h"
 
 namespace balanzo {
 
@@ -17,6 +21,9 @@ constexpr int kFirstListRow = 6;
 constexpr std::size_t kListRows = 15;  // rows 6 to 20
 constexpr int kQuestionRow = 22;
 constexpr int kComparisonRow = 7;
+constexpr std::size_t kLabelWidth = 14;
+constexpr int kFieldWidth = 10;
+constexpr std::size_t kNameWidth = 20;
 
 void waitForKey(Console& console) {
   console.moveCursor(23, 23);
@@ -24,19 +31,43 @@ void waitForKey(Console& console) {
   console.waitAnyKey();
 }
 
-std::string listRow(std::size_t number, const Snapshot& s) {
-  std::string row = "  ";
-  const std::string n = std::to_string(number);
-  row.append(fitted(std::string(n.size() < 4 ? 4 - n.size() : 0, ' ') + n, 4)).append("  ");
-  return row.append(fitted(s.date, 16)).append("  ").append(fitted(s.name, 20)).append("  ").append(s.note);
+std::string rightAligned(std::string_view text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ').append(text);
 }
 
-std::string comparisonRow(const char* label, double now, double then, bool share) {
-  std::string row = fitted(label, 14);
-  for (const double value : {now, then, now - then}) {
-    row.append("  ").append(share ? shareField(value, 10) : weightField(value, 10));
+std::string listRow(std::size_t number, const Snapshot& s) {
+  std::string row = "  ";
+  row.append(rightAligned(std::to_string(number), 4)).append("  ");
+  row.append(fitted(cutWithMark(s.date, 16), 16)).append("  ");
+  row.append(fitted(cutWithMark(shownText(s.name), kNameWidth), kNameWidth)).append("  ");
+  return row.append(cutWithMark(shownText(s.note), kToolsTextWidth - row.size()));
+}
+
+// One row of the comparison: the sheet, the snapshot and their difference
+// (blank where the weights cannot be compared).
+std::string comparisonRow(const char* label, double now, double then, bool share, bool compared) {
+  std::string row = fitted(label, kLabelWidth);
+  row.append("  ").append(share ? shareField(now, kFieldWidth) : weightField(now, kFieldWidth));
+  row.append("  ").append(share ? shareField(then, kFieldWidth) : weightField(then, kFieldWidth));
+  if (compared) {
+    row.append("  ").append(share ? shareChangeField(now - then, kFieldWidth)
+                                  : weightChangeField(now - then, kFieldWidth));
   }
   return row;
+}
+
+WeightUnits unitsOfWord(std::string_view word) {
+  if (word == unitsName(WeightUnits::lbs)) return WeightUnits::lbs;
+  if (word == unitsName(WeightUnits::kg)) return WeightUnits::kg;
+  return WeightUnits::none;
+}
+
+// A share as the tools show it: at 0.01, so that the difference is that of
+// the figures shown.
+double atHundredths(double share) { return wholeNumber(fixedText(share, 2).value_or("")).value_or(share); }
+
+std::string unitsOrNone(WeightUnits units) {
+  return units == WeightUnits::none ? std::string("no units") : std::string(unitsName(units));
 }
 
 }  // namespace
@@ -44,9 +75,10 @@ std::string comparisonRow(const char* label, double now, double then, bool share
 void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log) {
   console.clearScreen();
   drawPageHeader(console);
-  writeRow(console, kTitleRow,
-           std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
-               (log.size() == 1 ? " snapshot" : " snapshots"));
+  std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
+                      (log.size() == 1 ? " snapshot" : " snapshots");
+  if (log.size() > kListRows) title.append(", the last ").append(std::to_string(kListRows)).append(" shown");
+  writeRow(console, kTitleRow, title);
   if (log.empty()) {
     writeRow(console, kFirstListRow, "  The log is empty: L on the tools screen puts the sheet in it.");
     waitForKey(console);
@@ -56,6 +88,10 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
   for (std::size_t i = first; i < log.size(); ++i) {
     writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i]));
+  }
+  if (first > 0) {
+    writeRow(console, kQuestionRow - 1, "  Older snapshots are there too: type any number from 1 to " +
+                                            std::to_string(log.size()));
   }
   console.moveCursor(kQuestionRow, 1);
   const double chosen = inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)");
@@ -69,24 +105,51 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
   drawPageHeader(console);
   writeRow(console, kTitleRow, "  SNAPSHOT " + std::to_string(number) + ": " + s.name + ", " + s.date);
   writeRow(console, kTitleRow + 1, "  NOTE: " + s.note);  // a note of several lines on one row
-  writeRow(console, kComparisonRow - 1, "                     THE SHEET    SNAPSHOT  DIFFERENCE");
+  // The snapshot's weights in the sheet's units: converted where both have
+  // units, not compared where one has none.
+  const WeightUnits sheetUnits = unitsOfSheet(sheet.units);
+  const WeightUnits snapshotUnits = unitsOfWord(s.units);
+  const bool converted = sheetUnits != snapshotUnits && sheetUnits != WeightUnits::none &&
+                         snapshotUnits != WeightUnits::none;
+  const bool weightsCompared = sheetUnits == snapshotUnits || converted;
+  const auto weight = [&](double value) { return convertWeight(value, snapshotUnits, sheetUnits); };
+  std::string header = fitted("  " + unitsOrNone(sheetUnits), kLabelWidth);
+  header.append(rightAligned("THE SHEET", kFieldWidth + 2)).append(rightAligned("SNAPSHOT", kFieldWidth + 2));
+  header.append(rightAligned("DIFFERENCE", kFieldWidth + 2));
+  writeRow(console, kComparisonRow - 1, header);
+  // The shares of both from their corners, at 0.01.
+  const CornerSet now = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
+  const CornerSet then = cornerSetOf(s.leftFront, s.rightFront, s.leftRear, s.rightRear);
   int row = kComparisonRow;
-  const auto line = [&](const char* label, double now, double then, bool share) {
-    writeRow(console, row++, comparisonRow(label, now, then, share));
+  const auto line = [&](const char* label, double sheetValue, double snapshotValue, bool share) {
+    const bool compared = share || weightsCompared;
+    writeRow(console, row++,
+             comparisonRow(label, sheetValue, share || !compared ? snapshotValue : weight(snapshotValue), share,
+                           compared));
   };
   line("  LF", sheet.leftFront, s.leftFront, false);
   line("  RF", sheet.rightFront, s.rightFront, false);
   line("  LR", sheet.leftRear, s.leftRear, false);
   line("  RR", sheet.rightRear, s.rightRear, false);
   line("  TOTAL", sheet.totalWeight, s.total, false);
-  line("  FRONT %", sheet.frontPercent, s.front, true);
-  line("  RIGHT %", sheet.rightPercent, s.right, true);
-  line("  CROSS %", sheet.crossPercent, s.cross, true);
-  const std::string units = unitsWord(sheet);
-  if (s.units != units) {
+  const auto shares = [](const CornerSet& corners, double front, double right, double cross) {
+    if (corners.total > 0) return std::array<double, 3>{corners.front, corners.right, corners.cross};
+    return std::array<double, 3>{front, right, cross};
+  };
+  const auto sheetShares = shares(now, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent);
+  const auto snapshotShares = shares(then, s.front, s.right, s.cross);
+  const char* labels[] = {"  FRONT %", "  RIGHT %", "  CROSS %"};
+  for (std::size_t i = 0; i < sheetShares.size(); ++i) {
+    line(labels[i], atHundredths(sheetShares[i]), atHundredths(snapshotShares[i]), true);
+  }
+  if (converted) {
     writeRow(console, row + 1,
-             "  The snapshot is in " + (s.units.empty() ? std::string("no units") : s.units) + ", the sheet in " +
-                 (units.empty() ? std::string("none") : units) + ": weights are never converted.");
+             "  The snapshot's weights converted from " + unitsOrNone(snapshotUnits) + " to " +
+                 unitsOrNone(sheetUnits) + " (1 lb = 0.45359237 kg)");
+  } else if (!weightsCompared) {
+    writeRow(console, row + 1,
+             "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", the sheet in " +
+                 unitsOrNone(sheetUnits));
   }
   waitForKey(console);
 }

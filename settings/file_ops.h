@@ -77,14 +77,14 @@ class FileOps {
   virtual int openForReading(const std::string& path, FileHandle& file) = 0;
   // An existing ordinary file opened for reading and writing, its content
   // kept; as openForReading, but a symbolic link at `path` is refused, not
-  // followed. Saves that open it so take turns (POSIX: an advisory lock,
-  // waited for until it is free, or ECANCELED once stopStatus() tells the
-  // program to end, or the error of a lock that cannot be had at all;
-  // Windows: the file is not shared for writing, so another save's opening
-  // fails with EBUSY meanwhile). Nothing is written without the turn. A
-  // file with other names in a shared directory (FileInfo::sharedDirectory)
-  // is refused with EACCES: one of them may be another user's hard link to
-  // a file of their choosing.
+  // followed. Saves that open it so take turns (openInTurn in file_turn.h
+  // waits for the turn): POSIX: an advisory lock on the file, EWOULDBLOCK at
+  // once while another save holds it, or the error of a lock that cannot be
+  // had at all; Windows: the file is not shared for writing, so another
+  // save's opening fails with EBUSY meanwhile. Never waits for another
+  // save. Nothing is written without the turn. A file with other names in a
+  // shared directory (FileInfo::sharedDirectory) is refused with EACCES: one
+  // of them may be another user's hard link to a file of their choosing.
   virtual int openForUpdate(const std::string& path, FileHandle& file) = 0;
   // A new file opened for writing; fails with EEXIST when the name is taken.
   virtual int createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) = 0;

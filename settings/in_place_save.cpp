@@ -3,91 +3,68 @@
 #include <array>
 #include <cerrno>
 
-#include "core/program_errors.h"
 #include "settings/save_steps.h"
 
 namespace balanzo {
 
 namespace {
 
-// A file opened for update, closed on every way out unless closed before.
-class UpdateFile {
- public:
-  UpdateFile(FileOps& ops, const std::string& path) : ops_(ops) {
-    const int error = ops.openForUpdate(path, file_);
-    if (error != 0) {
-      file_ = kNoFile;
-      stopIfAsked(ops);  // the opening waited for another program, and gave up
-      failSave(error, FileStep::other);
-    }
-  }
-  UpdateFile(const UpdateFile&) = delete;
-  UpdateFile& operator=(const UpdateFile&) = delete;
-  ~UpdateFile() {
-    if (file_ != kNoFile) ops_.close(file_);
-  }
-  FileHandle handle() const { return file_; }
-  int close() {
-    const int result = ops_.close(file_);
-    file_ = kNoFile;
-    return result;
-  }
+// Puts `old` back as the whole content of the file, after a failed write of
+// `newLength` bytes over it; as far as it can.
+void putBack(FileOps& ops, FileHandle file, const std::string& old, std::size_t newLength) {
+  if (!Status::of(ops.seek(file, 0), FileStep::writing).ok() || !writeAll(ops, file, old).ok()) return;
+  // Only a longer new text can have lengthened the file.
+  if (newLength > old.size() && ops.resize(file, old.size()) != 0) return;
+  static_cast<void>(ops.sync(file));
+}
 
- private:
-  FileOps& ops_;
-  FileHandle file_ = kNoFile;
-};
+// The steps of the table in in_place_save.h; `touched` tells whether the
+// file may have changed when one of them fails.
+Status writeOver(FileOps& ops, FileHandle file, std::size_t oldLength, std::string_view content, bool& touched) {
+  touched = false;
+  if (Status seek = Status::of(ops.seek(file, 0), FileStep::writing); !seek.ok()) return seek;
+  touched = true;
+  if (Status written = writeAll(ops, file, content); !written.ok()) return written;
+  if (content.size() < oldLength) {
+    if (Status cut = Status::of(ops.resize(file, content.size()), FileStep::writing); !cut.ok()) return cut;
+  }
+  return Status::of(ops.sync(file), FileStep::writing);
+}
 
-std::string readWhole(FileOps& ops, FileHandle file) {
-  std::string content;
+}  // namespace
+
+Status readWhole(FileOps& ops, FileHandle file, std::size_t largest, std::string& content) {
+  content.clear();
   std::array<char, 4096> chunk{};
   for (;;) {
     std::size_t count = 0;
     const int error = ops.read(file, chunk.data(), chunk.size(), count);
     if (error == EINTR) continue;
-    checkSave(error, FileStep::reading);
-    if (count == 0) return content;
-    if (content.size() + count > kLargestFileRewritten) failSave(EFBIG, FileStep::other);
+    if (error != 0) return Status::failure(error, FileStep::reading);
+    if (count == 0) return {};
+    if (content.size() + count > largest) return Status::failure(EFBIG, FileStep::other);
     content.append(chunk.data(), count);
   }
 }
 
-// Puts `old` back as the whole content of the file; as far as it can.
-void putBack(FileOps& ops, FileHandle file, const std::string& old) noexcept {
-  if (ops.seek(file, 0) == 0 && tryWriteAll(ops, file, old)) {
-    ops.resize(file, old.size());
-    ops.sync(file);
+Status rewriteInTurn(FileOps& ops, FileInTurn& file, const std::string& old, std::string_view content) {
+  bool touched = false;
+  Status written = writeOver(ops, file.handle(), old.size(), content, touched);
+  if (!written.ok()) {
+    if (touched) putBack(ops, file.handle(), old, content.size());
+    return written;
   }
+  // The new text is synced: the file holds it, whatever closing reports.
+  static_cast<void>(file.close());
+  return {};
 }
 
-void writeOver(FileOps& ops, FileHandle file, std::string_view content) {
-  checkSave(ops.seek(file, 0), FileStep::writing);
-  writeAll(ops, file, content);
-  checkSave(ops.resize(file, content.size()), FileStep::writing);
-  checkSave(ops.sync(file), FileStep::writing);
-}
-
-}  // namespace
-
-void saveInPlace(FileOps& ops, const std::string& target, std::string_view content) {
-  UpdateFile file(ops, target);
-  const std::string old = readWhole(ops, file.handle());
-  try {
-    writeOver(ops, file.handle(), content);
-  } catch (const FatalError&) {
-    putBack(ops, file.handle(), old);
-    throw;
-  }
-  const int closed = file.close();
-  if (closed == 0) return;
-  // The content was synced, but the system reports a failure: the save has
-  // failed, and the old content goes back.
-  FileHandle again = kNoFile;
-  if (ops.openForUpdate(target, again) == 0) {
-    putBack(ops, again, old);
-    ops.close(again);
-  }
-  failSave(closed, FileStep::writing);
+Status saveInPlace(FileOps& ops, const std::string& target, std::string_view content, const WaitNotice& notice) {
+  FileInTurn file(ops, target, notice);
+  if (!file.opened().ok()) return file.opened();
+  std::string old;
+  if (Status read = readWhole(ops, file.handle(), kLargestFileRewritten, old); !read.ok()) return read;
+  return rewriteInTurn(ops, file, old, content);
 }
 
 }  // namespace balanzo

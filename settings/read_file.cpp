@@ -2,27 +2,33 @@
 
 #include <cerrno>
 
-#include "core/program_errors.h"
-
 namespace balanzo {
 
-ReadFile::ReadFile(FileOps& ops, const std::string& path, const char* location) : ops_(ops), location_(location) {
+ReadFile::ReadFile(FileOps& ops, const std::string& path) : ops_(ops) {
   const int error = ops.openForReading(path, file_);
   if (error != 0) {
+    file_ = kNoFile;
     stopIfAsked(ops);  // the opening waited for another program, and gave up
-    throw FatalError(fileErrorMessage(error, FileStep::openForReading), location_);
+    opened_ = Status::failure(error, FileStep::openForReading);
   }
 }
 
-ReadFile::~ReadFile() { ops_.close(file_); }
+ReadFile::~ReadFile() {
+  if (file_ != kNoFile) ops_.close(file_);
+}
 
-std::string_view ReadFile::read(char* buffer, std::size_t size) {
+Status ReadFile::read(char* buffer, std::size_t size, std::string_view& bytes) {
+  bytes = {};
+  if (!opened_.ok()) return opened_;
   for (;;) {
     stopIfAsked(ops_);
     std::size_t count = 0;
     const int error = ops_.read(file_, buffer, size, count);
-    if (error == 0) return {buffer, count};
-    if (error != EINTR) throw FatalError(fileErrorMessage(error, FileStep::reading), location_);
+    if (error == 0) {
+      bytes = {buffer, count};
+      return {};
+    }
+    if (error != EINTR) return Status::failure(error, FileStep::reading);
   }
 }
 

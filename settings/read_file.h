@@ -7,27 +7,30 @@
 #include <string_view>
 
 #include "settings/file_ops.h"
+#include "settings/status.h"
 
 namespace balanzo {
 
 class ReadFile {
  public:
-  // Opens `path`; a failure throws FatalError with the failure table's
-  // message at `location` (a request to end, which the opening may have
-  // waited on, throws ProgramExit).
-  ReadFile(FileOps& ops, const std::string& path, const char* location);
+  // Opens `path`; opened() tells whether it was, with the failure table's
+  // message (a request to end, which the opening may have waited on, throws
+  // ProgramExit).
+  ReadFile(FileOps& ops, const std::string& path);
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
   ~ReadFile();
 
-  // The next bytes, into `buffer`; empty at the end of the file. A request
-  // to end stops the reading of a file however long.
-  std::string_view read(char* buffer, std::size_t size);
+  const Status& opened() const { return opened_; }
+
+  // The next bytes, into `buffer`, as `bytes`; empty at the end of the file.
+  // A request to end stops the reading of a file however long.
+  Status read(char* buffer, std::size_t size, std::string_view& bytes);
 
  private:
   FileOps& ops_;
-  const char* location_;
   FileHandle file_ = kNoFile;
+  Status opened_;
 };
 
 }  // namespace balanzo

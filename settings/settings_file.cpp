@@ -4,6 +4,7 @@
 
 #include "settings/field_reader.h"
 #include "settings/read_file.h"
+#include "settings/status.h"
 #include "settings/settings_text.h"
 #include "settings/whole_file_save.h"
 
@@ -15,15 +16,21 @@ bool settingsFileExists(const SettingsFile& settings) {
 }
 
 void readSettingsFile(WeightSheet& sheet, const SettingsFile& settings) {
-  ReadFile file(settings.ops, settings.path, "loadSettings");
+  constexpr char location[] = "loadSettings";
+  ReadFile file(settings.ops, settings.path);
+  endOnFailure(file.opened(), location);
   std::array<char, 4096> chunk{};
   // Read as the fields need it: bytes after the 17th field are never read.
-  FieldReader reader([&file, &chunk] { return file.read(chunk.data(), chunk.size()); });
+  FieldReader reader([&file, &chunk, &location] {
+    std::string_view bytes;
+    endOnFailure(file.read(chunk.data(), chunk.size(), bytes), location);
+    return bytes;
+  });
   readSettings(reader, sheet);
 }
 
-void saveSettings(const WeightSheet& sheet, const SettingsFile& settings) {
-  saveWholeFile(settings.ops, settings.path, settingsText(sheet));
+void saveSettings(const WeightSheet& sheet, const SettingsFile& settings, const WaitNotice& notice) {
+  endOnFailure(saveWholeFile(settings.ops, settings.path, settingsText(sheet), notice), "saveSettings");
 }
 
 }  // namespace balanzo

@@ -109,14 +109,12 @@ void removeStaleTemporaries(FileOps& ops, const std::string& target) {
   }
 }
 
-TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access,
-                             int& created)
-    : ops_(ops) {
+TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access) : ops_(ops) {
   constexpr int attempts = 100;
   // Names need only be unlikely to be taken; a taken one is skipped.
   std::minstd_rand random(nameSeed());
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  created = EEXIST;
+  int created = EEXIST;
   for (int attempt = 0; attempt < attempts && created == EEXIST; ++attempt) {
     std::string letters;
     for (std::size_t i = 0; i < kRandomLetters; ++i) letters += kLetters[pick(random)];
@@ -124,6 +122,7 @@ TemporaryFile::TemporaryFile(FileOps& ops, const std::string& target, NewFileAcc
     created = createLocked(access);
   }
   if (created != 0) removed_ = true;
+  created_ = Status::of(created, FileStep::creating);
 }
 
 int TemporaryFile::createLocked(NewFileAccess access) {
@@ -143,14 +142,17 @@ int TemporaryFile::createLocked(NewFileAccess access) {
   // for another save to remove. Where no lock can be had at all (a file
   // system without locks), the save goes on without one, as long as the name
   // still names the new file.
+  // Where the name cannot be looked at, the save fails: the file stays,
+  // unlocked, for the next save to remove (it cannot be told from another
+  // save's new file here).
   bool same = false;
+  int looked = 0;
   if (ops_.openForReading(path_, lock_) == 0) {
-    if (ops_.lockExclusive(lock_) != EWOULDBLOCK && ops_.isFileAt(lock_, path_, same) == 0 &&
-        same) {
+    if (ops_.lockExclusive(lock_) != EWOULDBLOCK && (looked = ops_.isFileAt(lock_, path_, same)) == 0 && same) {
       return 0;
     }
     ops_.close(lock_);
-  } else if (ops_.lockExclusive(file_) != EWOULDBLOCK && ops_.isFileAt(file_, path_, same) == 0 &&
+  } else if (ops_.lockExclusive(file_) != EWOULDBLOCK && (looked = ops_.isFileAt(file_, path_, same)) == 0 &&
              same) {
     lock_ = kNoFile;
     lockedWhereWritten_ = true;
@@ -159,7 +161,7 @@ int TemporaryFile::createLocked(NewFileAccess access) {
   lock_ = kNoFile;
   ops_.close(file_);
   file_ = kNoFile;
-  return EEXIST;
+  return looked != 0 ? looked : EEXIST;
 }
 
 TemporaryFile::~TemporaryFile() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "settings/file_ops.h"
+#include "settings/status.h"
 
 namespace balanzo {
 
@@ -34,16 +35,18 @@ void removeStaleTemporaries(FileOps& ops, const std::string& target);
 
 class TemporaryFile {
  public:
-  // A new, locked temporary file beside `target`, created with `access`.
-  // `created` is 0, or the error of the attempt that failed (no file then
-  // exists). Another save removing it as a leftover before it is locked only
-  // makes it try another name.
-  TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access, int& created);
+  // A new, locked temporary file beside `target`, created with `access`
+  // (created() tells whether it was; when not, no file exists). Another save
+  // removing it as a leftover before it is locked only makes it try another
+  // name.
+  TemporaryFile(FileOps& ops, const std::string& target, NewFileAccess access);
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   // Closed, and removed unless it took the target's place.
   ~TemporaryFile();
 
+  // Done, or the failure of the attempt that failed (step FileStep::creating).
+  const Status& created() const { return created_; }
   const std::string& path() const { return path_; }
   FileHandle file() const { return file_; }
   // Closes the file written to (the lock stays until the end); where that
@@ -65,6 +68,7 @@ class TemporaryFile {
   FileHandle lock_ = kNoFile;  // a second handle that holds the lock
   bool lockedWhereWritten_ = false;  // or file_ holds it, no second handle to be had
   bool removed_ = false;
+  Status created_;
 };
 
 }  // namespace balanzo

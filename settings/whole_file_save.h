@@ -1,45 +1,69 @@
 // Saving a whole file of any name and content in one step, as balanzo.ini is
-// saved: the ways of saving (a new file renamed over the old one, or the old
-// file rewritten where it stands), the checks of a shared directory and the
-// removal of leftovers of saves that never finished. Any file the program
-// keeps beside balanzo.ini is saved through this.
+// saved, and changing one in the turn of the saves that rewrite it where it
+// stands. Any file the program keeps beside balanzo.ini is saved through
+// this.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "settings/file_ops.h"
+#include "settings/file_turn.h"
+#include "settings/status.h"
 
 namespace balanzo {
 
-// Replaces the file at `path` with exactly the bytes of `content`, in one
-// step: the content goes to a new file beside it (temporary_file.h: a name
-// of a fixed form, locked while it is written), which is flushed to disk and
-// renamed over the old one. A symbolic link is followed and stays in place,
-// unless another user planted it in a shared directory (FileOps::resolve):
-// then nothing is saved. An existing file keeps its permissions and its
-// group (and its owner where this process may set it), the new file being
-// readable by nobody else until it has them; a new one gets 0666 less the
-// umask. A read-only file or anything other than an ordinary file under that
-// name is not replaced.
+// Replaces the file at `path` with exactly the bytes of `content`. A
+// symbolic link is followed and stays in place. How, by what stands there:
 //
-// The file is rewritten in place instead (in_place_save.h), in turn with any
-// other save doing the same, where the directory takes no new file, has no
-// room for one (ENOSPC, EDQUOT) or refuses the rename (EACCES, EPERM), where
-// no rename can replace the file (a file mounted on the name: EBUSY, EXDEV),
-// where neither its owner nor its group can be given to a new file, and
-// where the file has other names too (hard links), an access list or
-// extended attributes; but never a file with other names in a shared
-// directory (FileInfo::sharedDirectory), whose name alone is replaced, or
-// the save fails. A kill between the in-place write and its cut leaves the
-// new content followed by the old content's tail past the new length.
+// | condition                                              | way of saving     |
+// |--------------------------------------------------------|-------------------|
+// | a link another user planted in a shared directory      | none: failure     |
+// | not an ordinary file, read-only, or not writable       | none: failure     |
+// | no file                                                | new file (*)      |
+// | other names (hard links) in a shared directory         | new file (*), the |
+// |   (FileInfo::sharedDirectory)                          |   name alone      |
+// | other names elsewhere; an access list or extended      | in place (**)     |
+// |   attributes                                           |                   |
+// | the directory takes no new file (EACCES, EPERM), or    | in place (**)     |
+// |   has no room for one (ENOSPC, EDQUOT)                 |                   |
+// | neither the owner nor the group can be given to a new  | in place (**)     |
+// |   file                                                 |                   |
+// | the rename is refused (EACCES, EPERM) or cannot        | in place (**)     |
+// |   replace the file (a file mounted on the name: EBUSY, |                   |
+// |   EXDEV)                                               |                   |
+// | any other ordinary file                                | new file (*)      |
+//
+// (*) The content goes to a new file beside it (temporary_file.h: a name of
+// a fixed form, locked while it is written) with the old file's permissions
+// and group (and owner, where this process may set it), readable by nobody
+// else until it has them (a file where none was: 0666 less the umask); it is
+// synced and renamed over the old one. Once renamed, the save is done.
+// (**) in_place_save.h: in turn with any other save doing the same; a kill
+// between the write and the cut leaves the new text followed by the old
+// content's tail, which every reader of these files must stop before.
 //
 // Leftovers of killed saves of the same file name are removed first;
 // another save at the same moment never makes this one fail. On failure the
-// old file is left as it was, no temporary file remains, and FatalError
-// carries the message of the failure table (location "saveSettings");
-// ProgramExit when FileOps::stopStatus asks the program to end while the
-// save waits for its turn.
-void saveWholeFile(FileOps& ops, const std::string& path, std::string_view content);
+// old file is left as it was and no temporary file remains. A request to
+// end the program (FileOps::stopStatus) while the save waits for its turn
+// ends it with ProgramExit; `notice` is told when that wait grows long.
+Status saveWholeFile(FileOps& ops, const std::string& path, std::string_view content,
+                     const WaitNotice& notice = {});
+
+// The new content of a file from its old one ("" for a file that was not
+// there).
+using FileEdit = std::function<std::string(const std::string& old)>;
+
+// Changes the file at `path` to edit(its content) without another update or
+// in-place save between the reading and the saving: in their turn
+// (file_turn.h), taken on the file the name still names once it has been
+// had (a file where none was is first made, empty), then saved as
+// saveWholeFile saves. An old file or a new text of more than `largest`
+// bytes (at most kLargestFileRewritten) is a failure EFBIG with the message
+// `tooLarge`, nothing changed.
+Status updateWholeFile(FileOps& ops, const std::string& path, std::size_t largest, const std::string& tooLarge,
+                       const FileEdit& edit, const WaitNotice& notice = {});
 
 }  // namespace balanzo

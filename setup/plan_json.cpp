@@ -4,19 +4,17 @@
 #include <optional>
 #include <utility>
 
-#include "numbers/digit_expansion.h"
 #include "numbers/float_charconv.h"
+#include "setup/decimal_text.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
 namespace {
 
-// Beyond this a double no longer holds every hundredth: written with the 17
-// digits that give it back ("1.2345678901234567e+15", a JSON number too).
-constexpr double kLargestHundredths = 1e15;
-constexpr int kDecimalDigits = 15;
-
+// From kLargestFixed on a double no longer holds every hundredth: written
+// with the 17 digits that give it back ("1.2345678901234567e+15", a JSON
+// number too).
 std::string scientificText(double value) {
   char buffer[40];
   const auto result = toScientificChars(buffer, buffer + sizeof buffer, value, 16);
@@ -55,36 +53,8 @@ std::string unitsJson(std::int16_t units) {
 
 std::string hundredthsText(double value) {
   if (!std::isfinite(value)) return "null";
-  if (std::fabs(value) >= kLargestHundredths) return scientificText(value);
-  if (value == 0) return "0";
-  // The decimal the value stands for (15 significant digits, which every
-  // double holds as written), then rounded half away from zero at the
-  // hundredths: 1.005 and 8.325 round up like 0.005, whatever the binary
-  // value just below them.
-  DigitExpansion e = expandDigits(std::fabs(value));
-  roundToSignificant(e, kDecimalDigits);
-  const int places = e.count + e.exponent + 2;  // significant digits down to the hundredths
-  if (places < 0 || (places == 0 && e.digits[0] < '5')) return "0";
-  if (places == 0) {
-    e = {};  // 0.005 to 0.00999...: one hundredth
-    e.digits[0] = '1';
-    e.count = 1;
-    e.exponent = -2;
-  } else {
-    roundToSignificant(e, places);
-  }
-  std::string text = value < 0 ? "-" : "";
-  const std::string_view digits = e.view();
-  const int whole = e.count + e.exponent;  // digits before the point
-  if (e.exponent >= 0) {
-    text.append(digits).append(static_cast<std::size_t>(e.exponent), '0');
-  } else if (whole > 0) {
-    text.append(digits.substr(0, static_cast<std::size_t>(whole))).append(".");
-    text.append(digits.substr(static_cast<std::size_t>(whole)));
-  } else {
-    text.append("0.").append(static_cast<std::size_t>(-whole), '0').append(digits);
-  }
-  return text;
+  if (std::fabs(value) >= kLargestFixed) return scientificText(value);
+  return *shortFixedText(value, 2);
 }
 
 std::string planJson(const SetupPlan& plan, std::int16_t units) {
@@ -101,7 +71,17 @@ std::string planJson(const SetupPlan& plan, std::int16_t units) {
   appendOptional(out, "x", plan.ballast.behindFrontAxle);
   out.push_back(',');
   appendOptional(out, "y", plan.ballast.rightOfCentre);
-  out.append(",\"reachable\":").append(plan.ballast.reachable ? "true" : "false");
+  out.push_back(',');
+  appendNumber(out, "front", plan.ballast.frontReached);
+  out.push_back(',');
+  appendNumber(out, "right", plan.ballast.rightReached);
+  const auto flag = [&out](const char* key, bool value) {
+    out.append(",\"").append(key).append("\":").append(value ? "true" : "false");
+  };
+  flag("frontMet", plan.ballast.frontMet);
+  flag("rightMet", plan.ballast.rightMet);
+  flag("clamped", plan.ballast.clamped);
+  flag("reachable", plan.ballast.reachable());
   out.append("},\"wedge\":{");
   appendNumber(out, "diagonal", plan.wedge.diagonal);
   out.push_back(',');

@@ -19,8 +19,10 @@ std::string hundredthsText(double value);
 //  "wedge":{..}} on one line: "units" "lbs", "kg" or null after the sheet's
 // units; each corner set with LF, RF, LR, RR, total, front, right, cross;
 // ballast mass, x (behind the front axle), y (right of the centreline),
-// both null without ballast, and reachable; wedge diagonal (onto RF and LR)
-// and turns, null without a weight per turn.
+// both null without ballast, front and right (the shares reached with it),
+// frontMet and rightMet (within the tolerance), clamped (the place held to
+// the car's or the box's edge) and reachable (both met); wedge diagonal
+// (onto RF and LR) and turns, null without a weight per turn.
 std::string planJson(const SetupPlan& plan, std::int16_t units);
 
 }  // namespace balanzo

@@ -52,25 +52,44 @@ std::optional<PlanRefusal> refusalOf(const CornerSet& measured, const CarGeometr
 // rounding of the targets.
 constexpr double kShareMargin = 0.005;
 
-// The fraction of the ballast on the front (or the right) that brings the
-// end (or side) from `measured` to `wanted` at `total`; clamped to 0..1, the
-// car's length (or width), and out of reach where that misses the share.
-struct Fraction {
-  double value;
-  bool outOfReach;
+// The ballast's place by the lever rule at each axle: `front` of its mass on
+// the front axle, and `y` right of the centreline, which puts y / track of
+// each axle's part more on its right wheel than on its left.
+struct Place {
+  double front = 0, y = 0;
 };
 
-Fraction fractionFor(double wanted, double measured, double mass, double total) {
-  const double exact = (wanted - measured) / mass;
-  const double value = std::clamp(exact, 0.0, 1.0);
-  return {value, shareOf(std::fabs(exact - value) * mass, total) > kShareMargin};
+double rearTrackOf(const CarGeometry& car) { return car.rearTrack.value_or(car.track); }
+
+// How much of the ballast's mass one unit of y moves onto the right side.
+double rightPerUnit(const CarGeometry& car, double front) {
+  return front / car.track + (1 - front) / rearTrackOf(car);
 }
 
-// Ballast `mass` with `front` of it on the front axle and `right` of it on
-// the right, by the lever rule: each corner the product of its two shares.
-CornerSet withBallast(const CornerSet& m, double mass, double front, double right) {
-  return cornerSetOf(m.leftFront + mass * front * (1 - right), m.rightFront + mass * front * right,
-                     m.leftRear + mass * (1 - front) * (1 - right), m.rightRear + mass * (1 - front) * right);
+CornerSet withBallast(const CornerSet& m, double mass, const CarGeometry& car, const Place& p) {
+  const double frontRight = 0.5 + p.y / car.track;
+  const double rearRight = 0.5 + p.y / rearTrackOf(car);
+  return cornerSetOf(m.leftFront + mass * p.front * (1 - frontRight), m.rightFront + mass * p.front * frontRight,
+                     m.leftRear + mass * (1 - p.front) * (1 - rearRight),
+                     m.rightRear + mass * (1 - p.front) * rearRight);
+}
+
+// The range of the front fraction and of y that the car (or its box)
+// allows.
+struct Limits {
+  double leastFront, mostFront, leastY, mostY;
+};
+
+Limits limitsOf(const CarGeometry& car) {
+  const double halfTrack = std::min(car.track, rearTrackOf(car)) / 2;
+  Limits limits{0, 1, -halfTrack, halfTrack};
+  if (car.box) {
+    limits.leastFront = std::clamp(1 - car.box->toX / car.wheelbase, 0.0, 1.0);
+    limits.mostFront = std::clamp(1 - car.box->fromX / car.wheelbase, 0.0, 1.0);
+    limits.leastY = std::clamp(car.box->fromY, -halfTrack, halfTrack);
+    limits.mostY = std::clamp(car.box->toY, -halfTrack, halfTrack);
+  }
+  return limits;
 }
 
 }  // namespace
@@ -79,6 +98,15 @@ std::optional<PlanRefusal> carRefusal(const CarGeometry& car) {
   if (!(car.wheelbase > 0)) return PlanRefusal{"The wheelbase must be more than 0"};
   if (!(car.track > 0)) return PlanRefusal{"The track width must be more than 0"};
   if (car.weightPerTurn && !(*car.weightPerTurn > 0)) return PlanRefusal{"The weight per turn must be more than 0"};
+  if (car.rearTrack && !(*car.rearTrack > 0)) return PlanRefusal{"The rear track must be more than 0"};
+  if (car.box) {
+    const BallastBox& b = *car.box;
+    const double halfTrack = std::min(car.track, rearTrackOf(car)) / 2;
+    if (!(b.fromX <= b.toX && b.fromY <= b.toY && b.fromX >= 0 && b.toX <= car.wheelbase && b.fromY >= -halfTrack &&
+          b.toY <= halfTrack)) {
+      return PlanRefusal{"The ballast box must lie between the axles and the wheels"};
+    }
+  }
   return std::nullopt;
 }
 
@@ -117,24 +145,36 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   if (ballast.mass > 0) {
     const CornerPairs pairs = cornerPairs(measured.leftFront, measured.rightFront, measured.leftRear,
                                           measured.rightRear);
-    const Fraction front = fractionFor(total * targets.front / 100, pairs.frontEnd, ballast.mass, total);
-    const Fraction right = fractionFor(total * targets.right / 100, pairs.rightSide, ballast.mass, total);
-    ballast.behindFrontAxle = car.wheelbase * (1 - front.value);
-    ballast.rightOfCentre = car.track * (right.value - 0.5);
-    ballast.reachable = !front.outOfReach && !right.outOfReach;
-    placed = withBallast(measured, ballast.mass, front.value, right.value);
+    const Limits limits = limitsOf(car);
+    const double exactFront = (total * targets.front / 100 - pairs.frontEnd) / ballast.mass;
+    Place place;
+    place.front = std::clamp(exactFront, limits.leastFront, limits.mostFront);
+    const double perUnit = rightPerUnit(car, place.front);
+    const double exactY = ((total * targets.right / 100 - pairs.rightSide) / ballast.mass - 0.5) / perUnit;
+    place.y = std::clamp(exactY, limits.leastY, limits.mostY);
+    ballast.behindFrontAxle = car.wheelbase * (1 - place.front);
+    ballast.rightOfCentre = place.y;
+    placed = withBallast(measured, ballast.mass, car, place);
+    const double frontMissed = shareOf(std::fabs(exactFront - place.front) * ballast.mass, total);
+    const double rightMissed = shareOf(std::fabs(exactY - place.y) * perUnit * ballast.mass, total);
+    ballast.clamped = frontMissed > kShareMargin || rightMissed > kShareMargin;
+    ballast.frontMet = frontMissed <= kShareMargin || withinTolerance(placed.front, targets.front, tolerance);
+    ballast.rightMet = rightMissed <= kShareMargin || withinTolerance(placed.right, targets.right, tolerance);
   } else {
-    ballast.reachable = withinTolerance(measured.front, targets.front, tolerance) &&
-                        withinTolerance(measured.right, targets.right, tolerance);
+    ballast.frontMet = withinTolerance(measured.front, targets.front, tolerance);
+    ballast.rightMet = withinTolerance(measured.right, targets.right, tolerance);
   }
   ballast.frontReached = placed.front;
   ballast.rightReached = placed.right;
+  plan.withBallast = placed;
 
   // A transfer d onto the cross diagonal changes the cross weight by 2d and
   // leaves the total, both ends and both sides as they are.
   const double crossWeight = cornerPairs(placed.leftFront, placed.rightFront, placed.leftRear, placed.rightRear).cross;
   plan.wedge.diagonal = (total * targets.cross / 100 - crossWeight) / 2;
   if (car.weightPerTurn) plan.wedge.turns = plan.wedge.diagonal / *car.weightPerTurn;
+  const double d = plan.wedge.diagonal;
+  plan.reached = cornerSetOf(placed.leftFront - d, placed.rightFront + d, placed.leftRear + d, placed.rightRear - d);
   return plan;
 }
 

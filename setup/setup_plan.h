@@ -31,10 +31,20 @@ struct SetupTargets {
   bool operator==(const SetupTargets&) const = default;
 };
 
+// Where ballast may go: x behind the front axle from-to, y right of the
+// centreline from-to (left when negative); between the frame rails, not
+// the whole wheelbase by track.
+struct BallastBox {
+  double fromX = 0, toX = 0, fromY = 0, toY = 0;
+  bool operator==(const BallastBox&) const = default;
+};
+
 struct CarGeometry {
   double wheelbase = 0;               // front axle to rear axle
-  double track = 0;                   // between the wheels' centres
-  std::optional<double> weightPerTurn;  // weight one turn of the jack bolt moves
+  double track = 0;                   // between the front wheels' centres
+  std::optional<double> weightPerTurn;  // one corner's change for one turn of one jack bolt
+  std::optional<double> rearTrack;    // between the rear wheels' centres, where it differs
+  std::optional<BallastBox> box;      // none: anywhere between the wheels
   bool operator==(const CarGeometry&) const = default;
 };
 
@@ -43,11 +53,14 @@ struct Ballast {
   // Where it goes: behind the front axle and right of the centreline (left
   // when negative); none without ballast.
   std::optional<double> behindFrontAxle, rightOfCentre;
-  // Whether front and right meet their targets: with ballast, whether its
-  // place lies on the car (else it was clamped to the edge; a share missed
-  // by less than 0.005 counts as met); without, whether they are already
-  // within the tolerance.
-  bool reachable = true;
+  // Whether the front and the right share meet their targets: with
+  // ballast, at its place (a share missed by less than 0.005, or by no
+  // more than the tolerance, counts as met); without, as they are, within
+  // the tolerance.
+  bool frontMet = true, rightMet = true;
+  // Whether the place was clamped to the edge of the car or of the box.
+  bool clamped = false;
+  bool reachable() const { return frontMet && rightMet; }
   // The front and right shares the car has after the ballast.
   double frontReached = 0, rightReached = 0;
 };
@@ -60,7 +73,10 @@ struct Wedge {
 };
 
 struct SetupPlan {
-  CornerSet measured, target, change;
+  // The target, and what the car's corners are with the ballast by the
+  // lever rule, and then with the wedge too (the target where it is in
+  // reach).
+  CornerSet measured, target, change, withBallast, reached;
   Ballast ballast;
   Wedge wedge;
 };
@@ -70,12 +86,11 @@ struct PlanRefusal {
   std::string message;
 };
 
-// Shares within `tolerance` percentage points of their targets count as met
-// (where there is no ballast to place, for `reachable`).
+// Shares within `tolerance` percentage points of their targets count as met.
 inline constexpr double kDefaultTolerance = 0.5;
 
-// Why a car cannot be planned for: a wheelbase, track or weight per turn
-// not above 0; none when it can.
+// Why a car cannot be planned for: a wheelbase, track, rear track or weight
+// per turn not above 0, or a ballast box not on the car; none when it can.
 std::optional<PlanRefusal> carRefusal(const CarGeometry& car);
 
 // The plan, or why there is none: the car's refusal, a measured total not

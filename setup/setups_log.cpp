@@ -1,24 +1,28 @@
 #include "setup/setups_log.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "numbers/number_text.h"
 #include "settings/whole_file_save.h"
+#include "setup/decimal_text.h"
 #include "setup/setup_file_access.h"
+#include "setup/setup_plan.h"
 
 namespace balanzo {
 
 namespace {
 
 constexpr std::size_t kFields = 12;
-// The log is read whole and written whole; the in-place save takes up to
-// 1 MiB, and a row is about 80 bytes: some 12,000 sessions.
-constexpr std::size_t kLargestLog = std::size_t{1} << 20;
 
 // The fields of one record from `text` at `at`, which moves past the
-// record's line end (CR LF, or LF alone from other programs).
-std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
+// record's line end: CR LF, or LF or CR alone from other programs (a line
+// end inside quotes is the field's own). A record whose quotes are still
+// open at the end of the text is broken: none, and `at` moves only past the
+// line it starts on, so that the rows the open quote swallowed are read.
+std::optional<std::vector<std::string>> nextRecord(std::string_view text, std::size_t& at) {
+  const std::size_t start = at;
   std::vector<std::string> fields(1);
   bool quoted = false;
   while (at < text.size()) {
@@ -38,14 +42,18 @@ std::vector<std::string> nextRecord(std::string_view text, std::size_t& at) {
       fields.emplace_back();
     } else if (c == '\n') {
       break;
-    } else if (c == '\r' && at < text.size() && text[at] == '\n') {
-      ++at;
+    } else if (c == '\r') {
+      if (at < text.size() && text[at] == '\n') ++at;
       break;
     } else {
       fields.back().push_back(c);
     }
   }
-  return fields;
+  if (!quoted) return fields;
+  const std::size_t lineEnd = text.find_first_of("\r\n", start);
+  at = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+  if (lineEnd != std::string_view::npos && text[lineEnd] == '\r' && at < text.size() && text[at] == '\n') ++at;
+  return std::nullopt;
 }
 
 std::optional<float> numberIn(const std::string& text) {
@@ -67,6 +75,9 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
   return s;
 }
 
+// A share as the tools show and store it: from the corners, at 0.01.
+float shareHundredths(double share) { return static_cast<float>(*wholeNumber(*fixedText(share, 2))); }
+
 }  // namespace
 
 std::tm platformLocalTime() {
@@ -83,9 +94,16 @@ std::string dateText(const std::tm& t) {
 }
 
 Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date) {
-  return {std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
-          sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
-          sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+  Snapshot s{std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
+             sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
+             sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+  const CornerSet corners = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
+  if (corners.total > 0 && std::isfinite(corners.total)) {
+    s.front = shareHundredths(corners.front);
+    s.right = shareHundredths(corners.right);
+    s.cross = shareHundredths(corners.cross);
+  }
+  return s;
 }
 
 std::string csvField(std::string_view text) {
@@ -113,7 +131,9 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
   std::vector<Snapshot> snapshots;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (auto snapshot = snapshotIn(nextRecord(text, at))) snapshots.push_back(std::move(*snapshot));
+    const auto record = nextRecord(text, at);
+    if (!record) continue;
+    if (auto snapshot = snapshotIn(*record)) snapshots.push_back(std::move(*snapshot));
   }
   return snapshots;
 }
@@ -126,14 +146,20 @@ std::string withSnapshot(std::string log, const Snapshot& snapshot) {
 
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
   std::string text;
-  if (!readSetupFile(ops, path, text, kLargestLog)) return {};
+  if (!readSetupFile(ops, path, text, kLargestSetupsLog)) return {};
   return readSetupsLog(text);
 }
 
-void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot) {
-  std::string text;
-  readSetupFile(ops, path, text, kLargestLog);
-  saveWholeFile(ops, path, withSnapshot(std::move(text), snapshot));
+Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
+                         const WaitNotice& notice) {
+  std::string written;
+  const Status appended = updateWholeFile(
+      ops, path, kLargestSetupsLog, setupsLogFullMessage,
+      [&snapshot, &written](const std::string& old) { return written = withSnapshot(old, snapshot); }, notice);
+  // Counted in the text written: a reload could fail (or find another
+  // program's row after this one) though this row was saved.
+  number = appended.ok() ? readSetupsLog(written).size() : 0;
+  return appended;
 }
 
 }  // namespace balanzo

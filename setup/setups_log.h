@@ -7,8 +7,11 @@
 //   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.1,50,52.6
 // Weights and shares in the program's number forms, as the sheet holds
 // them; units "lbs", "kg" or empty. A save reads the whole file, appends a
-// row and saves the whole file again in one step (settings/whole_file_save.h): rows
-// a spreadsheet added or changed stay as they are.
+// row and saves the whole file again in one step, in the turn of the other
+// programs appending to it (settings/whole_file_save.h: updateWholeFile):
+// rows a spreadsheet added or changed stay as they are, and rows that
+// another program added at the same moment too. The new text is always the
+// old one and more, so an in-place save of it never leaves an old tail.
 #pragma once
 
 #include <ctime>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "settings/file_ops.h"
+#include "settings/file_turn.h"
+#include "settings/status.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -57,9 +62,21 @@ std::vector<Snapshot> readSetupsLog(std::string_view text);
 // in an empty log, a line end first after a last row that has none.
 std::string withSnapshot(std::string log, const Snapshot& snapshot);
 
-// The log at `path` (none yet: empty), and a snapshot added to it. Throws
-// FatalError when the file cannot be read or saved.
+// The log at `path` (none yet: empty). Throws FatalError when the file
+// cannot be read.
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path);
-void appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot);
+
+// The largest log: it is read whole and written whole (the in-place save
+// takes up to 1 MiB; a row is about 80 bytes: some 12,000 sessions).
+inline constexpr std::size_t kLargestSetupsLog = std::size_t{1} << 20;
+// The failure of an append that would make the log larger.
+inline constexpr char setupsLogFullMessage[] = "Full at 1 MiB; rename it to begin a new log";
+
+// The snapshot's row added to the log at `path` (none yet: one is made),
+// after what the log holds when the append has its turn. Once done,
+// `number` is the count of snapshots in the text written, the new one last.
+// `notice` is told when the append has waited long for another program.
+Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
+                         const WaitNotice& notice = {});
 
 }  // namespace balanzo

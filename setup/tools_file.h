@@ -3,45 +3,70 @@
 // goes into balanzo.ini.
 //
 // Its text, one "name=value" line each, CR LF after each, values in the
-// program's number forms, an empty value for one not given:
+// program's number forms, a weight with the units it was given in, an
+// empty value for one not given:
 //   BALANZO setup tools
-//   minimum total=
+//   minimum total=1200 lbs
 //   front=50
 //   right=50
 //   cross=50
-//   wheelbase=0
-//   track=0
-//   weight per turn=
+//   wheelbase=100
+//   track=60
+//   weight per turn=10 lbs
 //   tolerance=.5
+//   rear track=
+//   box from x=20
+//   box to x=80
+//   box from y=-12.5
+//   box to y=12.5
+//   length unit=in
 //   end
-// Reading stops at "end" (a file rewritten in place may still have an old
-// tail after it until it is cut); unknown names and values that are not a
-// number are passed over, the value keeping its default.
+// The names are those of the tools' table (setup/tools_fields.h). Reading
+// takes blanks around the name and the value, as a hand edit has them, and
+// stops at "end" (a file rewritten in place may still have an old tail
+// after it until it is cut); unknown names are passed over, and a value
+// that is not a number or that the tools cannot use keeps its default and
+// is named in `refused`.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/file_ops.h"
-#include "setup/setup_plan.h"
+#include "setup/tools_fields.h"
 
 namespace balanzo {
 
 inline constexpr char toolsFileName[] = "balanzo-tools.ini";
+inline constexpr char toolsFileTitle[] = "BALANZO setup tools";
 
-struct ToolsSettings {
-  SetupTargets targets;
-  CarGeometry car;
-  double tolerance = kDefaultTolerance;
-  bool operator==(const ToolsSettings&) const = default;
+struct ToolsRead {
+  ToolsSettings settings;
+  std::vector<std::string> refused;  // "weight per turn=7.1E-39"
 };
 
 std::string toolsText(const ToolsSettings& settings);
-ToolsSettings readToolsText(std::string_view text);
+// The text's values; a text without the title line is read the same.
+ToolsRead readToolsText(std::string_view text);
 
-// The file at `path`: the defaults when there is none. Throws FatalError
-// when it cannot be read or saved (settings/whole_file_save.h).
-ToolsSettings loadToolsFile(FileOps& ops, const std::string& path);
+// What loading found:
+//   none         no file: the defaults, and the first save makes one
+//   read         the file's values
+//   unreadable   the file could not be read: the defaults, never written
+//   foreign      a file of that name that does not start with the title
+//                line (a user's own): the defaults, never written
+// `problem` says why, for the last two ("balanzo-tools.ini cannot be read
+// (...)").
+struct ToolsFileLoad {
+  enum class State { none, read, unreadable, foreign } state = State::none;
+  ToolsRead read;
+  std::string problem;
+  bool writable() const { return state == State::none || state == State::read; }
+};
+
+ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path);
+// Throws FatalError when the file cannot be saved (settings/whole_file_save.h).
 void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings);
 
 }  // namespace balanzo

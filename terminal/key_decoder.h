@@ -9,6 +9,16 @@
 // and then that key, however closely they came (tmux and GNU screen hand
 // both over in one read).
 //
+// Bracketed paste (left on by another program): the markers ESC [ 200 ~
+// and ESC [ 201 ~ are no keys, and between them Ctrl-C and Escape come from
+// the clipboard, not from the user: they are dropped, so a paste can
+// neither end the program nor wipe the line. A paste whose end marker never
+// comes ends once the input has paused for kPasteGapMs.
+//
+// Which sequence is what (a report, a paste marker, which key), and the
+// order in which that is decided, is key_sequences.h's; this is the byte
+// state machine that finds the sequences.
+//
 // A byte of a sequence that may go on (ESC, ESC [, ESC P ..., half a UTF-8
 // character) is held until the next bytes show what it is, or until
 // kEscapeTimeoutMs pass without more input: a lone ESC is then the Escape
@@ -26,20 +36,19 @@
 #include <vector>
 
 #include "console/key.h"
+#include "terminal/key_sequences.h"
 
 namespace balanzo {
 
-// The scan code of every key that has none of its own (arrows with Shift,
-// unknown sequences, characters outside the PC set): the line editor beeps
-// on it.
-inline constexpr std::uint8_t kUnknownKeyScan = 255;
-inline constexpr Key kUnknownKey = scanKey(kUnknownKeyScan);
-
 inline constexpr std::int64_t kEscapeTimeoutMs = 50;
 inline constexpr std::int64_t kAnswerPauseMs = 500;
-// A control sequence longer than this is garbage: it becomes one unknown key
-// and the rest of it is dropped.
-inline constexpr std::size_t kMaxSequenceLength = 32;
+// A control sequence longer than this (ESC [ counted) is garbage: it is
+// dropped whole, up to its final byte, and is no key. Real answers run
+// past 32 bytes (xterm's device attributes among them).
+inline constexpr std::size_t kMaxSequenceLength = 256;
+// A paste whose end marker has not come by the time the input has paused
+// this long is over: Ctrl-C and Escape are the user's again.
+inline constexpr std::int64_t kPasteGapMs = 1000;
 // The part of a string (DCS, OSC) that is kept; a longer one is still taken
 // out of the input whole, up to its end.
 inline constexpr std::size_t kMaxStringBody = 256;
@@ -47,20 +56,6 @@ inline constexpr std::size_t kMaxStringBody = 256;
 // How bytes 128 to 255 are read: as UTF-8, or one byte per character
 // (ISO 8859-1) where the locale is not UTF-8.
 enum class InputEncoding { Utf8, Latin1 };
-
-// What one decoded piece of input is.
-enum class InputKind {
-  Key,
-  ControlString,     // DCS: ESC P body ESC \  (a DECRQSS answer among others)
-  OsCommand,         // OSC: ESC ] body BEL, or ESC ] body ESC \  (a colour answer)
-  DeviceAttributes,  // CSI ? ... c and CSI > ... c; body: the parameters
-  CursorPosition,    // CSI row ; col R and CSI ? row ; col R
-  Mouse,             // X10 CSI M b x y (each a character in mode 1005), SGR CSI < b ; x ; y M/m,
-                     // urxvt CSI b ; x ; y M
-  Focus,             // CSI I and CSI O
-  Report,            // any other CSI with a private marker (< = > ?); a key let go and a lock
-                     // key alone (the kitty keyboard protocol)
-};
 
 struct Decoded {
   InputKind kind = InputKind::Key;
@@ -90,10 +85,15 @@ class KeyDecoder {
   void finish(std::vector<Key>& keys);
 
   // Whether answers to questions are on their way: the pause is then
-  // kAnswerPauseMs.
-  void awaitAnswers(bool awaited) { pauseMs_ = awaited ? kAnswerPauseMs : kEscapeTimeoutMs; }
+  // kAnswerPauseMs. Bytes held since they began under it keep it until they
+  // are resolved, so the end of the wait for answers in the middle of a
+  // reply (a slow one, or one that comes after the last answer awaited)
+  // does not cut the reply into keys.
+  void awaitAnswers(bool awaited) { answersAwaited_ = awaited; }
 
   bool holding() const { return state_ != State::Ground; }
+  // Between the markers of a bracketed paste.
+  bool pasting() const { return pasting_; }
   // Whether a sequence or string has begun (more than ESC alone is held): a
   // reply may be on its way.
   bool holdingSequence() const;
@@ -108,7 +108,7 @@ class KeyDecoder {
   void ground(std::uint8_t byte);
   void afterEscape(std::uint8_t byte);
   void inControlSequence(std::uint8_t byte);
-  void endControlSequence(std::uint8_t final);
+  void endControlSequence(std::uint8_t finalByte);
   void inLinuxFunction(std::uint8_t byte);
   void inString(std::uint8_t byte);
   void afterStringEscape(std::uint8_t byte);
@@ -120,7 +120,8 @@ class KeyDecoder {
   // unknown key and the byte starts afresh.
   void abandon(std::uint8_t byte);
   void resolveHeld();
-  void emitKey(Key key) { out_->push_back(Decoded{InputKind::Key, key, {}}); }
+  // A key; in a paste, Ctrl-C and Escape are the clipboard's and dropped.
+  void emitKey(Key key);
   // A key, or for none (a key let go) a report.
   void emitKeyOf(std::optional<Key> key) {
     if (key) {
@@ -142,20 +143,16 @@ class KeyDecoder {
   // The last byte of a mouse report began a two-byte character (mode 1005
   // writes a position past 95 so): its second byte is part of it.
   bool mouseSecondByte_ = false;
-  std::int64_t pauseMs_ = kEscapeTimeoutMs;
+  std::int64_t pauseMs() const { return answersAwaited_ || heldWhileAwaited_ ? kAnswerPauseMs : kEscapeTimeoutMs; }
+  bool answersAwaited_ = false;
+  bool heldWhileAwaited_ = false;  // the held bytes began while answers were awaited
   std::int64_t lastByteMs_ = 0;
+  bool pasting_ = false;
   char32_t utf8Value_ = 0;
   int utf8Remaining_ = 0;
   std::uint8_t utf8Low_ = 0x80;
   std::uint8_t utf8High_ = 0xBF;
 };
-
-// The key of a complete sequence: `introducer` is '[' (CSI) or 'O' (SS3),
-// `body` the parameter and intermediate bytes, `final` the last byte. The
-// Linux console's ESC [ [ x is the CSI with the body "[". None for a key let
-// go and a lock key alone (the kitty keyboard protocol).
-inline constexpr std::string_view kLinuxFunctionBody = "[";
-std::optional<Key> keyOfSequence(char introducer, std::string_view body, char final);
 
 // Keeps the keys of `decoded`, in order, dropping the replies.
 void appendKeys(const std::vector<Decoded>& decoded, std::vector<Key>& keys);

@@ -30,7 +30,7 @@ function(expect arguments status out_regex err_regex)
   endif()
 endfunction()
 
-set(usage "Usage: balanzo \\[--help \\| --version \\| --tools\\]\n       balanzo plan [^\n]*\n[^\n]*\n")
+set(usage "Usage: balanzo \\[--help \\| --version \\| --tools\\]\n       balanzo plan [^\n]*\n(                    [^\n]*\n)*")
 expect("--version" 0 "^balanzo 1\\.0\n$" "^$")
 expect("--help" 0 "^${usage}.*--version" "^$")
 expect("--verbose" 2 "^$" "^balanzo: unrecognised argument '--verbose'\n${usage}$")
@@ -47,8 +47,13 @@ expect("${plan}" 255 "^$" "^Input past end of file\n$")
 file(WRITE ${folder}/balanzo.ini "-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n")
 expect("${plan};--per-turn;none" 2 "^$" "^balanzo plan: --per-turn 'none' is not a number\n${usage}$")
 expect("${plan};--total;1200;--per-turn;10" 0
-       "^{\"units\":\"lbs\",\"measured\":{[^}]*},\"target\":{\"LF\":300,[^}]*},\"change\":{[^}]*},\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"reachable\":true},\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n$"
+       "^{\"units\":\"lbs\",\"measured\":{[^}]*},\"target\":{\"LF\":300,[^}]*},\"change\":{[^}]*},\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,[^}]*\"reachable\":true},\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n$"
        "^$")
+# A settings file named in letters outside ASCII (and outside the ANSI code
+# page, on Windows) is found.
+file(WRITE "${folder}/Größe-βήτα.ini" "-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n")
+file(REMOVE ${folder}/balanzo.ini)
+expect("${plan};--file;Größe-βήτα.ini;--total;1200;--per-turn;10" 0 "^{\"units\":\"lbs\",.*\"ballast\":{\"mass\":40," "^$")
 
 # An answer that standard output does not take is a failure: status 1 and a
 # line on stderr, not the answer's own status 0.

@@ -12,6 +12,7 @@
 
 #include "core/version.h"
 #include "setup/plan_json.h"
+#include "setup/tools_fields.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
 
@@ -22,8 +23,12 @@ using testing::TempDirectory;
 
 constexpr char kUsage[] =
     "Usage: balanzo [--help | --version | --tools]\n"
-    "       balanzo plan [--file PATH] --front PERCENT --right PERCENT --cross PERCENT\n"
-    "                    --wheelbase LENGTH --track LENGTH [--total WEIGHT] [--per-turn WEIGHT]\n";
+    "       balanzo plan [--file PATH] [--total WEIGHT] --front PERCENT\n"
+    "                    --right PERCENT --cross PERCENT --wheelbase LENGTH\n"
+    "                    --track LENGTH [--per-turn WEIGHT] [--tolerance PERCENT]\n"
+    "                    [--rear-track LENGTH] [--box-from-x LENGTH]\n"
+    "                    [--box-to-x LENGTH] [--box-from-y LENGTH]\n"
+    "                    [--box-to-y LENGTH]\n";
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
   return answerCommandLine(arguments, testing::hostOps());
@@ -47,8 +52,17 @@ TEST(CommandLine, VersionAndHelpAnswerOnStdout) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(help->status, 0);
   EXPECT_EQ(help->out.rfind(kUsage, 0), 0u) << help->out;
-  for (const char* listed : {"--version", "--tools", "plan", "--per-turn", "--wheelbase", "--file"}) {
+  for (const char* listed : {"--version", "--tools", "plan", "--file"}) {
     EXPECT_NE(help->out.find(listed), std::string::npos) << listed;
+  }
+  // Every value of the tools' table has its line, and no line is wider
+  // than the terminal's 80 columns leave (79, the cursor after it).
+  for (const ToolsField& field : kToolsFields) {
+    EXPECT_NE(help->out.find("\n    " + std::string(field.option) + " "), std::string::npos) << field.option;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = help->out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help->out.substr(start, end - start);
   }
   EXPECT_EQ(help->err, "");
 }
@@ -97,7 +111,8 @@ TEST(PlanCommand, PrintsThePlanForTheSheetAsOneJsonObject) {
             "\"right\":50,\"cross\":50},"
             "\"change\":{\"LF\":30,\"RF\":0,\"LR\":-10,\"RR\":20,\"total\":40,\"front\":0.86,"
             "\"right\":0,\"cross\":-2.59},"
-            "\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"reachable\":true},"
+            "\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"front\":50,\"right\":50,\"frontMet\":true,"
+            "\"rightMet\":true,\"clamped\":false,\"reachable\":true},"
             "\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n");
 }
 
@@ -117,8 +132,33 @@ TEST(PlanCommand, TakesAnotherFileAndValuesAfterAnEqualsSign) {
             "\"right\":50,\"cross\":51},"
             "\"change\":{\"LF\":2,\"RF\":6,\"LR\":-2,\"RR\":-6,\"total\":0,\"front\":2,"
             "\"right\":0,\"cross\":1},"
-            "\"ballast\":{\"mass\":0,\"x\":null,\"y\":null,\"reachable\":false},"
+            "\"ballast\":{\"mass\":0,\"x\":null,\"y\":null,\"front\":50,\"right\":50,\"frontMet\":false,"
+            "\"rightMet\":true,\"clamped\":false,\"reachable\":false},"
             "\"wedge\":{\"diagonal\":2,\"turns\":null}}\n");
+  // Front is 2 off: within a tolerance of 2, as the tools' screen has it.
+  const auto tolerant = answer({"plan", "--file=car.ini", "--front=52", "--right=50", "--cross=51",
+                                "--wheelbase=2.5", "--track=1.5", "--tolerance", "2"});
+  ASSERT_TRUE(tolerant.has_value());
+  EXPECT_NE(tolerant->out.find("\"frontMet\":true,\"rightMet\":true,\"clamped\":false,\"reachable\":true"),
+            std::string::npos)
+      << tolerant->out;
+}
+
+// Out of reach the JSON gives the shares the ballast does reach, and a box
+// holds the place: the example's 40 lbs in a box from 30 to 70 behind the
+// front axle reach front 49.83 %.
+TEST(PlanCommand, TheBoxAndTheSharesReached) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  const auto plan = answer({"plan", "--total", "1200", "--front", "50", "--right", "50", "--cross", "50",
+                            "--wheelbase", "100", "--track", "60", "--box-from-x", "30", "--box-to-x", "70",
+                            "--box-from-y", "-10", "--box-to-y", "10", "--tolerance", "0.1"});
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_EQ(plan->status, 0) << plan->err;
+  EXPECT_NE(plan->out.find("\"ballast\":{\"mass\":40,\"x\":30,\"y\":0,\"front\":49.83,\"right\":50,"
+                           "\"frontMet\":false,\"rightMet\":true,\"clamped\":true,\"reachable\":false}"),
+            std::string::npos)
+      << plan->out;
 }
 
 TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
@@ -148,12 +188,15 @@ TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {
       {with({"--track", "60", "--front", "48"}), "--front is given twice"},
       {with({"--track", "60", "--total", "heavy"}), "--total 'heavy' is not a number"},
       {with({"--track", "0"}), "The track width must be more than 0"},
-      {with({"--track", "60", "--per-turn", "-2"}), "The weight per turn must be more than 0"},
+      {with({"--track", "60", "--per-turn", "-2"}), "WEIGHT PER TURN must be from 0.001 to 1000000 (0: none)"},
+      {with({"--track", "60", "--per-turn", "71e-40"}), "WEIGHT PER TURN must be from 0.001 to 1000000 (0: none)"},
+      {with({"--track", "60", "--tolerance", "-1"}), "TOLERANCE must be from 0 to 100"},
       {{"plan", "--front", "90", "--right", "90", "--cross", "10", "--wheelbase", "100", "--track", "60"},
        "These shares give a corner below 0: no car can be set to them"},
-      {{"plan", "--front", "1000", "--right", "1000", "--cross", "1000", "--wheelbase", "100", "--track", "60",
-        "--total", "3E38"},
-       "These targets give a weight too large to hold"},
+      {{"plan", "--front", "1000", "--right", "50", "--cross", "50", "--wheelbase", "100", "--track", "60"},
+       "FRONT TARGET must be from 0 to 100"},
+      {with({"--track", "60", "--box-from-x", "90", "--box-to-x", "10", "--box-from-y", "0", "--box-to-y", "1"}),
+       "The ballast box must lie between the axles and the wheels"},
   };
   for (const Case& c : cases) {
     const auto refused = answer(c.arguments);

@@ -1,11 +1,16 @@
-// The least a Windows console program can do to echo a key: it waits on the
-// input handle, reads the key with ReadConsoleInputW and writes it with
-// WriteConsoleOutputW, one cell after the other on row 11. The floor that
-// bench/windows/measure_echo.py holds balanzo.exe's echo against. Escape
-// ends it. Built by that script with the mingw-w64 cross compiler.
+// The least a Windows console program can do to echo a key: it reads the
+// key with ReadConsoleInputW and writes it with WriteConsoleOutputW, one
+// cell after the other on row 11. With --wait it first waits on the input
+// handle (WaitForSingleObject), as a program that waits on more than its
+// keys must. The two floors that bench/windows/measure_echo.py holds
+// balanzo.exe's echo against. Escape ends it. Built by that script with the
+// mingw-w64 cross compiler.
 #include <windows.h>
 
-int main() {
+#include <cstring>
+
+int main(int argc, char** argv) {
+  const bool wait = argc > 1 && std::strcmp(argv[1], "--wait") == 0;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   SetConsoleMode(input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
@@ -19,7 +24,7 @@ int main() {
   WriteConsoleOutputW(output, ready, COORD{5, 1}, COORD{0, 0}, &at);
   SHORT column = 0;
   for (;;) {
-    if (WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) return 1;
+    if (wait && WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) return 1;
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count) || count == 0) return 1;

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""balanzo.exe under wine on a pseudo-terminal of 80x25, side by side in one
-run with the floor program (echo_floor.cpp: it waits on the input handle,
-reads a key with ReadConsoleInputW and writes it with WriteConsoleOutputW):
-the start-up time to the complete main screen (the floor: to its first
-cell), and the time from a key written to the terminal to its echo arriving
-(balanzo.exe at a value prompt). Medians of each, and balanzo.exe's against
-the floor's.
+"""balanzo.exe under wine on a pseudo-terminal of 80x25, beside two floor
+programs (echo_floor.cpp): the plain floor only reads a key with
+ReadConsoleInputW and writes it with WriteConsoleOutputW; the waiting floor
+waits on the input handle before each read, as balanzo.exe (which waits on
+its wake event too) must. The start-up time to the complete main screen
+(the floors: to their first cell), medians; and the time from a key written
+to the terminal to its echo arriving (balanzo.exe at a value prompt).
+
+The three run at once and the keys go to them in turn, so that whatever the
+machine does meanwhile falls on all three alike; before each measured key a
+warm-up key (not counted) wakes the program and wine's console up. The echo
+is given as the mean of each, and balanzo.exe's mean against each floor's.
 
 Usage: python3 bench/windows/measure_echo.py build-windows/balanzo.exe [ROUNDS]
 Needs wine64 and the mingw-w64 cross compiler (x86_64-w64-mingw32-g++-posix),
@@ -113,25 +118,40 @@ def keys():
     return "wxyz"
 
 
-def measure(argv, cwd, env, ready, at_prompt):
-    child = Child(argv, cwd, env)
-    try:
-        startup = (child.read_until(lambda text: ready in text) - child.started) * 1000
-        child.quiet()
-        if at_prompt:
-            os.write(child.master, b"1")
-            child.read_until(lambda text: PROMPT in text)
-            child.quiet()
-        echoes = []
-        letters = keys()
-        for i in range(KEYS_PER_ROUND):
-            echoes.append(child.echo_ms(letters[i % len(letters)]))
-            if at_prompt and (i + 1) % LINE == 0:
-                os.write(child.master, b"\x1b")  # empties the line
-                child.quiet()
-        return startup, echoes
-    finally:
-        child.end(at_prompt)
+WARM_UP = "v"
+
+
+class Run:
+    """One program, started and brought to where it echoes keys."""
+
+    def __init__(self, name, argv, cwd, env, ready, at_prompt):
+        self.name, self.at_prompt = name, at_prompt
+        self.child = Child(argv, cwd, env)
+        self.typed = 0
+        try:
+            self.startup = (self.child.read_until(lambda text: ready in text) - self.child.started) * 1000
+            self.child.quiet()
+            if at_prompt:
+                os.write(self.child.master, b"1")
+                self.child.read_until(lambda text: PROMPT in text)
+                self.child.quiet()
+        except Failure:
+            self.child.end(False)
+            raise
+
+    def echo(self, key):
+        """A warm-up key, then `key`: the milliseconds of the second."""
+        self.child.echo_ms(WARM_UP)
+        echo = self.child.echo_ms(key)
+        self.typed += 2
+        if self.at_prompt and self.typed >= LINE:
+            os.write(self.child.master, b"\x1b")  # empties the line
+            self.child.quiet()
+            self.typed = 0
+        return echo
+
+    def end(self):
+        self.child.end(self.at_prompt)
 
 
 def main():
@@ -152,23 +172,37 @@ def main():
         os.mkdir(folder)
         with open(os.path.join(folder, "balanzo.ini"), "wb") as settings:
             settings.write(POUNDS_FILE)
-        results = {"balanzo.exe": ([], []), "floor": ([], [])}
-        # A round of the program to warm wine up is not counted.
-        measure([WINE, floor], folder, env, "ready", False)
-        for _ in range(rounds):
-            for name, argv, ready, at_prompt in (("balanzo.exe", [WINE, program], MAIN_SCREEN_DONE, True),
-                                                 ("floor", [WINE, floor], "ready", False)):
-                startup, echoes = measure(argv, folder, env, ready, at_prompt)
-                results[name][0].append(startup)
-                results[name][1].extend(echoes)
-    for name, (startups, echoes) in results.items():
-        print("%-12s start-up median %7.1f ms (%d runs), echo median %.3f ms (%d keys; quartiles %.3f to %.3f)"
-              % (name, statistics.median(startups), len(startups), statistics.median(echoes), len(echoes),
-                 *statistics.quantiles(echoes, n=4)[0::2]))
-    b_start, b_echo = results["balanzo.exe"]
-    f_start, f_echo = results["floor"]
-    print("balanzo.exe against the floor: start-up %.2fx, echo %.2fx"
-          % (statistics.median(b_start) / statistics.median(f_start), statistics.median(b_echo) / statistics.median(f_echo)))
+        programs = (("balanzo.exe", [WINE, program], MAIN_SCREEN_DONE, True),
+                    ("plain floor", [WINE, floor], "ready", False),
+                    ("waiting floor", [WINE, floor, "--wait"], "ready", False))
+        startups = {name: [] for name, *_ in programs}
+        echoes = {name: [] for name, *_ in programs}
+        # A run of the floor to warm wine up is not counted.
+        Run("warm-up", [WINE, floor], folder, env, "ready", False).end()
+        letters = keys()
+        for round_number in range(rounds):
+            runs = []
+            try:
+                for name, argv, ready, at_prompt in programs:
+                    runs.append(Run(name, argv, folder, env, ready, at_prompt))
+                    startups[name].append(runs[-1].startup)
+                for i in range(KEYS_PER_ROUND):
+                    # Each round and key in another order of the three.
+                    shift = (i + round_number) % len(runs)
+                    for run in runs[shift:] + runs[:shift]:
+                        echoes[run.name].append(run.echo(letters[i % len(letters)]))
+            finally:
+                for run in runs:
+                    run.end()
+    for name, *_ in programs:
+        print("%-13s start-up median %7.1f ms (%d runs), echo mean %.3f ms, median %.3f ms (%d keys)"
+              % (name, statistics.median(startups[name]), len(startups[name]), statistics.mean(echoes[name]),
+                 statistics.median(echoes[name]), len(echoes[name])))
+    mean = {name: statistics.mean(values) for name, values in echoes.items()}
+    print("balanzo.exe echo, ratio of means: %.2fx the plain floor, %.2fx the waiting floor"
+          % (mean["balanzo.exe"] / mean["plain floor"], mean["balanzo.exe"] / mean["waiting floor"]))
+    print("balanzo.exe start-up against the plain floor: %.2fx"
+          % (statistics.median(startups["balanzo.exe"]) / statistics.median(startups["plain floor"])))
     return 0
 
 

@@ -212,23 +212,14 @@ int PosixFileOps::openForUpdate(const std::string& path, FileHandle& file) {
     file = kNoFile;
     return EACCES;
   }
-  // Another save rewriting the same file at the same moment would cut it to
-  // its own length after this one wrote: the saves take turns, and this one
-  // never writes without its turn, however long the other takes (a slow
-  // sync, a network file system, a stopped process). Only a request to end
-  // the program ends the wait.
-  constexpr auto kTurnPoll = std::chrono::milliseconds(2);
-  for (;;) {
-    if (::flock(fd(file), LOCK_EX | LOCK_NB) == 0) return 0;
-    const int refused = errno;
-    if (refused == EINTR) continue;
-    if (refused != EWOULDBLOCK || stopStatus() != 0) {
-      ::close(fd(file));
-      file = kNoFile;
-      return refused == EWOULDBLOCK ? ECANCELED : refused;
-    }
-    std::this_thread::sleep_for(kTurnPoll);
+  // The turn (openInTurn waits for it): EWOULDBLOCK while another save has
+  // it.
+  const int locked = lockExclusive(file);
+  if (locked != 0) {
+    ::close(fd(file));
+    file = kNoFile;
   }
+  return locked;
 }
 
 int PosixFileOps::createExclusive(const std::string& path, NewFileAccess access, FileHandle& file) {

@@ -103,7 +103,8 @@ Key keyOfCharacter(char16_t character) {
 // The key of a key-down record, or none.
 std::optional<Key> keyOfDown(const ConsoleKeyRecord& record) {
   const std::uint16_t vk = record.virtualKey;
-  if (vk == kVkCancel || otherModifier(vk)) return std::nullopt;
+  if (vk == kVkCancel) return scanKey(scan::Break);
+  if (otherModifier(vk)) return std::nullopt;
   if (shiftCtrlOrAlt(vk)) return kModifierAloneKey;
   const bool alt = (record.controlKeys & kAnyAlt) != 0;
   const bool ctrl = (record.controlKeys & kAnyCtrl) != 0;

@@ -6,8 +6,9 @@
 //   Shift, Ctrl or Alt alone   kModifierAloneKey (it ends the pause)
 //   Windows, Caps/Num/Scroll Lock alone
 //                              nothing
-//   Ctrl-Break (VK_CANCEL)     nothing: the console also sends it as a
-//                              control event, which becomes the Break key
+//   Ctrl-Break (VK_CANCEL)     the Break key: some consoles send it so and
+//                              no control event, others both (BreakPairing
+//                              makes one press of the two)
 //   a character 1 to 31        that code (Ctrl-C 3, Enter 13, Escape 27, ...)
 //   a character 32 and above   its PC code (code page 437); unknown when the
 //                              PC set lacks it
@@ -56,5 +57,36 @@ inline constexpr std::uint32_t Enhanced = 0x0100;
 
 // Appends the keys of one record.
 void translateKeyRecord(const ConsoleKeyRecord& record, std::vector<Key>& keys);
+
+// One Ctrl-Break press may come as a key record, as a control event, or as
+// both, in either order. A Break from one source that follows one from the
+// other within kBreakPairMs is the same press, and no second Break key (it
+// would be taken as the key the closing prompt waits for).
+inline constexpr std::int64_t kBreakPairMs = 500;
+
+class BreakPairing {
+ public:
+  enum class Source { KeyRecord, ControlEvent };
+
+  // A Break from `source` at nowMs: whether it is a press of its own.
+  bool newPress(Source source, std::int64_t nowMs) {
+    if (unpaired_ != Unpaired::None && unpaired_ != unpairedOf(source) && nowMs - unpairedMs_ <= kBreakPairMs) {
+      unpaired_ = Unpaired::None;
+      return false;
+    }
+    unpaired_ = unpairedOf(source);
+    unpairedMs_ = nowMs;
+    return true;
+  }
+
+ private:
+  // The source of the last press, until its pair came.
+  enum class Unpaired { None, KeyRecord, ControlEvent };
+  static Unpaired unpairedOf(Source source) {
+    return source == Source::KeyRecord ? Unpaired::KeyRecord : Unpaired::ControlEvent;
+  }
+  Unpaired unpaired_ = Unpaired::None;
+  std::int64_t unpairedMs_ = 0;
+};
 
 }  // namespace balanzo

@@ -132,7 +132,9 @@ void WindowsTerminal::handleEvents(std::vector<Key>& keys) {
   const ConsoleEvents events = events_.take();
   if (events.endStatus != 0) throw ProgramExit{events.endStatus};
   for (int i = 0; i < events.interrupts; ++i) keys.push_back(charKey(code::ctrl('C')));
-  for (int i = 0; i < events.breaks; ++i) keys.push_back(scanKey(scan::Break));
+  for (int i = 0; i < events.breaks; ++i) {
+    if (breaks_.newPress(BreakPairing::Source::ControlEvent, nowMs())) keys.push_back(scanKey(scan::Break));
+  }
 }
 
 void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
@@ -145,7 +147,11 @@ void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == KEY_EVENT) {
-      translateKeyRecord(recordOf(record.Event.KeyEvent), keys);
+      std::vector<Key> recordKeys;
+      translateKeyRecord(recordOf(record.Event.KeyEvent), recordKeys);
+      for (const Key& key : recordKeys) {
+        if (key != scanKey(scan::Break) || breaks_.newPress(BreakPairing::Source::KeyRecord, nowMs())) keys.push_back(key);
+      }
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && screen_) {
       screen_->resized();
     }

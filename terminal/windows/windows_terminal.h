@@ -25,6 +25,7 @@
 #include "terminal/windows/windows_console_events.h"
 #include "terminal/windows/windows_console_guard.h"
 #include "terminal/windows/windows_console_screen.h"
+#include "terminal/windows/windows_keys.h"
 
 namespace balanzo {
 
@@ -66,6 +67,7 @@ class WindowsTerminal final : public Terminal {
   ConsoleWindow window_;  // checked before any of the members below exists
   WindowsConsoleGuard guard_;
   ConsoleEventWatch events_;
+  BreakPairing breaks_;  // a Ctrl-Break as a key record and as a control event is one press
   std::optional<ConsoleScreen> screen_;      // output is a console
   std::optional<ScreenRenderer> renderer_;   // output is bytes
   std::unique_ptr<StreamReader> reader_;     // input is bytes

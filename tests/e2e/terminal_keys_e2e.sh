@@ -5,6 +5,9 @@
 #   Delete, Ctrl-Left, 1 gives 1273, and S saves it;
 # - a mouse click in mode 1005 (UTF-8 positions, here column 115) left on by
 #   another program types nothing;
+# - a bracketed paste (its markers left on by another program) with a Ctrl-C
+#   inside types what it holds and no Break: 1 ^C 2 gives 12; a paste of 260
+#   characters keeps the first 255 (254 zeros and a 7 give 7);
 # - xterm's modifyOtherKeys Ctrl-C (ESC [ 27 ; 5 ; 99 ~) breaks a prompt, and
 #   the kitty keyboard protocol's Escape (ESC [ 27 u) ends the program.
 #
@@ -51,6 +54,33 @@ done
 [ $i -lt $((H_TIMEOUT * 20)) ] && h_pass "S saved 1273 and 61"
 
 h_type $'\e[27u'
+h_expect_exit 0
+
+dir="$(mktemp -d "$H_ROOT/dir.XXXXXX")"
+printf -- "$H_POUNDS_FILE" >"$dir/balanzo.ini"
+h_start paste "$dir"
+h_wait_row 22 "${H_MENU[9]}"
+h_keys 1
+h_wait_row 11 "$RIGHT_FRONT? "
+h_type $'\e[200~1\x032\e[201~'
+h_wait_row 11 "$RIGHT_FRONT? 12"
+h_keys Enter
+h_wait_row 11 ""
+h_keys 2
+h_wait_row 11 "$RIGHT_REAR? "
+tm set-buffer -b long -- "$(printf '0%.0s' $(seq 254))799999"
+tm paste-buffer -b long -t main
+h_wait_text "$(printf "0%.0s" $(seq 35))7 "
+h_keys Enter
+h_wait_text " 7 lbs -"
+h_keys S
+i=0
+until head -c 12 "$dir/balanzo.ini" 2>/dev/null | grep -q '^-1,12,7,'; do
+  [ $i -lt $((H_TIMEOUT * 20)) ] || { h_fail "balanzo.ini does not begin -1,12,7,"; head -c 60 "$dir/balanzo.ini"; break; }
+  sleep 0.05; i=$((i + 1))
+done
+[ $i -lt $((H_TIMEOUT * 20)) ] && h_pass "the pastes saved 12 and 7"
+h_keys Escape
 h_expect_exit 0
 
 h_start break

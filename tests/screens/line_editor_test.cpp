@@ -124,13 +124,40 @@ TEST(LineEditor, TwoHundredFiftySixthCharacterIsRefused) {
   EXPECT_EQ(editor.text().size(), 254u);
 }
 
-TEST(LineEditor, TypeaheadGroupOverTheLimitIsRefusedWhole) {
-  LineEditor editor;
-  editor.type(std::string(250, 'a'));
-  EXPECT_EQ(editor.type("123456"), Outcome::Beep);
-  EXPECT_EQ(editor.text().size(), 250u);
-  EXPECT_EQ(editor.type("12345"), Outcome::Edited);
-  EXPECT_EQ(editor.text().size(), 255u);
+// A group typed at once (typeahead, a paste) keeps what fits, character
+// by character, and refuses the rest, one beep each: never a hole.
+TEST(LineEditor, TypeaheadPastTheLimitKeepsWhatFits) {
+  struct Case {
+    const char* name;
+    std::size_t before;  // characters typed first, one group
+    bool insert;
+    std::size_t cursor;  // where the group is typed
+    std::string group;
+    std::string text;    // the text after it
+    std::size_t refused;
+    Outcome outcome;
+  };
+  const std::string a250(250, 'a');
+  const Case cases[] = {
+      {"six past 250", 250, false, 250, "123456", a250 + "12345", 1, Outcome::Edited},
+      {"sixteen on a full line", 255, false, 255, std::string(16, '1'), std::string(255, 'a'), 16, Outcome::Beep},
+      {"overwriting inside, then past the end", 250, false, 248, "1234567890", std::string(248, 'a') + "1234567", 3,
+       Outcome::Edited},
+      {"inserting inside moves the rest on", 250, true, 0, "123456", "12345" + a250, 1, Outcome::Edited},
+      {"a paste of 260 in one group", 0, false, 0, std::string(260, '7'), std::string(255, '7'), 5, Outcome::Edited},
+  };
+  for (const Case& c : cases) {
+    LineEditor editor;
+    editor.type(std::string(c.before, 'a'));
+    editor.apply(kHome);
+    for (std::size_t i = 0; i < c.cursor; ++i) editor.apply(kRight);
+    if (c.insert) editor.apply(charKey(code::ctrl('R')));  // after the moves, which switch it off
+    ASSERT_EQ(editor.cursor(), c.cursor) << c.name;
+    EXPECT_EQ(editor.type(c.group), c.outcome) << c.name;
+    EXPECT_EQ(editor.text(), c.text) << c.name;
+    EXPECT_EQ(editor.refused(), c.refused) << c.name;
+    EXPECT_EQ(editor.firstChanged(), c.cursor) << c.name;
+  }
 }
 
 TEST(LineEditor, FirstChangedMarksWhereTheTextMustBeShownAgain) {

@@ -77,13 +77,34 @@ TEST_F(ReadLineTest, TwoHundredFiftySixthCharacterBeeps) {
   EXPECT_EQ(terminal.bells(), 1);
 }
 
-TEST_F(ReadLineTest, TypeaheadOverTheLimitIsRefusedWithOneBeep) {
+// Typeahead and pastes come in groups of 16; past the limit, the first 255
+// characters are kept and each one after beeps, with no hole in the middle.
+TEST_F(ReadLineTest, TypeaheadPastTheLimitKeepsTheFirstCharacters) {
+  struct Case {
+    std::string typed;
+    std::string line;
+    int bells;
+  };
+  std::string fives;
+  for (int i = 0; i < 52; ++i) fives += "12345";
+  const Case cases[] = {
+      {fives, fives.substr(0, 255), 5},
+      {std::string(259, '0') + "7", std::string(255, '0'), 5},
+      {std::string(250, '0') + "123456789", std::string(250, '0') + "12345", 4},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal script;
+    Console pasted(script);
+    script.pause(1).keys(c.typed).pause(1).keys("\r");
+    EXPECT_EQ(readLine(pasted), c.line) << c.typed.size() << " typed";
+    EXPECT_EQ(script.bells(), c.bells) << c.typed.size() << " typed";
+  }
   std::string first(250, '0');
   for (char c : first) terminal.pause(1).key(charKey(static_cast<std::uint8_t>(c)));
-  terminal.pause(1).keys("0000000000").pause(1).keys("\r");  // ten at once: the group is refused
-  EXPECT_EQ(line(), first);
-  EXPECT_EQ(terminal.bells(), 1);
-  EXPECT_EQ(row(14), std::string(20, '0'));
+  terminal.pause(1).keys("0000000000").pause(1).keys("\r");  // ten at once: five fit
+  EXPECT_EQ(line(), std::string(255, '0'));
+  EXPECT_EQ(terminal.bells(), 5);
+  EXPECT_EQ(row(14), std::string(25, '0'));
   EXPECT_EQ(row(15), "");
 }
 

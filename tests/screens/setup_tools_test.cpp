@@ -101,22 +101,22 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
       "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
       "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
       "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
-      "  CHANGE          30.0     0.0   -10.0    20.0   -10.0    50.0    40.0",
+      "  CHANGE         +30.0     0.0   -10.0   +20.0   -10.0   +50.0   +40.0",
       "  SHARES %       FRONT   RIGHT   CROSS",
       "  MEASURED       49.14   50.00   52.59",
       "  TARGET         50.00   50.00   50.00",
-      "  CHANGE          0.86    0.00   -2.59",
+      "  CHANGE         +0.86    0.00   -2.59",
       "  ON TARGET         NO     yes      NO",
-      "  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre",
-      "              there it meets the front and right targets",
-      "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it",
-      "              1.50 turns of the jack bolt that move weight onto LF+RR",
+      "  BALLAST     40.0 lbs, 25.0 behind the front axle, on the centreline",
+      "  front and right met there: fit the ballast, weigh again, then set the wedge",
+      "  EST. WEDGE  15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)",
+      "              1.50 turns of one bolt: in at LF or RR, or out at RF or LR",
       "",
-      "  (1)  MINIMUM TOTAL   1200               (5)  WHEELBASE       100",
+      "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100",
       "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60",
-      "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10",
-      "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       .5 %",
-      "  (L)  LOG THIS SHEET",
+      "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10 lbs",
+      "  (4)  CROSS TARGET    50 %               (8)  TOLERANCE       0.5 %",
+      "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     none",
       "  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN",
       "",
       "",
@@ -124,8 +124,9 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(row(r), expected[r - 1]) << "row " << r;
   // Kept for the next run, in a file of their own; balanzo.ini as it was.
   EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
-            "BALANZO setup tools\r\nminimum total=1200\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
-            "track=60\r\nweight per turn=10\r\ntolerance=.5\r\nend\r\n");
+            "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
+            "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\n"
+            "box from y=\r\nbox to y=\r\nlength unit=\r\nend\r\n");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
 }
 
@@ -163,32 +164,77 @@ TEST_F(SetupToolsTest, WithoutACarThereIsNoPlanAndTheScreenSaysWhy) {
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       0");
 }
 
-// Targets beyond what a weight can hold are no plan; the program goes on.
-TEST_F(SetupToolsTest, TargetsTooLargeToHoldAreNoPlan) {
+// A value the tools cannot use is refused when typed, with the range they
+// take; the value stays as it was and the program goes on.
+TEST_F(SetupToolsTest, ValuesTheToolsCannotUseAreRefusedWhenTyped) {
   press("6");
-  exampleCar().enter('1', "3E38").enter('2', "1000");
+  exampleCar().enter('7', "71e-40").enter('2', "1000");
   run();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(row(13), "  NO PLAN: These targets give a weight too large to hold");
-  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    1000 %             (6)  TRACK WIDTH     60");
+  EXPECT_EQ(row(17), "  FRONT TARGET must be from 0 to 100: 1000 not taken");
+  EXPECT_EQ(row(19), "  (2)  FRONT TARGET    50 %               (6)  TRACK WIDTH     60");
+  EXPECT_EQ(row(20), "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10 lbs");
+  EXPECT_EQ(row(16), "              1.50 turns of one bolt: in at LF or RR, or out at RF or LR");
+  EXPECT_NE(TempDirectory::read("balanzo-tools.ini").find("weight per turn=10 lbs\r\n"), std::string::npos);
+}
+
+TEST_F(SetupToolsTest, ATooSmallWeightPerTurnTypedIsRefusedWithItsRange) {
+  press("6");
+  exampleCar().enter('7', "71e-40");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(17), "  WEIGHT PER TURN must be from 0.001 to 1000000 (0: none): 7.1E-39 not taken");
+}
+
+// One stored by an older program is refused when read: the tools open, say
+// so, and plan without it.
+TEST_F(SetupToolsTest, AStoredValueTheToolsCannotUseIsToldAndLeftOut) {
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1200\r\nwheelbase=100\r\ntrack=60\r\n"
+                       "weight per turn=7.1E-39\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(17), "  balanzo-tools.ini: not used: weight per turn=7.1E-39");
+  EXPECT_EQ(row(16), "              type the weight per turn (7) for the turns");
+}
+
+// Corners far beyond any car (the sheet holds them up to 3.4E+38): every field
+// that cannot hold its value is filled with "*", never another number, and
+// no row runs past the screen's last column.
+TEST_F(SetupToolsTest, ValuesThatDoNotFitTheirColumnAreNeverShownAsAnotherNumber) {
+  TempDirectory::write("balanzo.ini", "-1,5E+37,5E+37,5E+37,5E+37,2E+38,50,50,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\ncross=52\r\nwheelbase=100\r\ntrack=60\r\nweight per turn=0.001\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(row(5), "  MEASURED     ******* ******* ******* ******* ******* ******* *******");
+  EXPECT_EQ(row(9), "  MEASURED       50.00   50.00   50.00");
+  for (int r = 4; r <= 17; ++r) {
+    EXPECT_EQ(row(r).find('%'), r == 8 ? 9u : std::string::npos) << row(r);
+    EXPECT_LE(row(r).size(), 79u) << row(r);
+  }
+  EXPECT_EQ(row(16), "              ********* turns of one bolt: in at RF or LR, or out at LF or RR");
 }
 
 TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   press("6");
   exampleCar().enter('2', "60");  // 40 lbs cannot put 60 % on the front
   run();
-  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, 0.0 behind the front axle, 0.0 right of centre");
+  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, on the front axle, on the centreline");
   EXPECT_EQ(row(14), "              OUT OF REACH: at the car's edge front 50.83 %, right 50.00 %");
 
-  TempDirectory::write("balanzo-tools.ini", "front=51\r\nright=49\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nfront = 51\r\nright=49\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
   ScriptedTerminal again;
   Console console2{again};
   WeightSheet sheet2;
   again.pause(5).keys("6");
   runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
-  EXPECT_EQ(again.row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(again.row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(again.row(14), "              still off without ballast to move them: front and right");
-  EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR: LF and RR gain it, RF and LR lose it");
+  EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)");
   EXPECT_EQ(again.row(16), "              type the weight per turn (7) for the turns");
 }
 
@@ -200,7 +246,7 @@ TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
   EXPECT_EQ(row(4), "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  kg");
   EXPECT_EQ(row(7), "  CHANGE           0.0     0.0     0.0     0.0     0.0     0.0     0.0");
   EXPECT_EQ(row(12), "  ON TARGET        yes     yes     yes");
-  EXPECT_EQ(row(13), "  BALLAST     none: the car weighs the minimum or more");
+  EXPECT_EQ(row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(row(14), "              front and right are on target");
   EXPECT_EQ(row(15), "  WEDGE       none: the cross weight is as the targets want it");
   EXPECT_EQ(row(16), "");
@@ -216,19 +262,21 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
             "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
-            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.1,50,52.6\r\n");
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59\r\n");
+  // The headings stand over their numbers; shares from the corners at 0.01
+  // as on the tools screen, and the difference that of the figures shown.
   const char* expected[] = {
       "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
       "  NOTE: soft rear, \"2\" turns",
-      "                     THE SHEET    SNAPSHOT  DIFFERENCE",
+      "  lbs            THE SHEET    SNAPSHOT  DIFFERENCE",
       "  LF                 270.0       270.0         0.0",
-      "  RF                 310.0       300.0        10.0",
+      "  RF                 310.0       300.0       +10.0",
       "  LR                 310.0       310.0         0.0",
       "  RR                 280.0       280.0         0.0",
-      "  TOTAL             1170.0      1160.0        10.0",
-      "  FRONT %            49.60       49.10        0.50",
-      "  RIGHT %            50.40       50.00        0.40",
-      "  CROSS %            53.00       52.60        0.40",
+      "  TOTAL             1170.0      1160.0       +10.0",
+      "  FRONT %            49.57       49.14       +0.43",
+      "  RIGHT %            50.43       50.00       +0.43",
+      "  CROSS %            52.99       52.59       +0.40",
   };
   for (int r = 4; r <= 14; ++r) EXPECT_EQ(row(r), expected[r - 4]) << "row " << r;
   EXPECT_EQ(row(23), "                      Press any key to continue");
@@ -260,6 +308,150 @@ TEST_F(SetupToolsTest, AToolsFileThatCannotBeSavedIsToldAndTheToolsGoOn) {
   EXPECT_EQ(row(17), "  Not saved to balanzo-tools.ini: Path/File access error");
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
+}
+
+// A file of that name that is not the tools' own, or one that cannot be
+// read, is told on the message row and never written over: a typed value
+// is used for this run and said to be unsaved.
+TEST_F(SetupToolsTest, AForeignOrUnreadableToolsFileIsNeverWrittenOver) {
+  struct Case {
+    std::string content;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"my car notes\r\nfront=40\r\n", "balanzo-tools.ini does not start with \"BALANZO setup tools\""},
+      {std::string(70 * 1024, 'x'), "balanzo-tools.ini cannot be read (Path/File access error)"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory::write("balanzo-tools.ini", c.content);
+    const ProgramFeatures features{.setupTools = true, .clock = fixedTime};
+    ScriptedTerminal opened;
+    Console openedConsole{opened};
+    WeightSheet used;
+    opened.pause(5).keys("6");
+    runProgram(openedConsole, used, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
+    EXPECT_EQ(opened.row(17), "  " + std::string(c.told) + ": never written");
+    ScriptedTerminal typed;
+    Console typedConsole{typed};
+    typed.pause(5).keys("6").pause(5).keys("5").pause(5).keys("100\r");
+    runProgram(typedConsole, used, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
+    EXPECT_EQ(typed.row(17), "  Not saved: " + std::string(c.told));
+    EXPECT_EQ(typed.row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
+    EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"), c.content);
+  }
+}
+
+// A kg sheet, and a minimum total typed when the sheet was in lbs: the
+// minimum converted (1 lb = 0.45359237 kg exactly) and said so, never the
+// raw number applied as kg.
+TEST_F(SetupToolsTest, WeightsInOtherUnitsAreConvertedAndSaidSo) {
+  TempDirectory::write("balanzo.ini", "1,130,125,140,120,515,48.5,49.5,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=48\r\nright=50\r\n"
+                       "wheelbase=100\r\ntrack=60\r\nweight per turn=10 lbs\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(row(17), "  In kg: minimum total 1200 lbs = 544.31, weight per turn 10 lbs = 4.54");
+  EXPECT_EQ(row(13).substr(0, 25), "  BALLAST     29.3 kg, 61");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100");
+  EXPECT_EQ(row(20), "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN 10 lbs");
+}
+
+TEST_F(SetupToolsTest, AWeightWithUnitsIsNoPlanForASheetWithout) {
+  TempDirectory::write("balanzo.ini", "0,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1200 kg\r\nwheelbase=100\r\ntrack=60\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(row(13), "  NO PLAN: The minimum total is in kg, the sheet has no units: set them with U");
+}
+
+// The ballast's side in words, its place with the length unit, and a weight
+// typed with the sheet's units.
+TEST_F(SetupToolsTest, TheBallastsPlaceSaysWhichSideAndHowFar) {
+  press("6");
+  exampleCar().enter('3', "49").press("9");
+  terminal.pause(5).keys("in\r");
+  run();
+  EXPECT_EQ(row(13), "  BALLAST     40.0 lbs, 25.0 in behind the front axle, 18.0 in left of centre");
+  ScriptedTerminal right;
+  Console rightConsole{right};
+  right.pause(5).keys("6").pause(5).keys("3").pause(5).keys("51.5\r");
+  runProgram(rightConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(right.row(13), "  BALLAST     40.0 lbs, 25.0 in behind the front axle, 27.0 in right of centre");
+  EXPECT_EQ(right.row(22), "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     in");
+}
+
+// "(0: NONE)": 0 typed for a value that may be left out is none, not 0.
+TEST_F(SetupToolsTest, ZeroTypedForAnOptionalValueIsNone) {
+  press("6");
+  exampleCar().enter('7', "0").enter('1', "0");
+  run();
+  EXPECT_EQ(row(16), "              type the weight per turn (7) for the turns");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   none               (5)  WHEELBASE       100");
+  EXPECT_EQ(row(20), "  (3)  RIGHT TARGET    50 %               (7)  WEIGHT PER TURN none");
+  EXPECT_EQ(row(13), "  BALLAST     none: no minimum total is set");
+  const std::string file = TempDirectory::read("balanzo-tools.ini");
+  EXPECT_NE(file.find("\r\nminimum total=\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\nweight per turn=\r\n"), std::string::npos) << file;
+}
+
+// A kg sheet beside a lbs snapshot: the snapshot's weights converted and
+// said so; beside one of no units, the weights are not compared.
+TEST_F(SetupToolsTest, TheComparisonConvertsUnitsOrRefusesInWords) {
+  TempDirectory::write("balanzo.ini", "1,130,125,140,120,515,48.5,49.5,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Lbs,d,,lbs,264.5,286.6,308.6,275.6,1135.3,48.5,49.5,51.5\r\n"
+                       "None,d,,,32,33,34,35,134,48.5,50.7,49.3\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r");
+  run();
+  EXPECT_EQ(row(6), "  kg             THE SHEET    SNAPSHOT  DIFFERENCE");
+  EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
+  EXPECT_EQ(row(11), "  TOTAL              515.0       515.0         0.0");
+  EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
+
+  ScriptedTerminal other;
+  Console otherConsole{other};
+  other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r");
+  runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(other.row(7), "  LF                 120.0        32.0");
+  EXPECT_EQ(other.row(12), "  FRONT %            48.54       48.51       +0.03");
+  EXPECT_EQ(other.row(16), "  Weights not compared: the snapshot is in no units, the sheet in kg");
+}
+
+// More snapshots than rows: the last 15, and a line that says the older
+// numbers can be typed; a name or note cut short ends in "~".
+TEST_F(SetupToolsTest, TheLogListsTheLatestAndTakesAnyNumber) {
+  std::string log = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
+  for (int i = 1; i <= 20; ++i) {
+    log += (i == 1 ? std::string("A name far longer than its column") : "Run " + std::to_string(i)) +
+           ",2026-06-13 10:00," + (i == 20 ? std::string(80, 'n') : "") + ",lbs,1,2,3,4,10,30,60,50\r\n";
+  }
+  TempDirectory::write("balanzo-setups.csv", log);
+  press("6V");
+  terminal.pause(5).keys("1\r");
+  press("xV");
+  run();
+  // The list as the second V shows it; the first compared snapshot 1.
+  EXPECT_EQ(row(4), "  SETUPS LOG balanzo-setups.csv: 20 snapshots, the last 15 shown");
+  EXPECT_EQ(row(6), "     6  2026-06-13 10:00  Run 6");
+  EXPECT_EQ(row(20), "    20  2026-06-13 10:00  Run 20                " + std::string(30, 'n') + "~");
+  EXPECT_EQ(row(21), "  Older snapshots are there too: type any number from 1 to 20");
+}
+
+TEST_F(SetupToolsTest, AnOlderSnapshotIsComparedByItsNumber) {
+  std::string log = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
+  for (int i = 1; i <= 20; ++i) {
+    log += (i == 1 ? std::string("A name far longer than its column of the list") : "Run " + std::to_string(i)) +
+           ",2026-06-13 10:00,,lbs,1,2,3,4,10,30,60,50\r\n";
+  }
+  TempDirectory::write("balanzo-setups.csv", log);
+  press("6V");
+  terminal.pause(5).keys("1\r");
+  run();
+  EXPECT_EQ(row(4), "  SNAPSHOT 1: A name far longer than its column of the list, 2026-06-13 10:00");
 }
 
 }  // namespace

@@ -43,6 +43,17 @@ TEST(SettingsText, ExampleLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(settingsText(sheet), exampleFile);
 }
 
+// A save in place leaves, until its cut, the new text followed by the tail
+// of a longer old one (settings/in_place_save.h): the reader stops after
+// the 17th field and never meets it.
+TEST(SettingsText, ANewTextOverALongerOldTailReadsAsTheNewSheet) {
+  const std::string shorter = settingsText(metricSheet());
+  ASSERT_LT(shorter.size(), exampleFile.size());
+  WeightSheet sheet;
+  readSettingsText(shorter + exampleFile.substr(shorter.size()), sheet);
+  EXPECT_EQ(sheet, metricSheet());
+}
+
 TEST(SettingsText, FreshSheetsGiveThe36And37ByteFiles) {
   WeightSheet metric;
   metric.units = 1;

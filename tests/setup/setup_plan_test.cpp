@@ -14,6 +14,14 @@ constexpr double kExact = 1e-3;  // the target corners are the float32 solution
 
 CornerSet corners(double lf, double rf, double lr, double rr) { return cornerSetOf(lf, rf, lr, rr); }
 
+CarGeometry carOf(double wheelbase, double track, std::optional<double> perTurn = {}) {
+  CarGeometry car;
+  car.wheelbase = wheelbase;
+  car.track = track;
+  car.weightPerTurn = perTurn;
+  return car;
+}
+
 SetupPlan planOf(const CornerSet& measured, const SetupTargets& targets, const CarGeometry& car) {
   auto result = planSetup(measured, targets, car);
   if (auto* refusal = std::get_if<PlanRefusal>(&result)) {
@@ -59,7 +67,7 @@ void expectCorners(const CornerSet& got, const CornerSet& want, const std::strin
 // 1200 to make; 40 ballast 25 behind the front axle on the centreline, then
 // 15 moved onto the left front and right rear.
 TEST(SetupPlan, TheManualPagesExample) {
-  const CarGeometry car{100, 60, 10};
+  const CarGeometry car = carOf(100, 60, 10);
   const SetupPlan plan = planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car);
   expectCorners(plan.target, corners(300, 300, 300, 300), "target");
   expectCorners(plan.change, corners(30, 0, -10, 20), "change");
@@ -68,7 +76,7 @@ TEST(SetupPlan, TheManualPagesExample) {
   EXPECT_NEAR(plan.ballast.mass, 40, kExact);
   EXPECT_NEAR(*plan.ballast.behindFrontAxle, 25, kExact);
   EXPECT_NEAR(*plan.ballast.rightOfCentre, 0, kExact);
-  EXPECT_TRUE(plan.ballast.reachable);
+  EXPECT_TRUE(plan.ballast.reachable());
   EXPECT_NEAR(plan.wedge.diagonal, -15, kExact);
   EXPECT_NEAR(*plan.wedge.turns, -1.5, kExact);
 }
@@ -84,16 +92,16 @@ TEST(SetupPlan, MeasuredPlusBallastPlusWedgeIsTheTarget) {
     CarGeometry car;
   };
   const Case cases[] = {
-      {"example", corners(270, 300, 310, 280), {1200, 50, 50, 50}, {100, 60, {}}},
-      {"off centre", corners(150, 160, 170, 180), {700, 48, 52, 51}, {2.6, 1.5, {}}},
-      {"ballast left and rear", corners(300, 250, 260, 290), {1200, 46, 45, 50.5}, {108, 64, 12}},
-      {"no ballast, wedge only", corners(290, 310, 310, 290), {{}, 50, 50, 49}, {100, 60, {}}},
-      {"minimum below the car", corners(290, 310, 310, 290), {900, 50, 50, 50}, {100, 60, {}}},
-      {"kilograms on a kart", corners(38.2, 41.5, 44.9, 40.1), {170, 48, 51, 49}, {1.05, 1.2, 0.4}},
+      {"example", corners(270, 300, 310, 280), {1200, 50, 50, 50}, carOf(100, 60)},
+      {"off centre", corners(150, 160, 170, 180), {700, 48, 52, 51}, carOf(2.6, 1.5)},
+      {"ballast left and rear", corners(300, 250, 260, 290), {1200, 46, 45, 50.5}, carOf(108, 64, 12)},
+      {"no ballast, wedge only", corners(290, 310, 310, 290), {{}, 50, 50, 49}, carOf(100, 60)},
+      {"minimum below the car", corners(290, 310, 310, 290), {900, 50, 50, 50}, carOf(100, 60)},
+      {"kilograms on a kart", corners(38.2, 41.5, 44.9, 40.1), {170, 48, 51, 49}, carOf(1.05, 1.2, 0.4)},
   };
   for (const Case& c : cases) {
     const SetupPlan plan = planOf(c.measured, c.targets, c.car);
-    ASSERT_TRUE(plan.ballast.reachable) << c.name;
+    ASSERT_TRUE(plan.ballast.reachable()) << c.name;
     expectCorners(afterPlan(plan, c.car), plan.target, c.name);
     expectCorners(plan.measured, c.measured, c.name);
     EXPECT_NEAR(plan.target.front, c.targets.front, kExact) << c.name;
@@ -106,7 +114,7 @@ TEST(SetupPlan, MeasuredPlusBallastPlusWedgeIsTheTarget) {
 // The lever rule's edges: the ballast all on the front at the front axle,
 // half on each end at mid-wheelbase; on the centreline half on each side.
 TEST(SetupPlan, LeverRuleEdges) {
-  const CarGeometry car{100, 60, {}};
+  const CarGeometry car = carOf(100, 60);
   const CornerSet measured = corners(100, 100, 100, 100);  // 400, every share 50
   struct Case {
     double front;          // wanted with 100 of ballast to 500
@@ -115,7 +123,7 @@ TEST(SetupPlan, LeverRuleEdges) {
   const Case cases[] = {{60, 0}, {50, 50}, {40, 100}};
   for (const Case& c : cases) {
     const SetupPlan plan = planOf(measured, {500, c.front, 50, 50}, car);
-    EXPECT_TRUE(plan.ballast.reachable) << c.front;
+    EXPECT_TRUE(plan.ballast.reachable()) << c.front;
     EXPECT_NEAR(*plan.ballast.behindFrontAxle, c.behind, kExact) << c.front;
     EXPECT_NEAR(*plan.ballast.rightOfCentre, 0, kExact) << c.front;
     const CornerSet b = ballastCorners(plan, car);
@@ -128,26 +136,26 @@ TEST(SetupPlan, LeverRuleEdges) {
 }
 
 TEST(SetupPlan, AMetTargetNeedsNothing) {
-  const SetupPlan plan = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 50}, {100, 60, 10});
+  const SetupPlan plan = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 50}, carOf(100, 60, 10));
   expectCorners(plan.change, corners(0, 0, 0, 0), "change");
   EXPECT_EQ(plan.change.total, 0);
   EXPECT_NEAR(plan.change.front, 0, kExact);
   EXPECT_NEAR(plan.change.cross, 0, kExact);
   EXPECT_EQ(plan.ballast.mass, 0);
   EXPECT_FALSE(plan.ballast.behindFrontAxle.has_value());
-  EXPECT_TRUE(plan.ballast.reachable);
+  EXPECT_TRUE(plan.ballast.reachable());
   EXPECT_NEAR(plan.wedge.diagonal, 0, kExact);
   EXPECT_NEAR(*plan.wedge.turns, 0, kExact);
   // A minimum below the car's weight adds nothing either.
-  EXPECT_EQ(planOf(corners(300, 300, 300, 300), {1000, 50, 50, 50}, {100, 60, {}}).ballast.mass, 0);
+  EXPECT_EQ(planOf(corners(300, 300, 300, 300), {1000, 50, 50, 50}, carOf(100, 60)).ballast.mass, 0);
 }
 
 // Beyond the car the place is clamped to its edge, and the plan says so with
 // the shares it reaches.
 TEST(SetupPlan, BallastBeyondTheCarIsClampedAndSaysSo) {
-  const CarGeometry car{100, 60, {}};
+  const CarGeometry car = carOf(100, 60);
   const SetupPlan plan = planOf(corners(100, 100, 100, 100), {500, 70, 45, 50}, car);
-  EXPECT_FALSE(plan.ballast.reachable);
+  EXPECT_FALSE(plan.ballast.reachable());
   EXPECT_NEAR(*plan.ballast.behindFrontAxle, 0, kExact);   // at the front axle
   EXPECT_NEAR(*plan.ballast.rightOfCentre, -15, kExact);  // left, within the track: that one is met
   EXPECT_NEAR(plan.ballast.frontReached, 60, kExact);
@@ -158,38 +166,91 @@ TEST(SetupPlan, BallastBeyondTheCarIsClampedAndSaysSo) {
 // typed share is the edge's only to its last digit (1200 to make from 1162,
 // 38 lbs on the rear axle: front 571 of 1200, 47.5833333 %).
 TEST(SetupPlan, BallastOnAnAxleIsOnTheCar) {
-  const CarGeometry car{100, 60, {}};
+  const CarGeometry car = carOf(100, 60);
   const CornerSet measured = corners(270.3f, 300.7f, 310.1f, 280.9f);
   const SetupPlan rear = planOf(measured, {1200, 47.5833333, 50, 50}, car);
-  EXPECT_TRUE(rear.ballast.reachable);
+  EXPECT_TRUE(rear.ballast.reachable());
   EXPECT_NEAR(*rear.ballast.behindFrontAxle, 100, kExact);
   const SetupPlan front = planOf(measured, {1200, 50.75, 50, 50}, car);
-  EXPECT_TRUE(front.ballast.reachable);
+  EXPECT_TRUE(front.ballast.reachable());
   EXPECT_NEAR(*front.ballast.behindFrontAxle, 0, kExact);
-  // A hundredth beyond the axle is beyond it.
-  EXPECT_FALSE(planOf(measured, {1200, 47.57, 50, 50}, car).ballast.reachable);
+  EXPECT_FALSE(rear.ballast.clamped);
+  // A hundredth beyond the axle is beyond it: clamped, and met only within
+  // the tolerance.
+  const SetupPlan beyond = planOf(measured, {1200, 47.57, 50, 50}, car);
+  EXPECT_TRUE(beyond.ballast.clamped);
+  EXPECT_TRUE(beyond.ballast.frontMet);
+  const auto strict = std::get<SetupPlan>(planSetup(measured, {1200, 47.57, 50, 50}, car, 0.001));
+  EXPECT_TRUE(strict.ballast.clamped);
+  EXPECT_FALSE(strict.ballast.frontMet);
+  EXPECT_TRUE(strict.ballast.rightMet);
 }
 
 // Without ballast to place, the shares the wedge cannot fix stay off.
 TEST(SetupPlan, NoBallastTellsWhetherFrontAndRightAreMet) {
-  const CarGeometry car{100, 60, {}};
+  const CarGeometry car = carOf(100, 60);
   const SetupPlan off = planOf(corners(300, 300, 300, 300), {{}, 52, 50, 50}, car);
   EXPECT_EQ(off.ballast.mass, 0);
-  EXPECT_FALSE(off.ballast.reachable);
+  EXPECT_FALSE(off.ballast.reachable());
   EXPECT_NEAR(off.ballast.frontReached, 50, kExact);
-  EXPECT_TRUE(planOf(corners(300, 300, 300, 300), {{}, 50.4, 49.6, 50}, car).ballast.reachable);
-  EXPECT_FALSE(planOf(corners(300, 300, 300, 300), {{}, 50, 49.4, 50}, car).ballast.reachable);
+  EXPECT_TRUE(planOf(corners(300, 300, 300, 300), {{}, 50.4, 49.6, 50}, car).ballast.reachable());
+  EXPECT_FALSE(planOf(corners(300, 300, 300, 300), {{}, 50, 49.4, 50}, car).ballast.reachable());
 }
 
 // The wedge's sign: positive puts weight on the cross diagonal (RF + LR).
 TEST(SetupPlan, WedgeMovesWeightOntoTheDiagonalThatIsShort) {
-  const CarGeometry car{100, 60, 8};
+  const CarGeometry car = carOf(100, 60, 8);
   const SetupPlan more = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 52}, car);
   EXPECT_NEAR(more.wedge.diagonal, 12, kExact);
   EXPECT_NEAR(*more.wedge.turns, 1.5, kExact);
-  const SetupPlan less = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 48}, {100, 60, {}});
+  const SetupPlan less = planOf(corners(300, 300, 300, 300), {{}, 50, 50, 48}, carOf(100, 60));
   EXPECT_NEAR(less.wedge.diagonal, -12, kExact);
   EXPECT_FALSE(less.wedge.turns.has_value());
+}
+
+// Between the frame rails: the place is held to the box, and the shares it
+// misses are told. The example's 40 lbs want x 25 on the centreline.
+TEST(SetupPlan, TheBallastBoxHoldsThePlace) {
+  CarGeometry car = carOf(100, 60);
+  car.box = BallastBox{30, 70, -10, 10};
+  const SetupPlan plan = planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car);
+  EXPECT_NEAR(*plan.ballast.behindFrontAxle, 30, kExact);
+  EXPECT_NEAR(*plan.ballast.rightOfCentre, 0, kExact);
+  EXPECT_TRUE(plan.ballast.clamped);
+  // 40 at x 30: 28 on the front, 598 of 1200 = 49.83 %, within 0.5.
+  EXPECT_NEAR(plan.ballast.frontReached, 598.0 / 12, kExact);
+  EXPECT_TRUE(plan.ballast.frontMet);
+  const auto strict = std::get<SetupPlan>(planSetup(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car, 0.1));
+  EXPECT_FALSE(strict.ballast.frontMet);
+  EXPECT_TRUE(strict.ballast.rightMet);
+  // What the plan gives is what the corners add up to.
+  expectCorners(plan.reached, afterPlan(plan, car), "reached");
+  // Inside the box nothing is clamped.
+  car.box = BallastBox{0, 100, -30, 30};
+  EXPECT_FALSE(planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car).ballast.clamped);
+}
+
+// A kart's tracks differ: the lever rule at each axle. 20 kg to add, half
+// on each axle (x 50 of 100), 15 of it wanted on the right (95 of 180): at
+// the front track 100 an axle's part goes 0.5 + y/100 to the right, at the
+// rear track 120 0.5 + y/120; 0.75 of it needs y (1/200 + 1/240) = 0.25,
+// y = 27.27.
+TEST(SetupPlan, ARearTrackOfItsOwnTakesTheLeverRuleAtEachAxle) {
+  CarGeometry car = carOf(100, 100);
+  car.rearTrack = 120;
+  const CornerSet measured = corners(40, 40, 40, 40);
+  const SetupPlan plan = planOf(measured, {180, 50, 95.0 / 180 * 100, 50}, car);
+  const double y = *plan.ballast.rightOfCentre;
+  EXPECT_NEAR(y, 0.25 / (1.0 / 200 + 1.0 / 240), kExact);
+  EXPECT_NEAR(plan.ballast.frontReached, 50, kExact);
+  const double right = 10 * (0.5 + y / 100) + 10 * (0.5 + y / 120);
+  EXPECT_NEAR(80 + right, 180 * plan.ballast.rightReached / 100, kExact);
+  EXPECT_NEAR(plan.withBallast.rightFront, 40 + 10 * (0.5 + y / 100), kExact);
+  EXPECT_NEAR(plan.withBallast.rightRear, 40 + 10 * (0.5 + y / 120), kExact);
+  EXPECT_TRUE(plan.ballast.reachable());
+  EXPECT_FALSE(plan.ballast.clamped);
+  // Measured + ballast + wedge is the target.
+  expectCorners(plan.reached, plan.target, "reached");
 }
 
 TEST(SetupPlan, RefusesImpossibleInput) {
@@ -201,21 +262,30 @@ TEST(SetupPlan, RefusesImpossibleInput) {
   };
   const CornerSet car400 = corners(100, 100, 100, 100);
   const Case cases[] = {
-      {car400, {}, {0, 60, {}}, "The wheelbase must be more than 0"},
-      {car400, {}, {-100, 60, {}}, "The wheelbase must be more than 0"},
-      {car400, {}, {100, 0, {}}, "The track width must be more than 0"},
-      {car400, {}, {100, -1, {}}, "The track width must be more than 0"},
-      {car400, {}, {100, 60, 0}, "The weight per turn must be more than 0"},
-      {corners(0, 0, 0, 0), {}, {100, 60, {}}, "No corner weights: the measured total must be more than 0"},
+      {car400, {}, carOf(0, 60), "The wheelbase must be more than 0"},
+      {car400, {}, carOf(-100, 60), "The wheelbase must be more than 0"},
+      {car400, {}, carOf(100, 0), "The track width must be more than 0"},
+      {car400, {}, carOf(100, -1), "The track width must be more than 0"},
+      {car400, {}, carOf(100, 60, 0), "The weight per turn must be more than 0"},
+      {corners(0, 0, 0, 0), {}, carOf(100, 60), "No corner weights: the measured total must be more than 0"},
       // The solver's own inconsistent example: left rear -350.
-      {car400, {1000, 90, 90, 10}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
-      {car400, {{}, 50, 50, 101}, {100, 60, {}}, "These shares give a corner below 0: no car can be set to them"},
+      {car400, {1000, 90, 90, 10}, carOf(100, 60), "These shares give a corner below 0: no car can be set to them"},
+      {car400, {{}, 50, 50, 101}, carOf(100, 60), "These shares give a corner below 0: no car can be set to them"},
       // Beyond what the sheet's solver can hold: a refusal, never the end of
       // the program.
-      {car400, {3e38, 1000, 1000, 1000}, {100, 60, {}}, "These targets give a weight too large to hold"},
-      {corners(3e38, 3e38, 3e38, 3e38), {}, {100, 60, {}}, "These targets give a weight too large to hold"},
+      {car400, {3e38, 1000, 1000, 1000}, carOf(100, 60), "These targets give a weight too large to hold"},
+      {corners(3e38, 3e38, 3e38, 3e38), {}, carOf(100, 60), "These targets give a weight too large to hold"},
   };
   for (const Case& c : cases) EXPECT_EQ(refusalOf(c.measured, c.targets, c.car), c.message);
+  CarGeometry car = carOf(100, 60);
+  car.rearTrack = 0;
+  EXPECT_EQ(refusalOf(car400, {}, car), "The rear track must be more than 0");
+  for (const BallastBox box : {BallastBox{50, 40, -10, 10}, BallastBox{-1, 40, -10, 10}, BallastBox{0, 101, -10, 10},
+                               BallastBox{0, 100, -31, 10}, BallastBox{0, 100, 10, -10}}) {
+    CarGeometry boxed = carOf(100, 60);
+    boxed.box = box;
+    EXPECT_EQ(refusalOf(car400, {}, boxed), "The ballast box must lie between the axles and the wheels");
+  }
 }
 
 }  // namespace

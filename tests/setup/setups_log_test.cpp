@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "support/faulty_file_ops.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
 
 namespace balanzo {
 namespace {
 
+using testing::FaultyFileOps;
+using testing::FileFault;
+using testing::FileOp;
 using testing::TempDirectory;
 
 WeightSheet exampleSheet() {
@@ -38,6 +44,7 @@ TEST(SetupsLog, FieldsAreQuotedOnlyWhereTheyMustBe) {
       {"the \"good\" one", "\"the \"\"good\"\" one\""},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"line\nfeed", "\"line\nfeed\""},
+      {"lone\rreturn", "\"lone\rreturn\""},
       {"  spaced  ", "  spaced  "},
   };
   for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
@@ -46,7 +53,7 @@ TEST(SetupsLog, FieldsAreQuotedOnlyWhereTheyMustBe) {
 TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
   const Snapshot snapshot = snapshotOf(exampleSheet(), "Heat 1", "soft rear, \"2\" turns", "2026-06-13 14:05");
   EXPECT_EQ(snapshotRow(snapshot),
-            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.1,50,52.6\r\n");
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56\r\n");
   const std::string log = withSnapshot("", snapshot);
   EXPECT_EQ(log, std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
   const auto read = readSetupsLog(log);
@@ -86,17 +93,125 @@ TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {
   EXPECT_EQ(readSetupsLog(withSnapshot(text, e)).size(), 4u);
 }
 
+// A line end is CR LF, LF or CR alone outside quotes, and the field's own
+// inside them.
+TEST(SetupsLog, ALoneCarriageReturnEndsARowOutsideQuotes) {
+  const auto read = readSetupsLog(
+      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r"
+      "A,d,\"x\ry\",kg,1,2,3,4,10,30,60,50\r"
+      "B,d,n,kg,1,2,3,4,10,30,60,50\r");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].note, "x\ry");
+  EXPECT_EQ(read[1].name, "B");
+}
+
+// A quote left open runs to the end of the text: that row is broken, and
+// the rows it swallowed are read as rows.
+TEST(SetupsLog, AnUnclosedQuoteBreaksOnlyItsOwnRow) {
+  const std::string text =
+      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+      "A,d,n,lbs,1,2,3,4,10,30,60,50\r\n"
+      "B,d,\"an open quote,lbs,1,2,3,4,10,30,60,50\r\n"
+      "C,d,n,lbs,1,2,3,4,10,30,60,50\r\n"
+      "D,d,n,lbs,1,2,3,4,10,30,60,50\n"
+      "E,d,n,lbs,1,2,3,4,10,30,60,50";
+  const auto read = readSetupsLog(text);
+  ASSERT_EQ(read.size(), 4u);
+  EXPECT_EQ(read[0].name, "A");
+  EXPECT_EQ(read[1].name, "C");
+  EXPECT_EQ(read[2].name, "D");
+  EXPECT_EQ(read[3].name, "E");
+  // A row added after it is listed last, as the number it is told by.
+  const Snapshot f = snapshotOf(exampleSheet(), "F", "", "d");
+  const auto added = readSetupsLog(withSnapshot(text, f));
+  ASSERT_EQ(added.size(), 5u);
+  EXPECT_EQ(added.back().name, "F");
+  EXPECT_EQ(readSetupsLog("\"").size(), 0u);
+  EXPECT_EQ(readSetupsLog("A,\"\r").size(), 0u);
+}
+
 TEST(SetupsLog, AddedToTheFileOnDisk) {
   TempDirectory directory;
   FileOps& ops = testing::hostOps();
   EXPECT_TRUE(loadSetupsLog(ops, setupsLogName).empty());
   const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
   const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
-  appendToSetupsLog(ops, setupsLogName, first);
-  appendToSetupsLog(ops, setupsLogName, second);
+  std::size_t number = 0;
+  EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, first, number).ok());
+  EXPECT_EQ(number, 1u);
+  EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, second, number).ok());
+  EXPECT_EQ(number, 2u);
   EXPECT_EQ(TempDirectory::read(setupsLogName),
             std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
   EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
+}
+
+// An append either is in the file, told with its number, or is not, told
+// as not saved: never a row in the file behind a failure (a retry would
+// then log it twice), whatever step fails for good. A directory that takes
+// no new file has the log rewritten where it stands.
+TEST(SetupsLog, AnAppendIsThereAndToldOrNotThereAndToldSo) {
+  TempDirectory directory;
+  const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
+  const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
+  const std::string before = std::string(setupsLogHeader) + "\r\n" + snapshotRow(first);
+  for (const bool inPlace : {false, true}) {
+    for (const FileOp op : {FileOp::resize, FileOp::write, FileOp::sync, FileOp::close, FileOp::rename,
+                            FileOp::syncDirectory, FileOp::openForReading, FileOp::seek}) {
+      SCOPED_TRACE(std::string(testing::fileOpName(op)) + (inPlace ? " in place" : ""));
+      TempDirectory::write(setupsLogName, before);
+      FaultyFileOps ops(testing::hostOps(), {{op, 1, EIO, true}});
+      if (inPlace) ops.add({FileOp::createExclusive, 1, EACCES, true});
+      std::size_t number = 0;
+      const Status appended = appendToSetupsLog(ops, setupsLogName, second, number);
+      if (appended.ok()) {
+        EXPECT_EQ(number, 2u);
+        EXPECT_EQ(TempDirectory::read(setupsLogName), before + snapshotRow(second));
+      } else {
+        EXPECT_EQ(appended.message(), "Path/File access error");
+        EXPECT_EQ(TempDirectory::read(setupsLogName), before);
+      }
+    }
+  }
+}
+
+// The count is that of the text written, even where the log could not be
+// read again; a log that the row would take past its limit is refused in
+// words of its own, and left as it is.
+TEST(SetupsLog, TheNumberComesFromTheTextWrittenAndAFullLogSaysSo) {
+  TempDirectory directory;
+  const Snapshot row = snapshotOf(exampleSheet(), "Heat", "", "d");
+  FaultyFileOps unreadable(testing::hostOps(), {{FileOp::openForReading, 1, EIO, true}});
+  std::size_t number = 0;
+  ASSERT_TRUE(appendToSetupsLog(unreadable, setupsLogName, row, number).ok());
+  EXPECT_EQ(number, 1u);
+
+  std::string full = std::string(setupsLogHeader) + "\r\n";
+  while (full.size() + snapshotRow(row).size() <= kLargestSetupsLog) full += snapshotRow(row);
+  TempDirectory::write(setupsLogName, full);
+  const Status refused = appendToSetupsLog(testing::hostOps(), setupsLogName, row, number);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), setupsLogFullMessage);
+  EXPECT_EQ(TempDirectory::read(setupsLogName), full);
+  // One row less: the last one fits, and is counted.
+  full.resize(full.size() - snapshotRow(row).size());
+  TempDirectory::write(setupsLogName, full);
+  ASSERT_TRUE(appendToSetupsLog(testing::hostOps(), setupsLogName, row, number).ok());
+  EXPECT_EQ(number, readSetupsLog(full).size() + 1);
+}
+
+// The log's reader would take an old tail for rows: an append's new text
+// always begins with the whole old one, so a save in place
+// (settings/in_place_save.h) never leaves one, whatever the old log holds.
+TEST(SetupsLog, AnAppendsTextBeginsWithTheOldOneSoNoOldTailRemains) {
+  const Snapshot row = snapshotOf(exampleSheet(), "Heat, 1", "a \"quoted\" note", "d");
+  const std::string header = std::string(setupsLogHeader) + "\r\n";
+  for (const std::string& old : {std::string(), header, header + snapshotRow(row), header + "no line end",
+                                 std::string("a spreadsheet's own\n,,,\n"), std::string("\"unclosed")}) {
+    const std::string next = withSnapshot(old, row);
+    EXPECT_EQ(next.substr(0, old.size()), old);
+    EXPECT_GT(next.size(), old.size());
+  }
 }
 
 TEST(SetupsLog, DatesAsSpreadsheetsReadThem) {

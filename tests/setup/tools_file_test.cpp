@@ -1,5 +1,6 @@
 // The setup tools' own file: its text, read back, and kept on disk beside
-// balanzo.ini.
+// balanzo.ini; a file that is not the tools' own, or cannot be read, is
+// told and never written over.
 #include "setup/tools_file.h"
 
 #include <gtest/gtest.h>
@@ -18,46 +19,90 @@ using testing::TempDirectory;
 
 constexpr char kDefaultText[] =
     "BALANZO setup tools\r\nminimum total=\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=0\r\ntrack=0\r\n"
-    "weight per turn=\r\ntolerance=.5\r\nend\r\n";
+    "weight per turn=\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\nbox from y=\r\nbox to y=\r\n"
+    "length unit=\r\nend\r\n";
 
 ToolsSettings example() {
   ToolsSettings s;
   s.targets = {1200, 48.5f, 52, 50.5f};
-  s.car = {102.5f, 64, 12.5f};
+  s.car.wheelbase = 102.5f;
+  s.car.track = 64;
+  s.car.weightPerTurn = 12.5f;
   s.tolerance = 0.25;
+  s.minimumTotalUnits = WeightUnits::lbs;
+  s.weightPerTurnUnits = WeightUnits::kg;
+  s.lengthUnit = "in";
+  s.boxFromX = 20;
+  s.boxToX = 80;
+  s.boxFromY = -12.5;
+  s.boxToY = 0;  // 0 is an edge, not none
   return s;
 }
 
-TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBack) {
+TEST(ToolsFile, TextOfTheDefaultsAndAnExampleReadBackWithTheirUnits) {
   EXPECT_EQ(toolsText({}), kDefaultText);
-  EXPECT_EQ(readToolsText(kDefaultText), ToolsSettings{});
+  EXPECT_EQ(readToolsText(kDefaultText).settings, ToolsSettings{});
   const std::string text = toolsText(example());
   EXPECT_EQ(text,
-            "BALANZO setup tools\r\nminimum total=1200\r\nfront=48.5\r\nright=52\r\ncross=50.5\r\n"
-            "wheelbase=102.5\r\ntrack=64\r\nweight per turn=12.5\r\ntolerance=.25\r\nend\r\n");
-  EXPECT_EQ(readToolsText(text), example());
+            "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=48.5\r\nright=52\r\ncross=50.5\r\n"
+            "wheelbase=102.5\r\ntrack=64\r\nweight per turn=12.5 kg\r\ntolerance=.25\r\nrear track=\r\n"
+            "box from x=20\r\nbox to x=80\r\nbox from y=-12.5\r\nbox to y=0\r\nlength unit=in\r\nend\r\n");
+  EXPECT_EQ(readToolsText(text).settings, example());
+  EXPECT_TRUE(readToolsText(text).refused.empty());
+}
+
+// A save in place leaves, until its cut, the new text followed by the tail
+// of a longer old one (settings/in_place_save.h): the reader stops at
+// "end" and never meets it.
+TEST(ToolsFile, ANewTextOverALongerOldTailReadsAsTheNewValues) {
+  const std::string longer = toolsText(example());
+  const std::string shorter = toolsText({});
+  ASSERT_LT(shorter.size(), longer.size());
+  EXPECT_EQ(readToolsText(shorter + longer.substr(shorter.size())).settings, ToolsSettings{});
 }
 
 TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
-  const ToolsSettings read = readToolsText(
-      "front=47\nright=fifty\nwheelbase\ncolour=red\ntrack=60,5\nminimum total=900\r\n"
+  const ToolsRead read = readToolsText(
+      "front = 47\nright=fifty\nwheelbase\ncolour=red\ntrack=60,5\n  minimum total\t=  900  \r\n"
       "end\r\ncross=10\r\nfront=1\r\n");
   ToolsSettings expected;
-  expected.targets.front = 47;            // a line feed alone ends a line too
+  expected.targets.front = 47;            // blanks around "=" as a hand edit has them
   expected.targets.minimumTotal = 900;    // the rest: defaults, and nothing after "end"
-  EXPECT_EQ(read, expected);
-  // An empty optional value is none; an empty required one keeps its default.
-  const ToolsSettings blank = readToolsText("minimum total=1000\nminimum total=\nfront=\n");
-  EXPECT_EQ(blank, ToolsSettings{});
+  EXPECT_EQ(read.settings, expected);
+  EXPECT_EQ(read.refused, (std::vector<std::string>{"right=fifty", "track=60,5"}));
+  // An empty optional value is none, and so is 0; an empty required one
+  // keeps its default.
+  EXPECT_EQ(readToolsText("minimum total=1000\nminimum total=\nfront=\n").settings, ToolsSettings{});
+  EXPECT_FALSE(readToolsText("weight per turn=0\n").settings.car.weightPerTurn.has_value());
+}
+
+// A stored value the tools cannot use is refused when read, and the value
+// keeps its default: a weight per turn so small that the turns overflow,
+// shares beyond 0 to 100, a weight of no known units.
+TEST(ToolsFile, ValuesTheToolsCannotUseAreRefusedWhenRead) {
+  const char* refused[] = {"weight per turn=71e-40", "weight per turn=7.1E-39 lbs", "weight per turn=-2",
+                           "front=101",  "cross=-1", "wheelbase=1E30", "minimum total=1200 stone",
+                           "tolerance=-1", "length unit=furlong", "track=1e39"};
+  for (const char* line : refused) {
+    const ToolsRead read = readToolsText(line);
+    EXPECT_EQ(read.settings, ToolsSettings{}) << line;
+    EXPECT_EQ(read.refused, std::vector<std::string>{line}) << line;
+  }
+  EXPECT_EQ(*readToolsText("weight per turn=0.001 kg").settings.car.weightPerTurn, 0.001f);
 }
 
 TEST(ToolsFile, KeptOnDiskBesideTheSettingsFile) {
   TempDirectory directory;
   FileOps& ops = testing::hostOps();
-  EXPECT_EQ(loadToolsFile(ops, toolsFileName), ToolsSettings{});  // none yet
+  ToolsFileLoad none = loadToolsFile(ops, toolsFileName);
+  EXPECT_EQ(none.state, ToolsFileLoad::State::none);
+  EXPECT_EQ(none.read.settings, ToolsSettings{});
+  EXPECT_TRUE(none.writable());
   saveToolsFile(ops, toolsFileName, example());
   EXPECT_EQ(TempDirectory::read(toolsFileName), toolsText(example()));
-  EXPECT_EQ(loadToolsFile(ops, toolsFileName), example());
+  const ToolsFileLoad read = loadToolsFile(ops, toolsFileName);
+  EXPECT_EQ(read.state, ToolsFileLoad::State::read);
+  EXPECT_EQ(read.read.settings, example());
   saveToolsFile(ops, toolsFileName, {});
   EXPECT_EQ(TempDirectory::read(toolsFileName), kDefaultText);
   // Only the file itself: no temporary file stays beside it.
@@ -70,10 +115,45 @@ TEST(ToolsFile, KeptOnDiskBesideTheSettingsFile) {
   EXPECT_EQ(besideFile("/balanzo.ini", toolsFileName), "/balanzo-tools.ini");
 }
 
+// A user's own file of that name, or one that cannot be read, keeps its
+// bytes: loading says so and that it is never written.
+TEST(ToolsFile, AForeignOrUnreadableFileIsToldAndNotWritable) {
+  TempDirectory directory;
+  FileOps& ops = testing::hostOps();
+  struct Case {
+    const char* content;
+    ToolsFileLoad::State state;
+  };
+  const Case cases[] = {
+      {"my notes\r\nfront=40\r\n", ToolsFileLoad::State::foreign},
+      {"BALANZO setup tools extra\r\n", ToolsFileLoad::State::foreign},
+      {"front=40\r\nBALANZO setup tools\r\n", ToolsFileLoad::State::foreign},
+      {"\xef\xbb\xbf", ToolsFileLoad::State::foreign},
+      {"BALANZO setup tools", ToolsFileLoad::State::read},
+      {"BALANZO setup tools\nfront=40\n", ToolsFileLoad::State::read},
+      {"", ToolsFileLoad::State::none},
+  };
+  for (const Case& c : cases) {
+    TempDirectory::write(toolsFileName, c.content);
+    const ToolsFileLoad load = loadToolsFile(ops, toolsFileName);
+    EXPECT_EQ(load.state, c.state) << c.content;
+    EXPECT_EQ(load.writable(), c.state != ToolsFileLoad::State::foreign) << c.content;
+    if (c.state == ToolsFileLoad::State::foreign) {
+      EXPECT_EQ(load.problem, "balanzo-tools.ini does not start with \"BALANZO setup tools\"");
+      EXPECT_EQ(load.read.settings, ToolsSettings{});
+    }
+  }
+  TempDirectory::write(toolsFileName, std::string(70 * 1024, 'x'));  // beyond what a tools file holds
+  const ToolsFileLoad big = loadToolsFile(ops, toolsFileName);
+  EXPECT_EQ(big.state, ToolsFileLoad::State::unreadable);
+  EXPECT_FALSE(big.writable());
+  EXPECT_EQ(big.problem, "balanzo-tools.ini cannot be read (Path/File access error)");
+}
+
 TEST(ToolsFile, AFileThatCannotBeReplacedFailsWithTheSettingsFilesMessage) {
   TempDirectory directory;
   std::filesystem::create_directory(toolsFileName);
-  EXPECT_EQ(loadToolsFile(testing::hostOps(), toolsFileName), ToolsSettings{});  // not an ordinary file
+  EXPECT_EQ(loadToolsFile(testing::hostOps(), toolsFileName).read.settings, ToolsSettings{});  // not an ordinary file
   try {
     saveToolsFile(testing::hostOps(), toolsFileName, example());
     ADD_FAILURE() << "saved over a directory";

@@ -51,6 +51,7 @@ const char* kindName(InputKind kind) {
     case InputKind::Mouse: return "mouse";
     case InputKind::Focus: return "focus";
     case InputKind::Report: return "report";
+    case InputKind::PasteMarker: return "paste";
   }
   return "?";
 }
@@ -88,7 +89,8 @@ constexpr Key kEscapeKey = charKey(27);
 const Key kUnknown = kUnknownKey;
 constexpr InputKind kDcs = InputKind::ControlString, kOsc = InputKind::OsCommand,
                     kDa = InputKind::DeviceAttributes, kCpr = InputKind::CursorPosition,
-                    kMouse = InputKind::Mouse, kFocus = InputKind::Focus, kReport = InputKind::Report;
+                    kMouse = InputKind::Mouse, kFocus = InputKind::Focus, kReport = InputKind::Report,
+                    kPaste = InputKind::PasteMarker;
 constexpr Key kEnter = charKey(13), kBackspace = charKey(8), kTab = charKey(9);
 
 std::vector<Item> typed(std::string_view text) {
@@ -167,7 +169,7 @@ const std::vector<Case>& cases() {
        {{"\x1b[97u\x1b[13u\x1b[127u\x1b[9u\x1b[233u\x1b[8364u"}},
        {charKey('a'), kEnter, kBackspace, kTab, charKey(130), kUnknown}},
       {"kitty shifted: a capital, the alternate given, or unknown",
-       {{"\x1b[97;2u\x1b[49:33;2u\x1b[32;2u\x1b[49;2u\x1b[9;2u"}},
+       {{"\x1b[97;2u\x1b[49:33;2u\x1b[32;2u\x1b[233;2u\x1b[9;2u"}},
        {charKey('A'), charKey('!'), charKey(' '), kUnknown, kUnknown}},
       {"kitty locks say nothing, alt and super are no bindings",
        {{"\x1b[99;69u\x1b[99;133u\x1b[99;7u\x1b[99;9u"}},
@@ -175,6 +177,15 @@ const std::vector<Case>& cases() {
       {"kitty events: press, repeat, and a release that is no key",
        {{"\x1b[99;5:1u\x1b[1;1:2A\x1b[99;5:3u\x1b[1;1:3A"}},
        {charKey(3), kUp, {kReport, "99;5:3"}, {kReport, "1;1:3"}}},
+      {"ctrl with [ \\ ] ^ _ under modifyOtherKeys",
+       {{"\x1b[27;5;91~\x1b[27;5;92~\x1b[27;5;93~\x1b[27;6;94~\x1b[27;6;95~\x1b[27;5;64~"}},
+       {kEscapeKey, charKey(28), charKey(29), charKey(30), charKey(31), kUnknown}},
+      {"ctrl with [ \\ ] ^ _ under the kitty protocol, shifted ones as the US layout has them",
+       {{"\x1b[91;5u\x1b[92;5u\x1b[93;5u\x1b[54;6u\x1b[45;6u\x1b[54:94;6u"}},
+       {kEscapeKey, charKey(28), charKey(29), charKey(30), charKey(31), charKey(30)}},
+      {"kitty shift without the shifted key: the US layout's",
+       {{"\x1b[55;2u\x1b[49;2u\x1b[47;2u\x1b[39;2u\x1b[96;2u\x1b[61;2u\x1b[59;2u"}},
+       {charKey('&'), charKey('!'), charKey('?'), charKey('"'), charKey('~'), charKey('+'), charKey(':')}},
       {"kitty keypad", {{"\x1b[57399u\x1b[57408u\x1b[57414u\x1b[57417u"}}, {charKey('0'), charKey('9'), kEnter, kLeft}},
       {"kitty modifier keys alone",
        {{"\x1b[57441;2u\x1b[57442;5:3u\x1b[57358;65u"}},
@@ -189,7 +200,6 @@ const std::vector<Case>& cases() {
 
       // Unknown sequences are swallowed whole, as one key.
       {"unknown csi", {{"\x1b[1;2za"}}, {kUnknown, charKey('a')}},
-      {"bracketed paste marker", {{"\x1b[200~b"}}, {kUnknown, charKey('b')}},
       {"intermediate bytes", {{"\x1b[1 qc"}}, {kUnknown, charKey('c')}},
       {"sub-parameters", {{"\x1b[27:5:13~d"}}, {kUnknown, charKey('d')}},
       {"unknown ss3", {{"\x1bOzq"}}, {kUnknown, charKey('q')}},
@@ -201,6 +211,9 @@ const std::vector<Case>& cases() {
       // Garbage is bounded.
       {"endless parameters", {{"\x1b[" + repeat('1', 100) + "Ab"}}, {kUnknown, charKey('b')}},
       {"endless sequence ends with the pause", {{"\x1b[" + repeat(';', 200)}, {"7", 100}}, {kUnknown, charKey('7')}},
+      {"a sequence past the limit is dropped whole", {{"\x1b[" + repeat('1', 300) + "Ab"}}, {charKey('b')}},
+      {"and so is one past the limit cut by the pause", {{"\x1b[" + repeat(';', 300)}, {"7", 100}}, {charKey('7')}},
+      {"a sequence at the limit is still one", {{"\x1b[?" + repeat('1', 252) + "c"}}, {{kDa, "?" + repeat('1', 252)}}},
 
       // Sequences split across reads.
       {"split csi", {{"\x1b", 0}, {"[", 10}, {"A", 20}}, {kUp}},
@@ -249,6 +262,9 @@ const std::vector<Case>& cases() {
       {"colour answer ended by ST", {{"\x1b]11;rgb:0000/0000/0000\x1b\\"}}, {{kOsc, "11;rgb:0000/0000/0000"}}},
       {"utf-8 in a title", {{"\x1b]l\xc3\xa9\x1b\\"}}, {{kOsc, "l\xc3\xa9"}}},
       {"device attributes", {{"\x1b[?64;1;2;6;22c\x1b[>41;354;0c"}}, {{kDa, "?64;1;2;6;22"}, {kDa, ">41;354;0"}}},
+      {"xterm's device attributes, 32 bytes of parameters",
+       {{"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"}},
+       {{kDa, "?64;1;2;6;9;15;16;17;18;21;22;28"}}},
       {"cursor position reports", {{"\x1b[12;40R\x1b[?1;2R"}}, {{kCpr, "12;40"}, {kCpr, "?1;2"}}},
       {"mode report, not an rxvt shift key", {{"\x1b[?2004;2$y"}}, {{kReport, "?2004;2$"}}},
       {"other private reports", {{"\x1b[?1u\x1b[=1;2c"}}, {{kReport, "?1"}, {kReport, "=1;2"}}},
@@ -256,6 +272,17 @@ const std::vector<Case>& cases() {
        {{"a\x1bP1$r2 q\x1b\\b\x1b[A\x1b[?62cc\r"}},
        {charKey('a'), {kDcs, "1$r2 q"}, charKey('b'), kUp, {kDa, "?62"}, charKey('c'), kEnter}},
       {"a late answer at the main menu", {{"\x1bP1$r1 q\x1b\\"}, {"\x1b[?62c", 2000}}, {{kDcs, "1$r1 q"}, {kDa, "?62"}}},
+
+      // Bracketed paste left on by another program: the markers are no keys,
+      // and Ctrl-C and Escape inside a paste are the clipboard's, dropped.
+      {"bracketed paste", {{"\x1b[200~1\x03" "2\x1b[201~\r"}}, {{kPaste, "200"}, charKey('1'), charKey('2'), {kPaste, "201"}, kEnter}},
+      {"escapes in a paste, and keys after it",
+       {{"\x1b[200~a\x1b\x1b" "b\x1b\x1b[201~\x1b\x03"}},
+       {{kPaste, "200"}, charKey('a'), charKey('b'), {kPaste, "201"}, kEscapeKey, charKey(3)}},
+      {"a sequence in a paste is still one", {{"\x1b[200~\x1b[A\x1b[201~"}}, {{kPaste, "200"}, kUp, {kPaste, "201"}}},
+      {"a paste whose end never came is over after a pause",
+       {{"\x1b[200~\x03", 0}, {"\x03", 500}, {"\x03", 500 + kPasteGapMs}},
+       {{kPaste, "200"}, charKey(3)}},
 
       // Mouse and focus reports left on by another program.
       {"x10 wheel", {{"\x1b[M`!!\x1b[M`!!"}}, {{kMouse, "`!!"}, {kMouse, "`!!"}}},
@@ -426,6 +453,46 @@ TEST(KeyDecoderTest, WhileAnswersAreAwaitedAReplyMayComeAByteAtATime) {
   decoder.feed("\x1b", 1000, keys);
   decoder.expire(1000 + kEscapeTimeoutMs, keys);
   EXPECT_EQ(keys, (std::vector<Key>{kEscapeKey, kEscapeKey}));
+}
+
+// The wait for answers may end in the middle of a reply (the last answer
+// came first, or the wait ran out as a slow reply began): the reply keeps
+// the longer pause it began under, while bytes that begin afterwards have
+// the usual one.
+TEST(KeyDecoderTest, AReplyBegunWhileAnswersWereAwaitedKeepsTheLongerPause) {
+  const std::string reply = "\x1bP1$r2 q\x1b\\";
+  for (std::size_t endsAfter = 1; endsAfter < reply.size(); ++endsAfter) {
+    KeyDecoder decoder;
+    decoder.awaitAnswers(true);
+    std::vector<Decoded> out;
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+      if (i == endsAfter) decoder.awaitAnswers(false);
+      decoder.feed(reply.substr(i, 1), std::int64_t(i) * 100, out);
+    }
+    decoder.feed("\x1b", 2000, out);
+    decoder.expire(2000 + kEscapeTimeoutMs, out);
+    EXPECT_EQ(text(out), "{dcs:1$r2 q}" + keysText({kEscapeKey})) << "the wait ended after byte " << endsAfter;
+  }
+}
+
+// One reading of a modifier parameter for every form: xterm's bits, the
+// kitty protocol's higher ones, the locks that modify nothing.
+TEST(KeyDecoderTest, ModifierParameters) {
+  struct ModifierCase {
+    int parameter;
+    Modifiers modifiers;
+  };
+  const ModifierCase cases[] = {
+      {0, {}}, {1, {}}, {2, {.shift = true}}, {3, {.other = true}}, {5, {.ctrl = true}},
+      {6, {.shift = true, .ctrl = true}}, {7, {.ctrl = true, .other = true}}, {9, {.other = true}},
+      {65, {}}, {129, {}}, {197, {.ctrl = true}}, {33, {.other = true}},
+  };
+  for (const ModifierCase& c : cases) EXPECT_EQ(modifiersOf(c.parameter), c.modifiers) << "parameter " << c.parameter;
+  // The same parameter means the same in each form: Ctrl-Left as a letter,
+  // the older letter form, a numbered key with Caps Lock, and Shift with it.
+  EXPECT_EQ(text(decode({{"\x1b[1;5D\x1b[5D\x1bO5D\x1b[1;69D\x1b[4;69~\x1b[1;6D"}})),
+            keysText({scanKey(scan::CtrlLeft), scanKey(scan::CtrlLeft), scanKey(scan::CtrlLeft),
+                      scanKey(scan::CtrlLeft), scanKey(scan::CtrlEnd), kUnknownKey}));
 }
 
 TEST(KeyDecoderTest, EmptyReadDoesNotExtendThePause) {

@@ -292,20 +292,20 @@ TEST_F(SettingsFileTest, AnyFileNameAndBytesSaveAsTheSettingsFileDoes) {
   const std::string settingsLeftover = temporaryName("balanzo.ini", "stale001");
   writeFile(settingsLeftover, "1,0");
   writeFile(temporaryName("balanzo-setups.csv", "stale001"), "half");
-  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_TRUE(saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes).ok());
   EXPECT_EQ(contentOf("balanzo-setups.csv"), bytes);
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   EXPECT_EQ(entries(), (std::set<std::string>{settingsLeftover, "balanzo-setups.csv", "balanzo.ini"}));
 
   ::chmod("balanzo-setups.csv", 0640);
-  saveWholeFile(testing::hostOps(), "./balanzo-setups.csv", "short");
+  EXPECT_TRUE(saveWholeFile(testing::hostOps(), "./balanzo-setups.csv", "short").ok());
   EXPECT_EQ(contentOf("balanzo-setups.csv"), "short");
   EXPECT_EQ(modeOf("balanzo-setups.csv"), 0640u);
 
   fs::create_hard_link("balanzo-setups.csv", "linked.csv");  // rewritten in place
-  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes);
+  EXPECT_TRUE(saveWholeFile(testing::hostOps(), "balanzo-setups.csv", bytes).ok());
   EXPECT_EQ(contentOf("linked.csv"), bytes);
-  saveWholeFile(testing::hostOps(), "balanzo-setups.csv", "");
+  EXPECT_TRUE(saveWholeFile(testing::hostOps(), "balanzo-setups.csv", "").ok());
   EXPECT_EQ(contentOf("linked.csv"), "");
 }
 
@@ -412,9 +412,11 @@ const std::vector<FaultCase> faultCases{
 };
 
 // Rewriting the old file where it stands: each step that can fail there.
+// (Once the new text is synced the save is done: a failing close leaves it
+// saved, as save_every_step_test shows.)
 const std::vector<FaultCase> inPlaceFaultCases{
     {"NoFreeDescriptor", Step::openOld, EMFILE, 0, "Too many files"},
-    {"OpenLocked", Step::openOld, EAGAIN, 0, "Permission denied"},
+    {"OpenShared", Step::openOld, EBUSY, 0, "Permission denied"},
     {"ReadIoError", Step::readOld, EIO, 0, "Path/File access error"},
     {"DiskFullAtFirstByte", Step::write, ENOSPC, 0, "Disk full"},
     {"DiskFullMidWrite", Step::write, ENOSPC, 10, "Disk full"},
@@ -425,7 +427,6 @@ const std::vector<FaultCase> inPlaceFaultCases{
     {"CutIoError", Step::resize, EIO, 0, "Path/File access error"},
     {"DiskFullAtSync", Step::sync, ENOSPC, 0, "Disk full"},
     {"SyncIoError", Step::sync, EIO, 0, "Path/File access error"},
-    {"DiskFullAtClose", Step::close, EDQUOT, 0, "Disk full"},
 };
 
 // Only an existing file is checked for writing and given its old mode; a

@@ -517,11 +517,10 @@ TEST_F(SharedDirectoryTest, SaveWithoutADescriptorToSpareStillLocksItsNewFile) {
 }
 
 // A save rewriting the file in place that pauses between writing its text
-// and cutting the file to its length, while another process's save of a
-// shorter sheet runs.
+// and syncing it, while another process's save of a shorter sheet runs.
 class PausedInPlaceOps : public NoNewFileOps {
  public:
-  int resize(FileHandle fd, std::uint64_t length) override {
+  int sync(FileHandle fd) override {
     if (other_ < 0) {
       NoNewFileOps inPlace;
       other_ = saveInAnotherProcess(fd, metricSheet(), inPlace);
@@ -529,7 +528,7 @@ class PausedInPlaceOps : public NoNewFileOps {
       // the saves not to take turns, rewrites it before the cut below).
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    return NoNewFileOps::resize(fd, length);
+    return NoNewFileOps::sync(fd);
   }
   pid_t other_ = -1;
 };

@@ -78,6 +78,10 @@ TEST(PosixTerminalTest, CursorStyleAndColourFoundAtStartComeBackAtTheEnd) {
   const Case cases[] = {
       {"xterm: style and colour", "a\x1bP1$r1 q\x1b\\\x1b]12;rgb:0000/0000/0000\x07" "b\x1b[?64;22c", "",
        "\x1b[1 q", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
+      // xterm's own answer has 32 bytes of parameters: still an answer,
+      // neither a key nor left for later.
+      {"xterm: its long device attributes", "a\x1bP1$r1 q\x1b\\\x1b]12;rgb:0000/0000/0000\x07"
+       "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cb", "", "\x1b[1 q", "\x1b]12;rgb:0000/0000/0000\x1b\\"},
       {"st: colour ended by ST", "a\x1b]12;rgb:cccc/cccc/cccc\x1b\\\x1b[?6cb", "", "\x1b[0 q",
        "\x1b]12;rgb:cccc/cccc/cccc\x1b\\"},
       // Answered without a colour: the cursor is drawn (see below), its

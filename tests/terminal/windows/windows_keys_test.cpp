@@ -59,7 +59,8 @@ const std::vector<Case>& cases() {
        {down('C', 3, ck::LeftCtrl), down('T', 20, ck::RightCtrl), down('Z', 26, ck::LeftCtrl),
         down(0x0D, 10, ck::LeftCtrl)},
        {charKey(3), charKey(20), charKey(26), charKey(10)}},
-      {"ctrl-break record is left to the control event", {down(0x03, 3, ck::LeftCtrl | kEnh)}, {}},
+      {"ctrl-break record is the break key", {down(0x03, 3, ck::LeftCtrl | kEnh), down(0x03, 0, ck::RightCtrl)},
+       {scanKey(scan::Break), scanKey(scan::Break)}},
       {"ctrl-space and ctrl-2 have no code", {down(' ', 0, ck::LeftCtrl), down('2', 0, ck::LeftCtrl)},
        {kUnknown, kUnknown}},
       {"cursor block",
@@ -119,6 +120,36 @@ TEST(WindowsKeys, RecordsGiveTheKeysOfThePcKeyboard) {
     std::vector<Key> keys;
     for (const ConsoleKeyRecord& record : c.records) translateKeyRecord(record, keys);
     EXPECT_EQ(keysText(keys), keysText(c.keys)) << c.name;
+  }
+}
+
+// One Ctrl-Break that comes both as a key record and as a control event,
+// in either order, is one press; two presses are two, whatever their
+// sources.
+TEST(WindowsKeys, BreakFromBothSourcesIsOnePress) {
+  using Source = BreakPairing::Source;
+  struct Step {
+    Source source;
+    std::int64_t atMs;
+    bool press;
+  };
+  struct PairingCase {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const PairingCase cases[] = {
+      {"record, then its event", {{Source::KeyRecord, 0, true}, {Source::ControlEvent, 5, false}}},
+      {"event, then its record", {{Source::ControlEvent, 0, true}, {Source::KeyRecord, 5, false}}},
+      {"records alone", {{Source::KeyRecord, 0, true}, {Source::KeyRecord, 100, true}}},
+      {"events alone", {{Source::ControlEvent, 0, true}, {Source::ControlEvent, 100, true}}},
+      {"two presses from both",
+       {{Source::KeyRecord, 0, true}, {Source::ControlEvent, 1, false}, {Source::KeyRecord, 200, true},
+        {Source::ControlEvent, 201, false}}},
+      {"an event long after a record", {{Source::KeyRecord, 0, true}, {Source::ControlEvent, kBreakPairMs + 1, true}}},
+  };
+  for (const PairingCase& c : cases) {
+    BreakPairing pairing;
+    for (const Step& step : c.steps) EXPECT_EQ(pairing.newPress(step.source, step.atMs), step.press) << c.name << " at " << step.atMs;
   }
 }
 
