@@ -79,6 +79,7 @@ struct ToolsScreen {
   ToolsSettings settings;
   std::string message;
   std::string unwritable;  // why balanzo-tools.ini is never written, if so
+  const ToolsLive* live = nullptr;
 };
 
 WeightUnits sheetUnits(const ToolsScreen& t) { return unitsOfSheet(t.sheet.units); }
@@ -371,9 +372,10 @@ void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
   std::size_t number = 0;
+  Snapshot snapshot = snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock()));
+  if (t.live != nullptr && t.live->entry) t.live->entry(snapshot);
   const Status appended =
-      appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())),
-                        number, waitNotice(t.console, kInputRow, setupsLogName));
+      appendToSetupsLog(t.ops, t.logPath, snapshot, number, waitNotice(t.console, kInputRow, setupsLogName));
   t.message = appended.ok()
                   ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
@@ -401,9 +403,10 @@ std::string loadMessage(const ToolsFileLoad& load) {
 
 }  // namespace
 
-void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock) {
+void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
+                   const ToolsLive* live) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, {}, {}, {}};
+                besideFile(file.path, setupsLogName), clock, {}, {}, {}, live};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
   t.settings = load.read.settings;
   t.message = loadMessage(load);
@@ -412,6 +415,8 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
     auto labels = valueLabels(t.settings);
     const std::vector<ToolsEntry> menu = toolsMenu(labels);
     drawToolsScreen(t, menu);
+    // Live readings that changed the sheet: drawn again with it.
+    if (live != nullptr && live->waitForChange && live->waitForChange()) continue;
     const Key key = console.takeKey();
     if (key.extended) continue;
     const auto entry = findMenuEntry(std::span<const ToolsEntry>(menu), key.code);

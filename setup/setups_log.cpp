@@ -72,6 +72,10 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
     if (!value) return std::nullopt;
     *numbers[i] = *value;
   }
+  if (fields.size() >= kFields + 1 + s.spreads.size()) {
+    s.entry = fields[kFields];
+    for (std::size_t i = 0; i < s.spreads.size(); ++i) s.spreads[i] = numberIn(fields[kFields + 1 + i]);
+  }
   return s;
 }
 
@@ -123,6 +127,10 @@ std::string snapshotRow(const Snapshot& s) {
   for (const float value : {s.leftFront, s.rightFront, s.leftRear, s.rightRear, s.total, s.front, s.right, s.cross}) {
     row.append(",").append(numberToText(value));
   }
+  if (!s.entry.empty()) {
+    row.append(",").append(csvField(s.entry));
+    for (const auto& spread : s.spreads) row.append(",").append(spread ? numberToText(*spread) : std::string());
+  }
   row.append("\r\n");
   return row;
 }
@@ -139,7 +147,11 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
 }
 
 std::string withSnapshot(std::string log, const Snapshot& snapshot) {
-  if (log.empty()) log.append(setupsLogHeader).append("\r\n");
+  if (log.empty()) {
+    log.append(setupsLogHeader);
+    if (!snapshot.entry.empty()) log.append(setupsLogLiveFields);
+    log.append("\r\n");
+  }
   if (log.back() != '\n') log.append("\r\n");
   return log.append(snapshotRow(snapshot));
 }

@@ -14,7 +14,9 @@
 // old one and more, so an in-place save of it never leaves an old tail.
 #pragma once
 
+#include <array>
 #include <ctime>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,11 +31,20 @@ namespace balanzo {
 
 inline constexpr char setupsLogName[] = "balanzo-setups.csv";
 inline constexpr char setupsLogHeader[] = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross";
+// With live readings (balanzo --live) a row has five more fields: how the
+// corners came ("live" when all four came settled from the pads, "typed"
+// otherwise) and each corner's spread as it settled (empty for a corner
+// typed by hand). A log begun so names them in its header too.
+inline constexpr char setupsLogLiveFields[] = ",entry,LF spread,RF spread,LR spread,RR spread";
 
 struct Snapshot {
   std::string name, date, note, units;
   float leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;
   float total = 0, front = 0, right = 0, cross = 0;
+  // Live readings only: "live" or "typed" (empty without them), and the
+  // spreads of LF, RF, LR and RR.
+  std::string entry{};
+  std::array<std::optional<float>, 4> spreads{};
   bool operator==(const Snapshot&) const = default;
 };
 
