@@ -9,6 +9,7 @@
 
 #include "core/program_errors.h"
 #include "core/version.h"
+#include "live_command.h"
 #include "numbers/number_text.h"
 #include "settings/settings_file.h"
 #include "setup/plan_json.h"
@@ -196,6 +197,7 @@ std::optional<CommandLineAnswer> answerCommandLine(std::span<const char* const> 
   if (arguments.empty()) return std::nullopt;
   const std::string_view option = arguments[0];
   if (option == kPlanCommand) return answerPlan(arguments.subspan(1), files);
+  if (option == "read") return answerRead(arguments.subspan(1), files, steadyClock(), hostSourceWait());
   if (arguments.size() > 1) {
     const bool alone = option == "--help" || option == "--version" || option == kToolsOption;
     return refuse(alone ? arguments[1] : option);

@@ -8,6 +8,7 @@
 #     host's libraries);
 #   - tests/e2e: the tests that run the program itself (its command line,
 #     the end-to-end scripts, the long checks of tests/manual);
+#   - simulator: the pad simulator on ptys (for --live without scales);
 #   - web: the page around the WebAssembly program, and its tests.
 include_guard(GLOBAL)
 
@@ -19,7 +20,7 @@ else()
   set(BALANZO_PLATFORM posix)
 endif()
 
-set(BALANZO_PLATFORM_FOLDERS_posix terminal/posix settings/posix live/posix fuzz tests/e2e)
+set(BALANZO_PLATFORM_FOLDERS_posix terminal/posix settings/posix live/posix simulator fuzz tests/e2e)
 set(BALANZO_PLATFORM_FOLDERS_windows terminal/windows settings/windows live/windows fuzz tests/e2e)
 # In a browser the POSIX file operations run on emscripten's file system.
 set(BALANZO_PLATFORM_FOLDERS_web terminal/web settings/web settings/posix/posix_file_ops.cpp live/web web)

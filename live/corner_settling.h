@@ -93,6 +93,8 @@ class CornerSettling {
   bool undoTare();
 
   WeightUnit unit() const { return unit_; }
+  // The unit, for a feed that learns it from the first line naming one.
+  void setUnit(WeightUnit unit) { unit_ = unit; }
 
  private:
   struct Sample {

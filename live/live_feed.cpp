@@ -22,7 +22,9 @@ std::string seconds(Milliseconds ms) {
 
 LiveFeed::LiveFeed(std::vector<FeedSource> sources, FeedSettings settings, Milliseconds startMs,
                    LineRecorder* recorder)
-    : settings_(settings), settling_(settings.unit, settings.rules), startMs_(startMs), recorder_(recorder) {
+    : settings_(settings),
+      unit_(settings.unit),
+      settling_(settings.unit.value_or(WeightUnit::Lb), settings.rules), startMs_(startMs), recorder_(recorder) {
   sources_.reserve(sources.size());
   for (FeedSource& feed : sources) {
     Source source;
@@ -55,15 +57,20 @@ void LiveFeed::takeLine(std::size_t index, std::string_view line, Milliseconds n
   source.lastUnderstoodMs = nowMs;
   source.quietTold = false;
   for (PadReading reading : parsed->all()) {
-    const WeightUnit unit = reading.unit.value_or(settings_.unit);
-    if (unit != settings_.unit && !source.unitTold) {
+    if (!unit_ && reading.unit) {
+      unit_ = reading.unit;
+      settling_.setUnit(*unit_);
+    }
+    const WeightUnit target = unit_.value_or(WeightUnit::Lb);
+    const WeightUnit unit = reading.unit.value_or(target);
+    if (unit != target && !source.unitTold) {
       source.unitTold = true;
       messages_.push_back("readings from " + sourceName(index) + " are in " + std::string(unitName(unit)) +
-                          ", converted to the sheet's " + std::string(unitName(settings_.unit)));
+                          ", converted to the sheet's " + std::string(unitName(target)));
       changed = true;
     }
-    reading.weight = convertWeight(reading.weight, unit, settings_.unit);
-    reading.unit = settings_.unit;
+    reading.weight = convertWeight(reading.weight, unit, target);
+    reading.unit = target;
     if (settling_.add(reading, nowMs)) changed = true;
     sourceOfCorner_[cornerIndex(reading.corner)] = index;
   }

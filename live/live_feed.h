@@ -27,7 +27,9 @@ struct FeedSource {
 };
 
 struct FeedSettings {
-  WeightUnit unit = WeightUnit::Lb;  // the sheet's, every reading converted to it
+  // The sheet's, every reading converted to it; nothing: the first unit a
+  // line names (lines before it are taken as they are).
+  std::optional<WeightUnit> unit;
   SettlingRules rules;
   // A source that gave nothing understood for this long is told of.
   Milliseconds quietMs = 5000;
@@ -49,6 +51,9 @@ class LiveFeed {
   // source's next bytes or retry, the quiet message).
   std::vector<std::intptr_t> waitHandles() const;
   std::optional<Milliseconds> nextWakeMs() const;
+
+  // The unit of the readings settled, once known.
+  std::optional<WeightUnit> unit() const { return unit_; }
 
   const CornerSettling& settling() const { return settling_; }
   CornerSettling& settling() { return settling_; }
@@ -84,6 +89,7 @@ class LiveFeed {
 
   std::vector<Source> sources_;
   FeedSettings settings_;
+  std::optional<WeightUnit> unit_;
   CornerSettling settling_;
   Milliseconds startMs_;
   LineRecorder* recorder_;

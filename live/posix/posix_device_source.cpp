@@ -3,6 +3,7 @@
 // takes the same settings. A device that goes away (unplugged, the other
 // end of a pty closed, the writer of a FIFO gone) is opened again.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -59,7 +60,8 @@ class DeviceSource : public ReadingSource {
   int open() {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
-    if (::isatty(fd) != 0) {
+    terminal_ = ::isatty(fd) != 0;
+    if (terminal_) {
       if (const int error = setRawLine(fd, baud_); error != 0) {
         ::close(fd);
         return error;
@@ -84,6 +86,12 @@ class DeviceSource : public ReadingSource {
       return {ReadStatus::Data, {}};
     }
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return {};
+    // A raw line with no bytes waiting reads nothing rather than EAGAIN; it
+    // is gone only when poll says it has hung up.
+    if (got == 0 && terminal_) {
+      pollfd line = {fd_, POLLIN, 0};
+      if (::poll(&line, 1, 0) >= 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return {};
+    }
     // The end of a FIFO's writer, or a device gone (EIO once a pty's other
     // end closes, or a USB adapter pulled).
     const int error = got < 0 ? errno : 0;
@@ -116,6 +124,7 @@ class DeviceSource : public ReadingSource {
   int baud_;
   const Clock& clock_;
   int fd_ = -1;
+  bool terminal_ = false;
   Milliseconds reopenAtMs_ = 0;
 };
 

@@ -1,8 +1,8 @@
 // A COM port: opened for overlapped input, set to 8 data bits, no parity,
-// one stop bit at the baud, with reads that return at once with what the
-// driver holds. The wait handle is the event of an overlapped
-// WaitCommEvent for a received character; a read takes the bytes with an
-// overlapped ReadFile and, once none are left, starts the next wait. A port
+// one stop bit at the baud. The wait handle is the event of an overlapped
+// WaitCommEvent for a received character; a read takes the bytes the
+// driver holds (ClearCommError counts them) with an overlapped ReadFile
+// and, once none are left, starts the next wait. A port
 // that fails (a USB adapter pulled) is closed and opened again a second
 // later.
 #include "live/windows/windows_sources.h"
@@ -17,6 +17,8 @@
 namespace balanzo {
 
 namespace {
+
+constexpr Milliseconds kLookAgainMs = 20;
 
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -96,6 +98,7 @@ class ComSource : public ReadingSource {
       return closeWith(GetLastError());
     }
     waiting_ = false;
+    waitFails_ = false;
     armWait();
     return 0;
   }
@@ -105,48 +108,47 @@ class ComSource : public ReadingSource {
       if (clock_.nowMs() < reopenAtMs_) return {};
       if (const DWORD error = open(); error != 0) return dropped(error);
     }
+    // The wait for a character ends done or cut short (some drivers end it
+    // on any other request); either way the port is asked what it holds.
     if (waiting_) {
       DWORD ignored = 0;
       if (GetOverlappedResult(port_, &wait_, &ignored, FALSE)) {
         waiting_ = false;
       } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
-        return dropped(GetLastError());
+        waiting_ = false;
+        waitFails_ = true;
       }
     }
-    // Only the bytes already received are read, so that the read never
-    // waits: not every driver returns at once as the timeouts ask (wine's
-    // on a pty waits for the next byte).
-    COMSTAT queued{};
-    DWORD lineErrors = 0;
-    if (!ClearCommError(port_, &lineErrors, &queued)) return dropped(GetLastError());
-    if (queued.cbInQue == 0) {
+    lookAgainAtMs_ = clock_.nowMs() + kLookAgainMs;
+    // Only the bytes the driver holds are asked for, so that the read never
+    // waits (whatever the driver makes of the timeouts).
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (!ClearCommError(port_, &errors, &status)) return dropped(GetLastError());
+    if (status.cbInQue == 0) {
       armWait();
       return {};
     }
     char buffer[4096];
+    const DWORD want = std::min<DWORD>(status.cbInQue, sizeof buffer);
     OVERLAPPED read{};
     read.hEvent = readEvent_;
     DWORD got = 0;
-    const DWORD wanted = queued.cbInQue < sizeof buffer ? queued.cbInQue : static_cast<DWORD>(sizeof buffer);
-    if (!ReadFile(port_, buffer, wanted, &got, &read)) {
+    if (!ReadFile(port_, buffer, want, &got, &read)) {
       const DWORD error = GetLastError();
-      // With reads that return at once, a pending read completes at once.
       if (error != ERROR_IO_PENDING || !GetOverlappedResult(port_, &read, &got, TRUE)) return dropped(GetLastError());
     }
-    if (got > 0) {
-      appendTo.append(buffer, got);
-      return {ReadStatus::Data, {}};
-    }
-    armWait();
-    return {};
+    if (got > 0) appendTo.append(buffer, got);
+    return {ReadStatus::Data, {}};
   }
 
   std::intptr_t waitHandle() const override {
-    return port_ == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(waitEvent_);
+    return port_ == INVALID_HANDLE_VALUE || waitFails_ ? -1 : reinterpret_cast<std::intptr_t>(waitEvent_);
   }
   std::optional<Milliseconds> nextReadyMs() const override {
-    if (port_ != INVALID_HANDLE_VALUE) return std::nullopt;
-    return reopenAtMs_;
+    if (port_ == INVALID_HANDLE_VALUE) return reopenAtMs_;
+    if (waitFails_) return lookAgainAtMs_;
+    return std::nullopt;
   }
   std::string name() const override { return name_; }
 
@@ -162,10 +164,10 @@ class ComSource : public ReadingSource {
         waiting_ = false;
       } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
         waiting_ = false;
-        SetEvent(waitEvent_);  // the next read reports the failure
-        return;
+        waitFails_ = true;
       }
     }
+    if (waitFails_) return;  // looked at on a timer instead
     if (!waiting_) {
       wait_ = OVERLAPPED{};
       wait_.hEvent = waitEvent_;
@@ -175,7 +177,8 @@ class ComSource : public ReadingSource {
       } else if (GetLastError() == ERROR_IO_PENDING) {
         waiting_ = true;
       } else {
-        SetEvent(waitEvent_);
+        waitFails_ = true;
+        return;
       }
     }
     COMSTAT status{};
@@ -215,6 +218,10 @@ class ComSource : public ReadingSource {
   OVERLAPPED wait_{};
   DWORD mask_ = 0;
   bool waiting_ = false;
+  // The driver cannot wait for a character (wine on a pty, which has no
+  // modem lines): the port is looked at every kLookAgainMs instead.
+  bool waitFails_ = false;
+  Milliseconds lookAgainAtMs_ = 0;
   Milliseconds reopenAtMs_ = 0;
 };
 

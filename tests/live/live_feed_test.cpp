@@ -51,7 +51,8 @@ struct StringRecorder : LineRecorder {
 
 // A feed of one source with all four corners, in lb.
 struct OneSource {
-  explicit OneSource(WeightUnit unit = WeightUnit::Lb, LineRecorder* recorder = nullptr, FormatOptions format = {}) {
+  explicit OneSource(std::optional<WeightUnit> unit = WeightUnit::Lb, LineRecorder* recorder = nullptr,
+                     FormatOptions format = {}) {
     auto owned = std::make_unique<ScriptedSource>("/dev/ttyUSB0");
     source = owned.get();
     std::vector<FeedSource> sources;
@@ -99,6 +100,19 @@ TEST(LiveFeed, UnitsConvertedToTheSheetsAndToldOnce) {
   // A line without a unit is in the sheet's unit: no conversion.
   run.steady(3100, 6000, "LF=100 RF=200 LR=300 RR=400");
   EXPECT_EQ(*run.feed->settling().corner(Corner::LF).settled, 100);
+}
+
+TEST(LiveFeed, WithoutASheetUnitTheFirstUnitNamedIsTaken) {
+  OneSource run(std::nullopt);
+  run.steady(0, 300, "LF=100 RF=200 LR=300 RR=400");
+  EXPECT_FALSE(run.feed->unit());
+  run.steady(400, 3000, "LF=100 RF=200 LR=300 RR=400 U=kg");
+  EXPECT_EQ(run.feed->unit(), WeightUnit::Kg);
+  EXPECT_EQ(run.feed->settling().unit(), WeightUnit::Kg);
+  EXPECT_TRUE(run.feed->messages().empty());
+  run.steady(3100, 6000, "LF=100 RF=200 LR=300 RR=400 U=lb");  // another unit later is converted
+  EXPECT_DOUBLE_EQ(*run.feed->settling().corner(Corner::LF).settled, 45.359237);
+  EXPECT_EQ(run.feed->messages().size(), 1u);
 }
 
 TEST(LiveFeed, NothingUnderstoodFor5SecondsIsToldWithWhatToCheck) {

@@ -105,7 +105,10 @@ TEST(PosixSources, FifoWaitsForItsNextWriter) {
     pollfd ready = {static_cast<int>(source->waitHandle()), POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 20000), 1);
     EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);
-    EXPECT_GE(source->waitHandle(), 0);
+    ASSERT_GE(source->waitHandle(), 0);
+    // Opened anew, it is not ready until a writer comes: no busy wake.
+    pollfd idle = {static_cast<int>(source->waitHandle()), POLLIN, 0};
+    EXPECT_EQ(poll(&idle, 1, 0), 0);
   }
 }
 
