@@ -99,7 +99,7 @@ class LiveMainScreen {
   bool waitForSheetChange();
   // "live" when every corner came settled from the pads, else "typed"; the
   // spreads of the corners that did, in the sheet's unit.
-  void describeEntry(Snapshot& snapshot) const;
+  void describeEntry(LiveEntry& entry) const;
 
   Console& console_;
   WeightSheet& sheet_;
@@ -235,7 +235,7 @@ bool LiveMainScreen::waitForSheetChange() {
   }
 }
 
-void LiveMainScreen::describeEntry(Snapshot& snapshot) const {
+void LiveMainScreen::describeEntry(LiveEntry& entry) const {
   const CornerSettling& settling = feed_->settling();
   const WeightUnit shownUnit = unitOfSheet(sheet_).value_or(settling.unit());
   bool allLive = true;
@@ -245,9 +245,9 @@ void LiveMainScreen::describeEntry(Snapshot& snapshot) const {
       allLive = false;
       continue;
     }
-    snapshot.spreads[i] = sheetValue(settling.corner(corner).settledSpread, settling.unit(), shownUnit);
+    entry.spreads[i] = sheetValue(settling.corner(corner).settledSpread, settling.unit(), shownUnit);
   }
-  snapshot.entry = allLive ? "live" : "typed";
+  entry.entry = allLive ? "live" : "typed";
 }
 
 LiveMainScreen::Redraw LiveMainScreen::runMainEntry(MainMenuAction action, std::uint8_t key) {
@@ -280,7 +280,7 @@ LiveMainScreen::Redraw LiveMainScreen::runMainEntry(MainMenuAction action, std::
       // The tools follow the readings too, and their log says how the
       // corners came.
       const ToolsLive live{[this] { return waitForSheetChange(); },
-                           [this](Snapshot& snapshot) { describeEntry(snapshot); }};
+                           [this](LiveEntry& entry) { describeEntry(entry); }};
       runSetupTools(console_, sheet_, file_, features_.clock, &live);
       return Redraw::WholeScreen;
     }

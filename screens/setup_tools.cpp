@@ -372,10 +372,12 @@ void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
   std::size_t number = 0;
-  Snapshot snapshot = snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock()));
-  if (t.live != nullptr && t.live->entry) t.live->entry(snapshot);
+  LiveEntry live;
+  const bool withLive = t.live != nullptr && t.live->entry;
+  if (withLive) t.live->entry(live);
   const Status appended =
-      appendToSetupsLog(t.ops, t.logPath, snapshot, number, waitNotice(t.console, kInputRow, setupsLogName));
+      appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())),
+                        number, waitNotice(t.console, kInputRow, setupsLogName), withLive ? &live : nullptr);
   t.message = appended.ok()
                   ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();

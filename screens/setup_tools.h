@@ -23,7 +23,7 @@ namespace balanzo {
 struct ToolsLive {
   std::function<bool()> waitForChange;
   // "live" or "typed", and the corners' spreads, for a snapshot.
-  std::function<void(Snapshot&)> entry;
+  std::function<void(LiveEntry&)> entry;
 };
 
 // Runs the tools on the sheet (which they only read) until Escape; leaves

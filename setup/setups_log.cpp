@@ -72,10 +72,6 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
     if (!value) return std::nullopt;
     *numbers[i] = *value;
   }
-  if (fields.size() >= kFields + 1 + s.spreads.size()) {
-    s.entry = fields[kFields];
-    for (std::size_t i = 0; i < s.spreads.size(); ++i) s.spreads[i] = numberIn(fields[kFields + 1 + i]);
-  }
   return s;
 }
 
@@ -121,15 +117,15 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-std::string snapshotRow(const Snapshot& s) {
+std::string snapshotRow(const Snapshot& s, const LiveEntry* live) {
   std::string row = csvField(s.name);
   for (const std::string* text : {&s.date, &s.note, &s.units}) row.append(",").append(csvField(*text));
   for (const float value : {s.leftFront, s.rightFront, s.leftRear, s.rightRear, s.total, s.front, s.right, s.cross}) {
     row.append(",").append(numberToText(value));
   }
-  if (!s.entry.empty()) {
-    row.append(",").append(csvField(s.entry));
-    for (const auto& spread : s.spreads) row.append(",").append(spread ? numberToText(*spread) : std::string());
+  if (live != nullptr) {
+    row.append(",").append(csvField(live->entry));
+    for (const auto& spread : live->spreads) row.append(",").append(spread ? numberToText(*spread) : std::string());
   }
   row.append("\r\n");
   return row;
@@ -146,14 +142,14 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
   return snapshots;
 }
 
-std::string withSnapshot(std::string log, const Snapshot& snapshot) {
+std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live) {
   if (log.empty()) {
     log.append(setupsLogHeader);
-    if (!snapshot.entry.empty()) log.append(setupsLogLiveFields);
+    if (live != nullptr) log.append(setupsLogLiveFields);
     log.append("\r\n");
   }
   if (log.back() != '\n') log.append("\r\n");
-  return log.append(snapshotRow(snapshot));
+  return log.append(snapshotRow(snapshot, live));
 }
 
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
@@ -163,11 +159,12 @@ std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
 }
 
 Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
-                         const WaitNotice& notice) {
+                         const WaitNotice& notice, const LiveEntry* live) {
   std::string written;
   const Status appended = updateWholeFile(
       ops, path, kLargestSetupsLog, setupsLogFullMessage,
-      [&snapshot, &written](const std::string& old) { return written = withSnapshot(old, snapshot); }, notice);
+      [&snapshot, &written, live](const std::string& old) { return written = withSnapshot(old, snapshot, live); },
+      notice);
   // Counted in the text written: a reload could fail (or find another
   // program's row after this one) though this row was saved.
   number = appended.ok() ? readSetupsLog(written).size() : 0;

@@ -45,6 +45,7 @@ window.balanzoScales = (() => {
       if (port === opened) {
         port = null;
         button.textContent = 'Connect scales';
+        button.disabled = false;
       }
     }
   }
@@ -64,8 +65,16 @@ window.balanzoScales = (() => {
       say(`The port could not be opened: ${error && error.message ? error.message : error}`);
       return;
     }
+    const page = window.balanzoPage;
+    if (page && page.running && !window.confirm('BALANZO starts again with live readings from the scales. '
+        + 'Values not saved with S are lost. Start again?')) {
+      chosen.close().catch(() => {});
+      say('Not connected.');
+      return;
+    }
     port = chosen;
     button.textContent = 'Scales connected';
+    button.disabled = true;
     say(`Scales connected at ${baud.value} baud: the corners follow their settled readings.`);
     program = null;
     if (restart) restart();

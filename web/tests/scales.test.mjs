@@ -20,6 +20,7 @@ function fakeSerial() {
   window.fakeScales = { requested: 0, opened: null, send(text) { if (push) push(encoder.encode(text)); } };
   const port = {
     async open(options) { window.fakeScales.opened = options; },
+    async close() { window.fakeScales.closed = true; },
     readable: new ReadableStream({ start(controller) { push = (bytes) => controller.enqueue(bytes); } }),
   };
   Object.defineProperty(navigator, 'serial', {
@@ -34,6 +35,11 @@ function noSerial() {
 
 test('Connect scales reads the pads through the program and the table follows them', async () => {
   const page = await fixture.chromium.browser.newPage();
+  let confirmations = 0;
+  page.on('dialog', (dialog) => {
+    confirmations += 1;
+    dialog.accept();
+  });
   await page.evaluateOnNewDocument(fakeSerial);
   await page.goto(fixture.server.url, { waitUntil: 'load' });
   await waitForRow(page, 10, NOTICE);
@@ -50,6 +56,8 @@ test('Connect scales reads the pads through the program and the table follows th
     [generation], 'the program started again');
   assert.deepEqual(await page.evaluate(() => window.fakeScales.opened), { baudRate: 19200 });
   assert.equal(await page.evaluate(() => window.fakeScales.requested), 1);
+  assert.equal(confirmations, 1, 'the running program was replaced without asking');
+  assert.equal(await page.$eval('#scales-connect', (button) => button.disabled), true);
   await waitForRow(page, 10, '  LIVE  FOLLOWING  the scales (Web Serial)');
   // The pad's lines at 20 a second until the corners have settled.
   await page.evaluate(() => {
