@@ -15,7 +15,9 @@
 #include "setup/plan_json.h"
 #include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
+#include "setup/setup_sheet.h"
 #include "setup/tools_fields.h"
+#include "setup/tools_file.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -36,7 +38,12 @@ constexpr std::string_view kHelpHead =
     "             object: the targets' corners, the ballast (mass, x behind the\n"
     "             front axle, y right of the centreline) and the wedge; weights\n"
     "             in the sheet's units\n"
-    "    --file PATH           the settings file (default balanzo.ini)\n";
+    "    --file PATH           the settings file (default balanzo.ini)\n"
+    "    --text                the setup sheet to print (80 columns) for the JSON\n"
+    "    --note TEXT           the sheet's note\n"
+    "    --length-unit UNIT    the sheet's length unit: in, cm, mm or m\n"
+    "    --car NAME            a car of balanzo-tools.ini beside the settings file:\n"
+    "                          its values, which the options below change\n";
 
 constexpr std::string_view kHelpTail =
     "\n"
@@ -52,19 +59,25 @@ std::string_view placeholderOf(const ToolsField& field) {
     case FieldUnit::weight: return "WEIGHT";
     case FieldUnit::percent: return "PERCENT";
     case FieldUnit::length: return "LENGTH";
+    case FieldUnit::volume: return "VOLUME";
     case FieldUnit::none: break;
   }
   return "NUMBER";
 }
 
-// The usage, its plan options from the tools' table, wrapped by kHelpWidth.
+// The usage, its plan options from the tools' table (those of the tools'
+// screen; the rest are in the help), wrapped by kHelpWidth.
 std::string usageText() {
   std::string usage = "Usage: balanzo [--help | --version | --tools]\n";
   const std::string indent(20, ' ');
-  std::string line = "       balanzo plan [--file PATH]";
-  for (const ToolsField& field : kToolsFields) {
-    std::string word = std::string(field.option) + " " + std::string(placeholderOf(field));
-    if (!field.neededByPlan) word = "[" + word + "]";
+  std::string line = "       balanzo plan [--file PATH] [--car NAME] [--text]";
+  for (std::size_t i = 0; i <= kScreenFields; ++i) {
+    std::string word = "[OPTION VALUE]...";
+    if (i < kScreenFields) {
+      const ToolsField& field = kToolsFields[i];
+      word = std::string(field.option) + " " + std::string(placeholderOf(field));
+      if (!field.neededByPlan) word = "[" + word + "]";
+    }
     if (line.size() + 1 + word.size() > kHelpWidth) {
       usage.append(line).append("\n");
       line = indent + word;
@@ -109,9 +122,16 @@ CommandLineAnswer refusePlan(std::string_view message) {
 // --- balanzo plan -------------------------------------------------------------
 
 constexpr std::string_view kFileOption = "--file";
+// The setup sheet in place of the JSON, its note and the car's length unit.
+constexpr std::string_view kTextOption = "--text";
+constexpr std::string_view kNoteOption = "--note";
+constexpr std::string_view kLengthUnitOption = "--length-unit";
+// A car of balanzo-tools.ini beside the settings file, whose values the
+// options then change.
+constexpr std::string_view kCarOption = "--car";
 
 bool isPlanOption(std::string_view name) {
-  if (name == kFileOption) return true;
+  if (name == kFileOption || name == kNoteOption || name == kLengthUnitOption || name == kCarOption) return true;
   for (const ToolsField& field : kToolsFields) {
     if (name == field.option) return true;
   }
@@ -130,6 +150,10 @@ std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* con
     const std::size_t equals = argument.find('=');
     const bool hasInlineValue = equals != std::string_view::npos;
     const std::string_view name = argument.substr(0, equals);
+    if (argument == kTextOption) {
+      if (!options.emplace(std::string(argument), "").second) return std::string(argument) + " is given twice";
+      continue;
+    }
     if (!isPlanOption(name)) return "unrecognised argument '" + std::string(argument) + "'";
     if (hasInlineValue) {
       value = argument.substr(equals + 1);
@@ -148,11 +172,12 @@ std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* con
 // The tools' values from the options, in the table's order, or the message
 // of the first value that is wrong or missing. A weight is in the sheet's
 // units.
-std::variant<ToolsSettings, std::string> planInputOf(const PlanOptions& options) {
-  ToolsSettings input;
+std::variant<ToolsSettings, std::string> planInputOf(const PlanOptions& options, const ToolsSettings* car) {
+  ToolsSettings input = car != nullptr ? *car : ToolsSettings{};
   for (const ToolsField& field : kToolsFields) {
     const auto found = options.find(field.option);
     if (found == options.end()) {
+      if (car != nullptr) continue;
       if (field.neededByPlan) return std::string(field.option) + " is needed";
       if (field.optional_ != nullptr) *field.optional_(input) = std::nullopt;
       continue;
@@ -165,18 +190,42 @@ std::variant<ToolsSettings, std::string> planInputOf(const PlanOptions& options)
   return input;
 }
 
+// The car named by --car in the tools' file beside `settingsPath`, or why
+// there is none.
+std::variant<ToolsSettings, std::string> carOf(FileOps& files, const std::string& settingsPath,
+                                               const std::string& name) {
+  const ToolsFileLoad load = loadToolsFile(files, besideFile(settingsPath, toolsFileName));
+  if (!load.problem.empty()) return load.problem;
+  if (load.state == ToolsFileLoad::State::none) return std::string("there is no ") + toolsFileName;
+  const auto found = load.read.find(name);
+  if (!found) return "there is no car '" + name + "' in " + toolsFileName;
+  return load.read.cars[*found].settings;
+}
+
 CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& files) {
   auto read = readPlanOptions(arguments);
   if (auto* problem = std::get_if<std::string>(&read)) return refusePlan(*problem);
   const PlanOptions& options = std::get<PlanOptions>(read);
-  auto values = planInputOf(options);
-  if (auto* problem = std::get_if<std::string>(&values)) return refusePlan(*problem);
-  const PlanValues input = planValuesFor(std::get<ToolsSettings>(values), WeightUnits::none);
-  // A car that cannot be planned for is a bad value, whatever the file.
-  if (auto refusal = carRefusal(input.car)) return refusePlan(refusal->message);
-
   const auto file = options.find(kFileOption);
-  const SettingsFile settings(files, file != options.end() ? file->second : settingsFileName);
+  const std::string settingsPath = file != options.end() ? file->second : settingsFileName;
+  std::optional<ToolsSettings> car;
+  if (const auto name = options.find(kCarOption); name != options.end()) {
+    auto found = carOf(files, settingsPath, name->second);
+    if (auto* problem = std::get_if<std::string>(&found)) return refusePlan(*problem);
+    car = std::get<ToolsSettings>(found);
+  }
+  auto values = planInputOf(options, car ? &*car : nullptr);
+  if (auto* problem = std::get_if<std::string>(&values)) return refusePlan(*problem);
+  const ToolsSettings& chosen = std::get<ToolsSettings>(values);
+  const auto lengthUnitOption = options.find(kLengthUnitOption);
+  const std::string lengthUnit = lengthUnitOption != options.end() ? lengthUnitOption->second : chosen.lengthUnit;
+  if (!lengthUnit.empty() && std::find(kLengthUnits.begin(), kLengthUnits.end(), lengthUnit) == kLengthUnits.end()) {
+    return refusePlan(std::string(kLengthUnitOption) + " is one of in, cm, mm and m");
+  }
+  // A car that cannot be planned for is a bad value, whatever the file.
+  if (auto refusal = carRefusal(planValuesFor(chosen, WeightUnits::none).car)) return refusePlan(refusal->message);
+
+  const SettingsFile settings(files, settingsPath);
   WeightSheet sheet;
   // The loader's own messages and status, as at start-up.
   if (!settingsFileExists(settings)) return {kFailureStatus, {}, "Initialization file does not exist\n"};
@@ -185,9 +234,20 @@ CommandLineAnswer answerPlan(std::span<const char* const> arguments, FileOps& fi
   } catch (const FatalError& failure) {
     return {failure.status(), {}, std::string(failure.what()) + "\n"};
   }
+  // The car's weights in the sheet's units (a value typed as an option is in
+  // them already).
+  const PlanValues input = planValuesFor(chosen, unitsOfSheet(sheet.units));
+  if (input.refusal) return refusePlan(*input.refusal);
   const CornerSet measured = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
   const auto plan = planSetup(measured, input.targets, input.car, input.tolerance);
   if (auto* refusal = std::get_if<PlanRefusal>(&plan)) return refusePlan(refusal->message);
+  if (options.contains(kTextOption)) {
+    const auto note = options.find(kNoteOption);
+    return {0,
+            setupSheetText(std::get<SetupPlan>(plan), input, sheet.units, lengthUnit,
+                           note != options.end() ? note->second : std::string()),
+            {}};
+  }
   return {0, planJson(std::get<SetupPlan>(plan), sheet.units) + "\n", {}};
 }
 

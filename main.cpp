@@ -19,6 +19,7 @@
 #include "sheet/weight_sheet.h"
 #include "terminal/host_arguments.h"
 #include "terminal/host_terminal.h"
+#include "terminal/pc_charset.h"
 
 int main(int argc, char** argv) {
   const balanzo::HostArguments hostArguments(argc, argv);
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     const balanzo::SettingsFile settingsFile(*fileOps, balanzo::settingsFileName);
     balanzo::Console console(*terminal);
     balanzo::WeightSheet sheet;
-    const balanzo::ProgramFeatures features{.setupTools = options.tools};
+    const balanzo::ProgramFeatures features{.setupTools = options.tools,
+                                            .charset = {balanzo::pcGlyph, balanzo::pcCodeOfTyped}};
     if (live.live.live()) {
       return balanzo::runLiveProgram(console, sheet, settingsFile, std::move(readings), features);
     }

@@ -54,7 +54,10 @@ class Console {
   // Whether a key is pending, after collecting what the terminal already has;
   // never waits.
   bool keyWaiting();
-  // The oldest pending key, left in the queue; only after keyWaiting().
+  // Whether a key already collected is pending; asks the terminal nothing.
+  bool keyQueued() const { return !pending_.empty(); }
+  // The oldest pending key, left in the queue; only after keyWaiting() or
+  // keyQueued().
   Key peekKey() const { return pending_.front(); }
   void discardPendingKeys();
   void pauseSeconds(std::int32_t seconds);

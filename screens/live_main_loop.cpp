@@ -281,7 +281,7 @@ LiveMainScreen::Redraw LiveMainScreen::runMainEntry(MainMenuAction action, std::
       // corners came.
       const ToolsLive live{[this] { return waitForSheetChange(); },
                            [this](LiveEntry& entry) { describeEntry(entry); }};
-      runSetupTools(console_, sheet_, file_, features_.clock, &live);
+      runSetupTools(console_, sheet_, file_, features_.clock, features_.charset, &live);
       return Redraw::WholeScreen;
     }
     case MainMenuAction::Nothing:

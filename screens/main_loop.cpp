@@ -76,7 +76,7 @@ Redraw runEntry(const MainScreen& screen, MainMenuAction action, std::uint8_t ke
       clearEnteredValues(sheet);
       break;
     case MainMenuAction::SetupTools:
-      runSetupTools(console, sheet, screen.file, screen.features.clock);
+      runSetupTools(console, sheet, screen.file, screen.features.clock, screen.features.charset);
       return Redraw::WholeScreen;
     case MainMenuAction::Nothing:
     case MainMenuAction::Quit: break;

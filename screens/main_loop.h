@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "settings/settings_file.h"
+#include "setup/log_text.h"
 #include "setup/setups_log.h"
 #include "sheet/weight_sheet.h"
 
@@ -13,6 +14,8 @@ struct ProgramFeatures {
   bool setupTools = false;
   // The setups log's dates.
   LocalClock clock = platformLocalTime;
+  // The PC character set against Unicode, for the setups log's UTF-8.
+  PcCharset charset = {};
 };
 
 // Start-up and the main key loop, until Escape; the sheet is loaded from and

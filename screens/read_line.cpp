@@ -61,10 +61,13 @@ class LineView {
   int column_;
 };
 
-// Typed characters that are already waiting behind `first`, up to a group.
+// Typed characters that are already waiting behind `first`, up to a group:
+// those the read that brought `first` brought too (a paste, keys typed
+// ahead). The terminal is not asked for more: that would cost the echo of
+// a single key a wait on the terminal before it is drawn.
 std::string gatherTypeahead(Console& console, Key first) {
   std::string group(1, static_cast<char>(first.code));
-  while (group.size() < kTypeaheadGroup && console.keyWaiting() && isTypedCharacter(console.peekKey())) {
+  while (group.size() < kTypeaheadGroup && console.keyQueued() && isTypedCharacter(console.peekKey())) {
     group.push_back(static_cast<char>(console.takeKey().code));
   }
   return group;

@@ -28,10 +28,11 @@ namespace balanzo {
 
 namespace {
 
-// The screen's rows: the corner table (4 to 7), the share table (8 to 12),
+// The screen's rows: the car (3), the corner table (4 to 7), the share table (8 to 12),
 // the ballast (13, 14), the wedge (15, 16), the input and message line
 // (17) and the menu (18 to 23). Row 24 stays empty: a line end there would
 // scroll the screen.
+constexpr int kCarRow = 3;
 constexpr int kCornerRow = 4;
 constexpr int kShareRow = 8;
 constexpr int kBallastRow = 13;
@@ -43,7 +44,7 @@ constexpr std::size_t kLabelWidth = 14;
 constexpr int kColumnWidth = 8;
 constexpr std::string_view kIndent = "              ";  // the label column, empty
 
-enum class ToolsAction { Value, LengthUnit, LogSheet, ViewLog, Back };
+enum class ToolsAction { Value, LengthUnit, Car, LogSheet, ViewLog, Back };
 
 // Where each value of the tools' table (setup/tools_fields.h) stands in the
 // menu, in the table's order: keys 1 to 8, four to a column.
@@ -76,7 +77,8 @@ struct ToolsScreen {
   std::string toolsPath;
   std::string logPath;
   const LocalClock& clock;
-  ToolsSettings settings;
+  const PcCharset& charset;
+  ToolsCars cars;
   std::string message;
   std::string unwritable;  // why balanzo-tools.ini is never written, if so
   const ToolsLive* live = nullptr;
@@ -90,6 +92,7 @@ std::string unitOf(const ToolsField& field, const ToolsSettings& settings, Weigh
     case FieldUnit::weight: return std::string(unitsName(stored));
     case FieldUnit::percent: return "%";
     case FieldUnit::length: return settings.lengthUnit;
+    case FieldUnit::volume:
     case FieldUnit::none: break;
   }
   return {};
@@ -175,8 +178,8 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
   std::string second(kIndent);
   if (b.mass > 0) {
     const std::string start = line + weightWithUnits(t.sheet, b.mass) + ", ";
-    line = start + ballastPlace(t.settings, b, false);
-    if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.settings, b, true);
+    line = start + ballastPlace(t.cars.settings(), b, false);
+    if (line.size() > kToolsTextWidth) line = start + ballastPlace(t.cars.settings(), b, true);
     if (b.reachable()) {
       second = "  front and right met there: fit the ballast, weigh again, then set the wedge";
     } else {
@@ -196,7 +199,15 @@ void drawBallast(ToolsScreen& t, const SetupPlan& plan, const PlanValues& values
     }
     const bool frontOff = !withinTolerance(plan.measured.front, plan.target.front, values.tolerance);
     const bool rightOff = !withinTolerance(plan.measured.right, plan.target.right, values.tolerance);
-    if (!frontOff && !rightOff) {
+    if (plan.move) {
+      // The fitted ballast moved as one: x behind the front axle, y right
+      // of the centreline.
+      const FittedMove& m = *plan.move;
+      second = "  move the fitted " + weightWithUnits(t.sheet, m.mass) + " from x " + weightText(m.fromX) +
+               ", y " + weightText(m.fromY) + " to x " + weightText(m.toX) + ", y " + weightText(m.toY);
+      if (!t.cars.settings().lengthUnit.empty()) second.append(" ").append(t.cars.settings().lengthUnit);
+      if (b.clamped) second.append(" (edge)");
+    } else if (!frontOff && !rightOff) {
       second.append("front and right are on target");
     } else {
       second.append("still off without ballast to move them: ");
@@ -212,10 +223,10 @@ constexpr double kNoWedge = 0.05;
 
 void drawWedge(ToolsScreen& t, const SetupPlan& plan) {
   const Wedge& w = plan.wedge;
-  // With ballast still to fit, the springs decide how its weight parts
+  // With ballast still to fit or move, the springs decide how its weight parts
   // between the diagonals: the wedge is an estimate until the car is
   // weighed with it.
-  const bool estimate = plan.ballast.mass > 0;
+  const bool estimate = plan.ballast.mass > 0 || plan.move.has_value();
   std::string line = fitted(estimate ? "  EST. WEDGE" : "  WEDGE", kLabelWidth);
   if (std::fabs(w.diagonal) < kNoWedge) {
     writeRow(t.console, kWedgeRow, line.append("none: the cross weight is as the targets want it"));
@@ -286,6 +297,8 @@ std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kScreenFields + 
   entries.push_back({'9', "9", labels.back(), 22, MenuColumn::Right, ToolsAction::LengthUnit});
   entries.push_back({'V', "V", "VIEW THE LOG, COMPARE", 23, MenuColumn::Left, ToolsAction::ViewLog});
   entries.push_back({code::Escape, "ESC", "BACK TO THE MAIN SCREEN", 23, MenuColumn::Right, ToolsAction::Back});
+  // Drawn on the car's row above the table, not in the menu's rows.
+  entries.push_back({'C', "C", "", 0, MenuColumn::Left, ToolsAction::Car});
   return entries;
 }
 
@@ -296,10 +309,19 @@ std::array<std::string, kScreenFields + 1> valueLabels(ToolsSettings& settings) 
   return labels;
 }
 
+// The car the values are of, and how many the file holds.
+std::string carRow(const ToolsCars& cars) {
+  const std::string& name = cars.cars[cars.chosen].name;
+  std::string row = "  (C)  CAR: " + (name.empty() ? std::string("not named") : name);
+  if (cars.cars.size() > 1) row.append("  (").append(std::to_string(cars.cars.size())).append(" cars)");
+  return row;
+}
+
 void drawToolsScreen(ToolsScreen& t, std::span<const ToolsEntry> menu) {
   t.console.clearScreen();
   drawPageHeader(t.console);
-  const PlanValues values = planValuesFor(t.settings, sheetUnits(t));
+  writeRow(t.console, kCarRow, cutWithMark(carRow(t.cars), kToolsTextWidth));
+  const PlanValues values = planValuesFor(t.cars.settings(), sheetUnits(t));
   drawPlan(t, values);
   if (!t.message.empty()) {
     writeRow(t.console, kInputRow, t.message);
@@ -316,10 +338,8 @@ void saveToolsSettings(ToolsScreen& t) {
     t.message = "  Not saved: " + t.unwritable;
     return;
   }
-  try {
-    saveToolsFile(t.ops, t.toolsPath, t.settings);
-  } catch (const FatalError& failure) {
-    t.message = std::string("  Not saved to ") + toolsFileName + ": " + failure.what();
+  if (const Status saved = saveToolsFile(t.ops, t.toolsPath, t.cars); !saved.ok()) {
+    t.message = std::string("  Not saved to ") + toolsFileName + ": " + saved.message();
   }
 }
 
@@ -332,7 +352,7 @@ void askInput(ToolsScreen& t) {
 // that may be left out.
 std::string promptOf(const ToolsField& field, const ToolsScreen& t) {
   std::string prompt(field.prompt);
-  std::string unit = unitOf(field, t.settings, sheetUnits(t));
+  std::string unit = unitOf(field, t.cars.settings(), sheetUnits(t));
   if (field.unit == FieldUnit::percent) unit.clear();  // the prompt says so
   for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!unit.empty()) prompt.append(", ").append(unit);
@@ -350,7 +370,7 @@ void askValue(ToolsScreen& t, std::uint8_t key) {
       t.message = "  " + *refusal + ": " + valueWords(value) + " not taken";
       return;
     }
-    setField(field, t.settings, value, sheetUnits(t));
+    setField(field, t.cars.settings(), value, sheetUnits(t));
     saveToolsSettings(t);
   }
 }
@@ -362,7 +382,24 @@ void askLengthUnit(ToolsScreen& t) {
     t.message = "  The length unit is one of in, cm, mm and m: " + word + " not taken";
     return;
   }
-  t.settings.lengthUnit = word;
+  t.cars.settings().lengthUnit = word;
+  saveToolsSettings(t);
+}
+
+// A car chosen by its name; a new name names the car when it has none,
+// and otherwise adds a car with the values shown, which it then holds.
+void askCar(ToolsScreen& t) {
+  askInput(t);
+  const std::string name = inputText(t.console, "  CAR NAME (A NEW NAME ADDS ONE)");
+  if (name.empty()) return;
+  if (const auto found = t.cars.find(name)) {
+    t.cars.chosen = *found;
+  } else if (t.cars.cars[t.cars.chosen].name.empty()) {
+    t.cars.cars[t.cars.chosen].name = name;
+  } else {
+    t.cars.cars.push_back({name, t.cars.settings()});
+    t.cars.chosen = t.cars.cars.size() - 1;
+  }
   saveToolsSettings(t);
 }
 
@@ -375,9 +412,10 @@ void logSheet(ToolsScreen& t) {
   LiveEntry live;
   const bool withLive = t.live != nullptr && t.live->entry;
   if (withLive) t.live->entry(live);
-  const Status appended =
-      appendToSetupsLog(t.ops, t.logPath, snapshotOf(t.sheet, std::move(name), std::move(note), dateText(t.clock())),
-                        number, waitNotice(t.console, kInputRow, setupsLogName), withLive ? &live : nullptr);
+  const Status appended = appendToSetupsLog(
+      t.ops, t.logPath,
+      snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())), number,
+      waitNotice(t.console, kInputRow, setupsLogName), withLive ? &live : nullptr);
   t.message = appended.ok()
                   ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
@@ -386,7 +424,7 @@ void logSheet(ToolsScreen& t) {
 void viewLog(ToolsScreen& t) {
   try {
     const std::vector<Snapshot> log = loadSetupsLog(t.ops, t.logPath);
-    showSetupsLog(t.console, t.sheet, log);
+    showSetupsLog(t.console, t.sheet, log, t.charset);
   } catch (const FatalError& failure) {
     t.message = std::string("  ") + setupsLogName + " cannot be read: " + failure.what();
   }
@@ -406,15 +444,15 @@ std::string loadMessage(const ToolsFileLoad& load) {
 }  // namespace
 
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
-                   const ToolsLive* live) {
+                   const PcCharset& charset, const ToolsLive* live) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, {}, {}, {}, live};
+                besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}, live};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
-  t.settings = load.read.settings;
+  t.cars = load.read;
   t.message = loadMessage(load);
   if (!load.writable()) t.unwritable = load.problem;
   for (;;) {
-    auto labels = valueLabels(t.settings);
+    auto labels = valueLabels(t.cars.settings());
     const std::vector<ToolsEntry> menu = toolsMenu(labels);
     drawToolsScreen(t, menu);
     // Live readings that changed the sheet: drawn again with it.
@@ -427,6 +465,7 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
     switch (entry->action) {
       case ToolsAction::Value: askValue(t, key.code); break;
       case ToolsAction::LengthUnit: askLengthUnit(t); break;
+      case ToolsAction::Car: askCar(t); break;
       case ToolsAction::LogSheet: logSheet(t); break;
       case ToolsAction::ViewLog: viewLog(t); break;
       case ToolsAction::Back: return;

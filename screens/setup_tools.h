@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "settings/settings_file.h"
+#include "setup/log_text.h"
 #include "setup/setups_log.h"
 #include "sheet/weight_sheet.h"
 
@@ -29,7 +30,8 @@ struct ToolsLive {
 // Runs the tools on the sheet (which they only read) until Escape; leaves
 // the screen to be rebuilt by the caller. A file that cannot be read or
 // saved is told on the screen's message line, and the tools go on.
+// `charset` maps the names and notes of the setups log to its UTF-8.
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
-                   const ToolsLive* live = nullptr);
+                   const PcCharset& charset = {}, const ToolsLive* live = nullptr);
 
 }  // namespace balanzo

@@ -1,6 +1,5 @@
 #include "screens/setup_tools_text.h"
 
-#include <optional>
 
 #include "console/key.h"
 #include "setup/decimal_text.h"
@@ -11,13 +10,7 @@ namespace balanzo {
 namespace {
 
 std::string field(double value, int width, int decimals, bool sign) {
-  std::optional<std::string> text = fixedText(value, decimals);
-  if (text && sign && text->front() != '-' && text->find_first_not_of("0.") != std::string::npos) {
-    text->insert(text->begin(), '+');
-  }
-  const auto size = static_cast<std::size_t>(width);
-  if (!text || text->size() > size) return std::string(size, '*');
-  return std::string(size - text->size(), ' ') + *text;
+  return fixedField(value, width, decimals, sign);
 }
 
 constexpr int kTextWidth = 9;

@@ -11,10 +11,9 @@ namespace balanzo {
 
 inline constexpr int kToolsTextWidth = 79;
 
-// A weight with one decimal, a share with two, right-aligned in `width`,
-// rounded as setup/decimal_text.h rounds (never "-0.0"); a value that does
-// not fit (or is not finite) fills the field with "*", so it is never read
-// as another number.
+// A weight with one decimal, a share with two, right-aligned in `width`, as
+// fixedField (setup/decimal_text.h) writes them: never "-0.0", and a value
+// that does not fit fills the field with "*".
 std::string weightField(double value, int width);
 std::string shareField(double value, int width);
 // The same with a "+" before a change that is more than 0 at the shown

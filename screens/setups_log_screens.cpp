@@ -1,6 +1,7 @@
 #include "screens/setups_log_screens.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -35,12 +36,12 @@ std::string rightAligned(std::string_view text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ').append(text);
 }
 
-std::string listRow(std::size_t number, const Snapshot& s) {
+std::string listRow(std::size_t number, const Snapshot& s, const PcCharset& charset) {
   std::string row = "  ";
   row.append(rightAligned(std::to_string(number), 4)).append("  ");
   row.append(fitted(cutWithMark(s.date, 16), 16)).append("  ");
-  row.append(fitted(cutWithMark(shownText(s.name), kNameWidth), kNameWidth)).append("  ");
-  return row.append(cutWithMark(shownText(s.note), kToolsTextWidth - row.size()));
+  row.append(fitted(cutWithMark(shownText(pcOfFileText(s.name, charset)), kNameWidth), kNameWidth)).append("  ");
+  return row.append(cutWithMark(shownText(pcOfFileText(s.note, charset)), kToolsTextWidth - row.size()));
 }
 
 // One row of the comparison: the sheet, the snapshot and their difference
@@ -70,9 +71,31 @@ std::string unitsOrNone(WeightUnits units) {
   return units == WeightUnits::none ? std::string("no units") : std::string(unitsName(units));
 }
 
+// The number typed for a snapshot of the log, 0 for none.
+std::size_t chosenSnapshot(double chosen, std::span<const Snapshot> log) {
+  if (chosen < 1 || chosen > static_cast<double>(log.size()) || chosen != std::floor(chosen)) return 0;
+  return static_cast<std::size_t>(chosen);
+}
+
+// A snapshot as a sheet, to compare another with.
+WeightSheet sheetOf(const Snapshot& s) {
+  WeightSheet sheet;
+  sheet.units = s.units == unitsName(WeightUnits::lbs) ? -1 : s.units == unitsName(WeightUnits::kg) ? 1 : 0;
+  sheet.leftFront = s.leftFront;
+  sheet.rightFront = s.rightFront;
+  sheet.leftRear = s.leftRear;
+  sheet.rightRear = s.rightRear;
+  sheet.totalWeight = s.total;
+  sheet.frontPercent = s.front;
+  sheet.rightPercent = s.right;
+  sheet.crossPercent = s.cross;
+  return sheet;
+}
+
 }  // namespace
 
-void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log) {
+void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
+                   const PcCharset& charset) {
   console.clearScreen();
   drawPageHeader(console);
   std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
@@ -87,24 +110,34 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   writeRow(console, kListHeaderRow, "   No.  DATE              NAME                  NOTE");
   const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
   for (std::size_t i = first; i < log.size(); ++i) {
-    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i]));
+    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i], charset));
   }
   if (first > 0) {
     writeRow(console, kQuestionRow - 1, "  Older snapshots are there too: type any number from 1 to " +
                                             std::to_string(log.size()));
   }
   console.moveCursor(kQuestionRow, 1);
-  const double chosen = inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)");
-  if (chosen < 1 || chosen > static_cast<double>(log.size()) || chosen != std::floor(chosen)) return;
-  const auto number = static_cast<std::size_t>(chosen);
-  showComparison(console, sheet, log[number - 1], number);
+  const auto number = chosenSnapshot(inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)"), log);
+  if (number == 0) return;
+  writeRow(console, kQuestionRow, "");
+  console.moveCursor(kQuestionRow, 1);
+  const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
+  if (other == 0) return showComparison(console, sheet, log[number - 1], number, charset);
+  showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
+                 "SNAPSHOT " + std::to_string(other));
 }
 
-void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number) {
+void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
+                    const PcCharset& charset, const std::string& against) {
+  std::string againstWords = against;  // "THE SHEET" as "the sheet"
+  for (char& c : againstWords) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   console.clearScreen();
   drawPageHeader(console);
-  writeRow(console, kTitleRow, "  SNAPSHOT " + std::to_string(number) + ": " + s.name + ", " + s.date);
-  writeRow(console, kTitleRow + 1, "  NOTE: " + s.note);  // a note of several lines on one row
+  writeRow(console, kTitleRow,
+           cutWithMark("  SNAPSHOT " + std::to_string(number) + ": " + pcOfFileText(s.name, charset) + ", " + s.date,
+                       kToolsTextWidth));
+  // A note of several lines on one row, "~" at its end where it is cut.
+  writeRow(console, kTitleRow + 1, cutWithMark(shownText("  NOTE: " + pcOfFileText(s.note, charset)), kToolsTextWidth));
   // The snapshot's weights in the sheet's units: converted where both have
   // units, not compared where one has none.
   const WeightUnits sheetUnits = unitsOfSheet(sheet.units);
@@ -114,7 +147,8 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
   const bool weightsCompared = sheetUnits == snapshotUnits || converted;
   const auto weight = [&](double value) { return convertWeight(value, snapshotUnits, sheetUnits); };
   std::string header = fitted("  " + unitsOrNone(sheetUnits), kLabelWidth);
-  header.append(rightAligned("THE SHEET", kFieldWidth + 2)).append(rightAligned("SNAPSHOT", kFieldWidth + 2));
+  header.append(rightAligned(against, kFieldWidth + 2));
+  header.append(rightAligned("SNAPSHOT " + std::to_string(number), kFieldWidth + 2));
   header.append(rightAligned("DIFFERENCE", kFieldWidth + 2));
   writeRow(console, kComparisonRow - 1, header);
   // The shares of both from their corners, at 0.01.
@@ -148,8 +182,8 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
                  unitsOrNone(sheetUnits) + " (1 lb = 0.45359237 kg)");
   } else if (!weightsCompared) {
     writeRow(console, row + 1,
-             "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", the sheet in " +
-                 unitsOrNone(sheetUnits));
+             "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", " + againstWords +
+                 " in " + unitsOrNone(sheetUnits));
   }
   waitForKey(console);
 }

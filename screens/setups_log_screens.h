@@ -3,19 +3,26 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "console/console.h"
+#include "setup/log_text.h"
 #include "setup/setups_log.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
 
 // Lists the latest snapshots (numbered in file order) and asks which one to
-// compare with the sheet; 0, Enter or a number that names none goes back.
-void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log);
+// compare, and with which other (0 or Enter: the sheet); 0, Enter or a
+// number that names none at the first question goes back.
+// `charset` shows the log's UTF-8 names and notes in the PC set.
+void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
+                   const PcCharset& charset = {});
 
-// The sheet beside `snapshot` (number `number`): corners, total and shares,
-// and their differences, until a key.
-void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& snapshot, std::size_t number);
+// The sheet (or another snapshot, shown as `against`) beside `snapshot`
+// (number `number`): corners, total and shares, and their differences,
+// until a key.
+void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& snapshot, std::size_t number,
+                    const PcCharset& charset = {}, const std::string& against = "THE SHEET");
 
 }  // namespace balanzo

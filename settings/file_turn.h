@@ -43,10 +43,11 @@ class FileInTurn {
   }
   const Status& opened() const { return opened_; }
   FileHandle handle() const { return file_; }
-  int close() {
-    const int result = ops_.close(file_);
+  // Closes it now; what closing reports is not looked at (a save in place
+  // is done once its text is synced).
+  void close() {
+    static_cast<void>(ops_.close(file_));
     file_ = kNoFile;
-    return result;
   }
 
  private:

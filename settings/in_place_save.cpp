@@ -55,7 +55,7 @@ Status rewriteInTurn(FileOps& ops, FileInTurn& file, const std::string& old, std
     return written;
   }
   // The new text is synced: the file holds it, whatever closing reports.
-  static_cast<void>(file.close());
+  file.close();
   return {};
 }
 

@@ -166,21 +166,21 @@ int TemporaryFile::createLocked(NewFileAccess access) {
 
 TemporaryFile::~TemporaryFile() {
   // Every handle that holds the lock goes only once nothing is left to do.
-  if (file_ != kNoFile && !lockedWhereWritten_) closeFile();
+  if (file_ != kNoFile && !lockedWhereWritten_) static_cast<void>(closeFile());
   if (!removed_) ops_.remove(path_);
   if (file_ != kNoFile) ops_.close(file_);
   if (lock_ != kNoFile) ops_.close(lock_);
 }
 
-int TemporaryFile::closeFile() {
-  if (lockedWhereWritten_) return 0;  // closed at the end
+Status TemporaryFile::closeFile() {
+  if (lockedWhereWritten_) return {};  // closed at the end
   const int result = ops_.close(file_);
   file_ = kNoFile;
-  return result;
+  return Status::of(result, FileStep::writing);
 }
 
 void TemporaryFile::discard() {
-  if (file_ != kNoFile) closeFile();
+  if (file_ != kNoFile) static_cast<void>(closeFile());
   if (!removed_) ops_.remove(path_);
   removed_ = true;
 }

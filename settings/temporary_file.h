@@ -49,9 +49,10 @@ class TemporaryFile {
   const Status& created() const { return created_; }
   const std::string& path() const { return path_; }
   FileHandle file() const { return file_; }
-  // Closes the file written to (the lock stays until the end); where that
-  // handle holds the lock itself, it stays open until the end, unchecked.
-  int closeFile();
+  // Closes the file written to (the lock stays until the end; step
+  // FileStep::writing); where that handle holds the lock itself, it stays
+  // open until the end, unchecked.
+  Status closeFile();
   // Removes it now.
   void discard();
   // It has taken the target's place: nothing to remove any more.

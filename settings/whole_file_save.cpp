@@ -94,7 +94,7 @@ Status saveResolved(FileOps& ops, const std::string& target, const FileInfo& old
   }
   if (Status written = writeAll(ops, temporary.file(), content); !written.ok()) return written;
   if (Status synced = Status::of(ops.sync(temporary.file()), FileStep::writing); !synced.ok()) return synced;
-  if (Status closed = Status::of(temporary.closeFile(), FileStep::writing); !closed.ok()) return closed;
+  if (Status closed = temporary.closeFile(); !closed.ok()) return closed;
   const int renamed = ops.rename(temporary.path(), target);
   if (old.exists && (refused(renamed) || unrenamable(renamed))) {
     // A directory that forbids replacing the file (sticky, another owner),

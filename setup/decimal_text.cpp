@@ -78,6 +78,16 @@ std::optional<std::string> shortFixedText(double value, int decimals) {
   return text;
 }
 
+std::string fixedField(double value, int width, int decimals, bool sign) {
+  std::optional<std::string> text = fixedText(value, decimals);
+  if (text && sign && text->front() != '-' && text->find_first_not_of("0.") != std::string::npos) {
+    text->insert(text->begin(), '+');
+  }
+  const auto size = static_cast<std::size_t>(std::max(width, 0));
+  if (!text || text->size() > size) return std::string(size, '*');
+  return std::string(size - text->size(), ' ') + *text;
+}
+
 std::optional<double> wholeNumber(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::nullopt;

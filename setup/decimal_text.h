@@ -23,6 +23,11 @@ std::optional<std::string> fixedText(double value, int decimals);
 // when nothing follows it: "25.5", "306", "0.86".
 std::optional<std::string> shortFixedText(double value, int decimals);
 
+// fixedText right-aligned in `width`, with a "+" before a value above 0
+// where `sign`; a value that does not fit (or is not finite) fills the
+// field with "*", so that it is never read as another number.
+std::string fixedField(double value, int width, int decimals, bool sign = false);
+
 // The whole text (blanks at both ends aside) as one number in the program's
 // number forms, finite and within single precision, as a typed value is
 // read: none for an empty or blank text, for text after the number, and

@@ -86,7 +86,31 @@ std::string planJson(const SetupPlan& plan, std::int16_t units) {
   appendNumber(out, "diagonal", plan.wedge.diagonal);
   out.push_back(',');
   appendOptional(out, "turns", plan.wedge.turns);
-  out.append("}}");
+  out.append("},\"move\":");
+  if (plan.move) {
+    const FittedMove& m = *plan.move;
+    const std::pair<const char*, double> fields[] = {
+        {"mass", m.mass}, {"fromX", m.fromX}, {"fromY", m.fromY}, {"toX", m.toX}, {"toY", m.toY}};
+    out.push_back('{');
+    for (const auto& [name, value] : fields) {
+      if (out.back() != '{') out.push_back(',');
+      appendNumber(out, name, value);
+    }
+    out.push_back('}');
+  } else {
+    out.append("null");
+  }
+  out.append(",\"race\":");
+  if (plan.race) {
+    out.push_back('{');
+    appendCorners(out, "start", plan.race->start);
+    out.push_back(',');
+    appendCorners(out, "end", plan.race->end);
+    out.push_back('}');
+  } else {
+    out.append("null");
+  }
+  out.push_back('}');
   return out;
 }
 

@@ -22,7 +22,10 @@ std::string hundredthsText(double value);
 // both null without ballast, front and right (the shares reached with it),
 // frontMet and rightMet (within the tolerance), clamped (the place held to
 // the car's or the box's edge) and reachable (both met); wedge diagonal
-// (onto RF and LR) and turns, null without a weight per turn.
+// (onto RF and LR) and turns, null without a weight per turn; move (the
+// fitted ballast moved where none is added: mass, fromX, fromY, toX, toY)
+// and race (the corner sets at the start and the end of the race, with
+// fuel and driver), each null without.
 std::string planJson(const SetupPlan& plan, std::int16_t units);
 
 }  // namespace balanzo

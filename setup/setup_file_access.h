@@ -1,6 +1,6 @@
-// Reading the setup tools' files (their targets and car, the setups log)
-// and finding them beside balanzo.ini. They are saved as balanzo.ini is, by
-// saveWholeFile (settings/whole_file_save.h).
+// Reading the setup tools' files (their targets and car, the setups log),
+// which lie beside balanzo.ini (besideFile, settings/file_ops.h). They are
+// saved as balanzo.ini is, by saveWholeFile (settings/whole_file_save.h).
 #pragma once
 
 #include <string>

@@ -92,6 +92,52 @@ Limits limitsOf(const CarGeometry& car) {
   return limits;
 }
 
+// A place for `mass` that adds `wantedFront` to the front and `wantedRight`
+// to the right side, beyond what it gives at `from` (nothing: a mass not on
+// the car yet), held to the car or its box; and the shares it misses by.
+struct Placing {
+  Place place;
+  double frontMissed = 0, rightMissed = 0;  // percentage points
+};
+
+Placing placeMass(const CarGeometry& car, double mass, double wantedFront, double wantedRight,
+                  const std::optional<Place>& from, double total) {
+  const Limits limits = limitsOf(car);
+  const double fromFront = from ? from->front : 0;
+  const double fromRight = from ? 0.5 + from->y * rightPerUnit(car, from->front) : 0;
+  Placing placing;
+  const double exactFront = fromFront + wantedFront / mass;
+  placing.place.front = std::clamp(exactFront, limits.leastFront, limits.mostFront);
+  const double perUnit = rightPerUnit(car, placing.place.front);
+  const double exactY = (fromRight + wantedRight / mass - 0.5) / perUnit;
+  placing.place.y = std::clamp(exactY, limits.leastY, limits.mostY);
+  placing.frontMissed = shareOf(std::fabs(exactFront - placing.place.front) * mass, total);
+  placing.rightMissed = shareOf(std::fabs(exactY - placing.place.y) * perUnit * mass, total);
+  return placing;
+}
+
+void metAndClamped(Ballast& ballast, const Placing& placing, const CornerSet& placed, const SetupTargets& targets,
+                   double tolerance) {
+  ballast.clamped = placing.frontMissed > kShareMargin || placing.rightMissed > kShareMargin;
+  ballast.frontMet = placing.frontMissed <= kShareMargin || withinTolerance(placed.front, targets.front, tolerance);
+  ballast.rightMet = placing.rightMissed <= kShareMargin || withinTolerance(placed.right, targets.right, tolerance);
+}
+
+// The corners with the race's fuel and driver, from those the plan leaves.
+std::optional<RaceShares> raceShares(const CornerSet& planned, const CarGeometry& car) {
+  const WhatIfs& w = car.whatIfs;
+  const bool fuel = w.fuelPerVolume && w.fuelFull && w.tankX;
+  if (!fuel && !w.driver) return std::nullopt;
+  CornerSet withDriver = planned;
+  if (w.driver) withDriver = withBallast(planned, w.driver->mass, car, {1 - w.driver->x / car.wheelbase, w.driver->y});
+  if (!fuel) return RaceShares{withDriver, withDriver};
+  const Place tank{1 - *w.tankX / car.wheelbase, w.tankY.value_or(0)};
+  const double weighed = w.fuelWeighed.value_or(0);
+  const double start = *w.fuelPerVolume * (*w.fuelFull - weighed);
+  const double end = *w.fuelPerVolume * (w.fuelEmpty.value_or(0) - weighed);
+  return RaceShares{withBallast(withDriver, start, car, tank), withBallast(withDriver, end, car, tank)};
+}
+
 }  // namespace
 
 std::optional<PlanRefusal> carRefusal(const CarGeometry& car) {
@@ -99,6 +145,12 @@ std::optional<PlanRefusal> carRefusal(const CarGeometry& car) {
   if (!(car.track > 0)) return PlanRefusal{"The track width must be more than 0"};
   if (car.weightPerTurn && !(*car.weightPerTurn > 0)) return PlanRefusal{"The weight per turn must be more than 0"};
   if (car.rearTrack && !(*car.rearTrack > 0)) return PlanRefusal{"The rear track must be more than 0"};
+  const double halfTrackOfCar = std::min(car.track, rearTrackOf(car)) / 2;
+  for (const std::optional<PlacedMass>& mass : {car.fitted, car.whatIfs.driver}) {
+    if (mass && !(mass->x >= 0 && mass->x <= car.wheelbase && std::fabs(mass->y) <= halfTrackOfCar)) {
+      return PlanRefusal{"The fitted ballast and the seat must lie between the axles and the wheels"};
+    }
+  }
   if (car.box) {
     const BallastBox& b = *car.box;
     const double halfTrack = std::min(car.track, rearTrackOf(car)) / 2;
@@ -142,24 +194,25 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   Ballast& ballast = plan.ballast;
   ballast.mass = total - measured.total;
   CornerSet placed = measured;
+  const CornerPairs pairs = cornerPairs(measured.leftFront, measured.rightFront, measured.leftRear, measured.rightRear);
+  const double wantedFront = total * targets.front / 100 - pairs.frontEnd;  // still to put on the front
+  const double wantedRight = total * targets.right / 100 - pairs.rightSide;
   if (ballast.mass > 0) {
-    const CornerPairs pairs = cornerPairs(measured.leftFront, measured.rightFront, measured.leftRear,
-                                          measured.rightRear);
-    const Limits limits = limitsOf(car);
-    const double exactFront = (total * targets.front / 100 - pairs.frontEnd) / ballast.mass;
-    Place place;
-    place.front = std::clamp(exactFront, limits.leastFront, limits.mostFront);
-    const double perUnit = rightPerUnit(car, place.front);
-    const double exactY = ((total * targets.right / 100 - pairs.rightSide) / ballast.mass - 0.5) / perUnit;
-    place.y = std::clamp(exactY, limits.leastY, limits.mostY);
-    ballast.behindFrontAxle = car.wheelbase * (1 - place.front);
-    ballast.rightOfCentre = place.y;
-    placed = withBallast(measured, ballast.mass, car, place);
-    const double frontMissed = shareOf(std::fabs(exactFront - place.front) * ballast.mass, total);
-    const double rightMissed = shareOf(std::fabs(exactY - place.y) * perUnit * ballast.mass, total);
-    ballast.clamped = frontMissed > kShareMargin || rightMissed > kShareMargin;
-    ballast.frontMet = frontMissed <= kShareMargin || withinTolerance(placed.front, targets.front, tolerance);
-    ballast.rightMet = rightMissed <= kShareMargin || withinTolerance(placed.right, targets.right, tolerance);
+    const Placing placing = placeMass(car, ballast.mass, wantedFront, wantedRight, {}, total);
+    ballast.behindFrontAxle = car.wheelbase * (1 - placing.place.front);
+    ballast.rightOfCentre = placing.place.y;
+    placed = withBallast(measured, ballast.mass, car, placing.place);
+    metAndClamped(ballast, placing, placed, targets, tolerance);
+  } else if (car.fitted && car.fitted->mass > 0 && !(withinTolerance(measured.front, targets.front, tolerance) &&
+                                                     withinTolerance(measured.right, targets.right, tolerance))) {
+    // Moving the fitted mass from its place to another changes the front
+    // and the right by what that place gives more than the old one.
+    const PlacedMass& f = *car.fitted;
+    const Place from{1 - f.x / car.wheelbase, f.y};
+    const Placing placing = placeMass(car, f.mass, wantedFront, wantedRight, from, total);
+    placed = withBallast(withBallast(measured, -f.mass, car, from), f.mass, car, placing.place);
+    plan.move = FittedMove{f.mass, f.x, f.y, car.wheelbase * (1 - placing.place.front), placing.place.y};
+    metAndClamped(ballast, placing, placed, targets, tolerance);
   } else {
     ballast.frontMet = withinTolerance(measured.front, targets.front, tolerance);
     ballast.rightMet = withinTolerance(measured.right, targets.right, tolerance);
@@ -175,6 +228,7 @@ std::variant<SetupPlan, PlanRefusal> planSetup(const CornerSet& measured, const 
   if (car.weightPerTurn) plan.wedge.turns = plan.wedge.diagonal / *car.weightPerTurn;
   const double d = plan.wedge.diagonal;
   plan.reached = cornerSetOf(placed.leftFront - d, placed.rightFront + d, placed.leftRear + d, placed.rightRear - d);
+  plan.race = raceShares(plan.reached, car);
   return plan;
 }
 

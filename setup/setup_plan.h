@@ -39,12 +39,32 @@ struct BallastBox {
   bool operator==(const BallastBox&) const = default;
 };
 
+// A mass at a place on the car: x behind the front axle, y right of the
+// centreline.
+struct PlacedMass {
+  double mass = 0, x = 0, y = 0;
+  bool operator==(const PlacedMass&) const = default;
+};
+
+// The race's what-ifs: fuel (its weight per litre or gallon, the tank's
+// place, the volume in the tank when weighed, full at the start and left at
+// the end) and the driver at the seat's place (not in the car when it was
+// weighed).
+struct WhatIfs {
+  std::optional<double> fuelPerVolume, tankX, tankY, fuelWeighed, fuelFull, fuelEmpty;
+  std::optional<PlacedMass> driver;
+  bool operator==(const WhatIfs&) const = default;
+};
+
 struct CarGeometry {
   double wheelbase = 0;               // front axle to rear axle
   double track = 0;                   // between the front wheels' centres
   std::optional<double> weightPerTurn;  // one corner's change for one turn of one jack bolt
   std::optional<double> rearTrack;    // between the rear wheels' centres, where it differs
   std::optional<BallastBox> box;      // none: anywhere between the wheels
+  // Ballast already in the car, its pieces as one mass at their centre.
+  std::optional<PlacedMass> fitted;
+  WhatIfs whatIfs;
   bool operator==(const CarGeometry&) const = default;
 };
 
@@ -72,13 +92,30 @@ struct Wedge {
   std::optional<double> turns;  // diagonal / weight per turn, with it
 };
 
+// Where nothing is added (the car weighs its minimum or more), the ballast
+// already fitted moved as one to meet the front and right targets (or as
+// near as the car or the box lets it): all of its mass, from its place to
+// the new one.
+struct FittedMove {
+  double mass = 0;
+  double fromX = 0, fromY = 0, toX = 0, toY = 0;
+};
+
+// The shares the planned car has at the start of the race (full tank,
+// driver in) and at its end (the fuel burnt down to what is left).
+struct RaceShares {
+  CornerSet start, end;
+};
+
 struct SetupPlan {
   // The target, and what the car's corners are with the ballast by the
   // lever rule, and then with the wedge too (the target where it is in
   // reach).
   CornerSet measured, target, change, withBallast, reached;
   Ballast ballast;
+  std::optional<FittedMove> move;
   Wedge wedge;
+  std::optional<RaceShares> race;  // with fuel or a driver given
 };
 
 // Input the plan refuses, with the message that says why.

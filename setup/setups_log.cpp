@@ -7,6 +7,7 @@
 #include "numbers/number_text.h"
 #include "settings/whole_file_save.h"
 #include "setup/decimal_text.h"
+#include "setup/log_text.h"
 #include "setup/setup_file_access.h"
 #include "setup/setup_plan.h"
 
@@ -57,9 +58,9 @@ std::optional<std::vector<std::string>> nextRecord(std::string_view text, std::s
 }
 
 std::optional<float> numberIn(const std::string& text) {
-  const ParsedNumber number = textToNumber(text, NumberKind::float32);
-  if (text.empty() || number.error != NumberError::none || number.next != text.size()) return std::nullopt;
-  return static_cast<float>(number.value);
+  const std::optional<double> number = wholeNumber(text);
+  if (!number) return std::nullopt;
+  return static_cast<float>(*number);
 }
 
 std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
@@ -133,7 +134,7 @@ std::string snapshotRow(const Snapshot& s, const LiveEntry* live) {
 
 std::vector<Snapshot> readSetupsLog(std::string_view text) {
   std::vector<Snapshot> snapshots;
-  std::size_t at = 0;
+  std::size_t at = text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   while (at < text.size()) {
     const auto record = nextRecord(text, at);
     if (!record) continue;
@@ -144,7 +145,7 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
 
 std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live) {
   if (log.empty()) {
-    log.append(setupsLogHeader);
+    log.append(kUtf8Mark).append(setupsLogHeader);
     if (live != nullptr) log.append(setupsLogLiveFields);
     log.append("\r\n");
   }

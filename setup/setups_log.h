@@ -1,17 +1,22 @@
 // The setups log, balanzo-setups.csv beside balanzo.ini: each row a named,
 // dated snapshot of the sheet with a note, for comparing one session with
-// the next. A file a spreadsheet opens as it is (RFC 4180): a header row,
+// the next. A file a spreadsheet opens as it is (RFC 4180), in UTF-8 with
+// the byte-order mark first (setup/log_text.h: older files of the PC code
+// page are read too; a snapshot's texts are the file's): a header row,
 // fields quoted where they hold a comma, a quote or a line end (a quote
 // doubled inside), CR LF after each row:
 //   name,date,note,units,LF,RF,LR,RR,total,front,right,cross
-//   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.1,50,52.6
-// Weights and shares in the program's number forms, as the sheet holds
-// them; units "lbs", "kg" or empty. A save reads the whole file, appends a
-// row and saves the whole file again in one step, in the turn of the other
-// programs appending to it (settings/whole_file_save.h: updateWholeFile):
-// rows a spreadsheet added or changed stay as they are, and rows that
-// another program added at the same moment too. The new text is always the
-// old one and more, so an in-place save of it never leaves an old tail.
+//   Heat 1,2026-06-13 14:05,"soft rear, 2 turns",lbs,270,300,310,280,1160,49.14,50,52.59
+// Weights in the program's number forms as the sheet holds them, shares
+// from the corners at 0.01 as the tools show them; units "lbs", "kg" or
+// empty. A line end is CR LF, or LF or CR alone from other programs; a
+// quote left open to the end of the file breaks only its own row. A save
+// reads the whole file, appends a row and saves the whole file again in one
+// step, in the turn of the other programs appending to it
+// (settings/whole_file_save.h: updateWholeFile): rows a spreadsheet added or
+// changed stay as they are, and rows that another program added at the same
+// moment too. The new text is always the old one and more, so an in-place
+// save of it never leaves an old tail.
 #pragma once
 
 #include <array>
@@ -73,8 +78,9 @@ std::string snapshotRow(const Snapshot& snapshot, const LiveEntry* live = nullpt
 // are passed over.
 std::vector<Snapshot> readSetupsLog(std::string_view text);
 
-// The log's text with the snapshot's row after the rest: the header first
-// in an empty log, a line end first after a last row that has none.
+// The log's text with the snapshot's row after the rest: the byte-order
+// mark and the header first in an empty log, a line end first after a last
+// row that has none.
 std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live = nullptr);
 
 // The log at `path` (none yet: empty). Throws FatalError when the file

@@ -19,7 +19,7 @@ constexpr double kLightestTurn = 0.001;
 
 }  // namespace
 
-const std::array<ToolsField, 13> kToolsFields = {{
+const std::array<ToolsField, 25> kToolsFields = {{
     {"minimum total", "--total", "MINIMUM TOTAL", "  MINIMUM TOTAL WEIGHT",
      "the minimum total (default: the measured total)", FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest, kNone,
      [](ToolsSettings& s) { return &s.targets.minimumTotal; }, [](ToolsSettings& s) { return &s.minimumTotalUnits; }},
@@ -55,6 +55,37 @@ const std::array<ToolsField, 13> kToolsFields = {{
     {"box to y", "--box-to-y", "BOX TO Y", "  BALLAST BOX TO Y", "  its right edge, right of the centreline",
      FieldUnit::length, true, false, false, -kLongest, kLongest, kNone,
      [](ToolsSettings& s) { return &s.boxToY; }, kNone},
+    {"fitted ballast", "--fitted", "FITTED BALLAST", "  BALLAST FITTED", "ballast already in the car, to move",
+     FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest, kNone,
+     [](ToolsSettings& s) { return &s.fittedMass; }, [](ToolsSettings& s) { return &s.fittedUnits; }},
+    {"fitted x", "--fitted-x", "FITTED X", "  FITTED BALLAST X", "  its place behind the front axle",
+     FieldUnit::length, true, false, false, 0, kLongest, kNone, [](ToolsSettings& s) { return &s.fittedX; }, kNone},
+    {"fitted y", "--fitted-y", "FITTED Y", "  FITTED BALLAST Y", "  its place right of the centreline",
+     FieldUnit::length, true, false, false, -kLongest, kLongest, kNone,
+     [](ToolsSettings& s) { return &s.fittedY; }, kNone},
+    {"fuel per volume", "--fuel-weight", "FUEL WEIGHT", "  FUEL WEIGHT PER LITRE OR GALLON",
+     "what-if: fuel's weight per litre or gallon", FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest,
+     kNone, [](ToolsSettings& s) { return &s.fuelPerVolume; }, [](ToolsSettings& s) { return &s.fuelUnits; }},
+    {"tank x", "--tank-x", "TANK X", "  FUEL TANK X", "  the tank's place behind the front axle",
+     FieldUnit::length, true, false, false, 0, kLongest, kNone, [](ToolsSettings& s) { return &s.tankX; }, kNone},
+    {"tank y", "--tank-y", "TANK Y", "  FUEL TANK Y", "  the tank's place right of the centreline",
+     FieldUnit::length, true, false, false, -kLongest, kLongest, kNone, [](ToolsSettings& s) { return &s.tankY; },
+     kNone},
+    {"fuel weighed", "--fuel-weighed", "FUEL WEIGHED", "  FUEL IN THE TANK WHEN WEIGHED",
+     "  in the tank when weighed (default 0)", FieldUnit::volume, true, false, false, 0, kHeaviest, kNone,
+     [](ToolsSettings& s) { return &s.fuelWeighed; }, kNone},
+    {"fuel full", "--fuel-full", "FUEL FULL", "  FUEL AT THE START", "  in the tank at the start",
+     FieldUnit::volume, true, false, false, 0, kHeaviest, kNone, [](ToolsSettings& s) { return &s.fuelFull; }, kNone},
+    {"fuel empty", "--fuel-empty", "FUEL LEFT", "  FUEL LEFT AT THE END", "  left at the end (default 0)",
+     FieldUnit::volume, true, false, false, 0, kHeaviest, kNone, [](ToolsSettings& s) { return &s.fuelEmpty; },
+     kNone},
+    {"driver", "--driver", "DRIVER", "  DRIVER'S WEIGHT", "what-if: the driver (weighed without)",
+     FieldUnit::weight, true, true, false, kLightestTurn, kHeaviest, kNone,
+     [](ToolsSettings& s) { return &s.driverMass; }, [](ToolsSettings& s) { return &s.driverUnits; }},
+    {"seat x", "--seat-x", "SEAT X", "  SEAT X", "  the seat's place behind the front axle", FieldUnit::length, true,
+     false, false, 0, kLongest, kNone, [](ToolsSettings& s) { return &s.seatX; }, kNone},
+    {"seat y", "--seat-y", "SEAT Y", "  SEAT Y", "  the seat's place right of the centreline", FieldUnit::length,
+     true, false, false, -kLongest, kLongest, kNone, [](ToolsSettings& s) { return &s.seatY; }, kNone},
 }};
 
 std::string_view unitsName(WeightUnits units) {
@@ -91,12 +122,14 @@ std::optional<std::string> rangeRefusal(const ToolsField& field, double value) {
 }
 
 void setField(const ToolsField& field, ToolsSettings& settings, double value, WeightUnits units) {
+  const bool none = field.optional_ != nullptr && field.zeroIsNone && value == 0;
   if (field.optional_ != nullptr) {
-    *field.optional_(settings) = field.zeroIsNone && value == 0 ? std::nullopt : std::optional<double>(value);
+    *field.optional_(settings) = none ? std::nullopt : std::optional<double>(value);
   } else {
     *field.plain(settings) = value;
   }
-  if (field.units != nullptr) *field.units(settings) = units;
+  // A weight that is none has no units either.
+  if (field.units != nullptr) *field.units(settings) = none ? WeightUnits::none : units;
 }
 
 std::optional<double> fieldValue(const ToolsField& field, ToolsSettings& settings) {
@@ -128,6 +161,14 @@ PlanValues planValuesFor(const ToolsSettings& settings, WeightUnits sheetUnits) 
   values.car = converted.car;
   if (copy.boxFromX && copy.boxToX && copy.boxFromY && copy.boxToY) {
     values.car.box = BallastBox{*copy.boxFromX, *copy.boxToX, *copy.boxFromY, *copy.boxToY};
+  }
+  if (converted.fittedMass) {
+    values.car.fitted = PlacedMass{*converted.fittedMass, copy.fittedX.value_or(0), copy.fittedY.value_or(0)};
+  }
+  WhatIfs& w = values.car.whatIfs;
+  w = {converted.fuelPerVolume, copy.tankX, copy.tankY, copy.fuelWeighed, copy.fuelFull, copy.fuelEmpty, {}};
+  if (converted.driverMass) {
+    w.driver = PlacedMass{*converted.driverMass, copy.seatX.value_or(0), copy.seatY.value_or(0)};
   }
   return values;
 }

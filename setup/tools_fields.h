@@ -38,13 +38,20 @@ struct ToolsSettings {
   // The ballast box's edges (car.box is made of them where all four are
   // given): x behind the front axle, y right of the centreline.
   std::optional<double> boxFromX, boxToX, boxFromY, boxToY;
+  // The ballast already fitted (its pieces as one mass at their centre),
+  // and the race's fuel and driver (car.fitted and car.whatIfs are made of
+  // them).
+  std::optional<double> fittedMass, fittedX, fittedY;
+  std::optional<double> fuelPerVolume, tankX, tankY, fuelWeighed, fuelFull, fuelEmpty;
+  std::optional<double> driverMass, seatX, seatY;
+  WeightUnits fittedUnits = WeightUnits::none, fuelUnits = WeightUnits::none, driverUnits = WeightUnits::none;
   bool operator==(const ToolsSettings&) const = default;
 };
 
 // The words a length unit may be.
 inline constexpr std::array<std::string_view, 4> kLengthUnits = {"in", "cm", "mm", "m"};
 
-enum class FieldUnit { weight, percent, length, none };
+enum class FieldUnit { weight, percent, length, volume, none };
 
 // One value of the tools. `plain` reaches a value that is always there,
 // `optional` one that may be none (0 typed, an empty value in the file, an
@@ -68,7 +75,7 @@ struct ToolsField {
 // The first eight are on the tools screen (keys 1 to 8); the rest are kept
 // in the file and taken by balanzo plan.
 inline constexpr std::size_t kScreenFields = 8;
-extern const std::array<ToolsField, 13> kToolsFields;
+extern const std::array<ToolsField, 25> kToolsFields;
 
 // Why `value` cannot be used for `field` ("WEIGHT PER TURN must be from
 // 0.001 to 100000"), or none.

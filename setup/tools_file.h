@@ -29,11 +29,13 @@
 // is named in `refused`.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "settings/file_ops.h"
+#include "settings/status.h"
 #include "setup/tools_fields.h"
 
 namespace balanzo {
@@ -41,11 +43,33 @@ namespace balanzo {
 inline constexpr char toolsFileName[] = "balanzo-tools.ini";
 inline constexpr char toolsFileTitle[] = "BALANZO setup tools";
 
-struct ToolsRead {
+// A car of the file: its name (empty for the one of a file written before
+// cars had names) and its values.
+struct ToolsCar {
+  std::string name;
   ToolsSettings settings;
+  bool operator==(const ToolsCar&) const = default;
+};
+
+// The cars of the file, at least one, and the one chosen.
+struct ToolsCars {
+  std::vector<ToolsCar> cars{1};
+  std::size_t chosen = 0;
+  ToolsSettings& settings() { return cars[chosen].settings; }
+  const ToolsSettings& settings() const { return cars[chosen].settings; }
+  // The car named `name`, or none.
+  std::optional<std::size_t> find(std::string_view name) const;
+  bool operator==(const ToolsCars&) const = default;
+};
+
+struct ToolsRead : ToolsCars {
   std::vector<std::string> refused;  // "weight per turn=7.1E-39"
 };
 
+// Several cars: after the title a line "chosen car=NAME", then each car as
+// a line "car=NAME" and its values. One car without a name is written as
+// the file always was, without them.
+std::string toolsText(const ToolsCars& cars);
 std::string toolsText(const ToolsSettings& settings);
 // The text's values; a text without the title line is read the same.
 ToolsRead readToolsText(std::string_view text);
@@ -66,7 +90,8 @@ struct ToolsFileLoad {
 };
 
 ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path);
-// Throws FatalError when the file cannot be saved (settings/whole_file_save.h).
-void saveToolsFile(FileOps& ops, const std::string& path, const ToolsSettings& settings);
+// Saved as balanzo.ini is (settings/whole_file_save.h); the Status says
+// whether it was.
+Status saveToolsFile(FileOps& ops, const std::string& path, const ToolsCars& cars);
 
 }  // namespace balanzo

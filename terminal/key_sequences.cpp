@@ -175,7 +175,6 @@ constexpr KittyKey kKittyKeys[] = {
     {57453, std::nullopt}, {57454, std::nullopt},                         // level 3 and 5 shift
 };
 
-
 const KeySequence* findSequence(Form form, int id) {
   const auto* found = std::find_if(std::begin(kSequences), std::end(kSequences),
                                    [&](const KeySequence& s) { return s.form == form && s.id == id; });

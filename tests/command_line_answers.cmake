@@ -47,7 +47,7 @@ expect("${plan}" 255 "^$" "^Input past end of file\n$")
 file(WRITE ${folder}/balanzo.ini "-1,300,280,310,270,1160,49.1,50.9,50,50\r\n0,25.9,24.1,26.7,23.3,0,52.6\r\n")
 expect("${plan};--per-turn;none" 2 "^$" "^balanzo plan: --per-turn 'none' is not a number\n${usage}$")
 expect("${plan};--total;1200;--per-turn;10" 0
-       "^{\"units\":\"lbs\",\"measured\":{[^}]*},\"target\":{\"LF\":300,[^}]*},\"change\":{[^}]*},\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,[^}]*\"reachable\":true},\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n$"
+       "^{\"units\":\"lbs\",\"measured\":{[^}]*},\"target\":{\"LF\":300,[^}]*},\"change\":{[^}]*},\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,[^}]*\"reachable\":true},\"wedge\":{\"diagonal\":-15,\"turns\":-1.5},\"move\":null,\"race\":null}\n$"
        "^$")
 # A settings file named in letters outside ASCII (and outside the ANSI code
 # page, on Windows) is found.

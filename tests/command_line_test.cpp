@@ -23,12 +23,10 @@ using testing::TempDirectory;
 
 constexpr char kUsage[] =
     "Usage: balanzo [--help | --version | --tools]\n"
-    "       balanzo plan [--file PATH] [--total WEIGHT] --front PERCENT\n"
-    "                    --right PERCENT --cross PERCENT --wheelbase LENGTH\n"
-    "                    --track LENGTH [--per-turn WEIGHT] [--tolerance PERCENT]\n"
-    "                    [--rear-track LENGTH] [--box-from-x LENGTH]\n"
-    "                    [--box-to-x LENGTH] [--box-from-y LENGTH]\n"
-    "                    [--box-to-y LENGTH]\n";
+    "       balanzo plan [--file PATH] [--car NAME] [--text] [--total WEIGHT]\n"
+    "                    --front PERCENT --right PERCENT --cross PERCENT\n"
+    "                    --wheelbase LENGTH --track LENGTH [--per-turn WEIGHT]\n"
+    "                    [--tolerance PERCENT] [OPTION VALUE]...\n";
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
   return answerCommandLine(arguments, testing::hostOps());
@@ -113,7 +111,7 @@ TEST(PlanCommand, PrintsThePlanForTheSheetAsOneJsonObject) {
             "\"right\":0,\"cross\":-2.59},"
             "\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,\"front\":50,\"right\":50,\"frontMet\":true,"
             "\"rightMet\":true,\"clamped\":false,\"reachable\":true},"
-            "\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}}\n");
+            "\"wedge\":{\"diagonal\":-15,\"turns\":-1.5},\"move\":null,\"race\":null}\n");
 }
 
 TEST(PlanCommand, TakesAnotherFileAndValuesAfterAnEqualsSign) {
@@ -134,7 +132,7 @@ TEST(PlanCommand, TakesAnotherFileAndValuesAfterAnEqualsSign) {
             "\"right\":0,\"cross\":1},"
             "\"ballast\":{\"mass\":0,\"x\":null,\"y\":null,\"front\":50,\"right\":50,\"frontMet\":false,"
             "\"rightMet\":true,\"clamped\":false,\"reachable\":false},"
-            "\"wedge\":{\"diagonal\":2,\"turns\":null}}\n");
+            "\"wedge\":{\"diagonal\":2,\"turns\":null},\"move\":null,\"race\":null}\n");
   // Front is 2 off: within a tolerance of 2, as the tools' screen has it.
   const auto tolerant = answer({"plan", "--file=car.ini", "--front=52", "--right=50", "--cross=51",
                                 "--wheelbase=2.5", "--track=1.5", "--tolerance", "2"});
@@ -159,6 +157,97 @@ TEST(PlanCommand, TheBoxAndTheSharesReached) {
                            "\"frontMet\":false,\"rightMet\":true,\"clamped\":true,\"reachable\":false}"),
             std::string::npos)
       << plan->out;
+}
+
+// The two plans worked by hand in the plan's tests, as scripts get them:
+// the fitted ballast moved, and the race's fuel burn-off with a driver.
+TEST(PlanCommand, TheMoveAndTheRaceInTheJson) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", "-1,280,300,320,300,1200,48.3,48.3,50,50\r\n0,25,25,25,25,0,50\r\n");
+  const auto moved = answer({"plan", "--total", "1150", "--front", "50", "--right", "50", "--cross", "50",
+                             "--wheelbase", "100", "--track", "60", "--per-turn", "2", "--fitted", "50",
+                             "--fitted-x", "80", "--fitted-y", "-10"});
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->status, 0) << moved->err;
+  EXPECT_NE(moved->out.find("\"wedge\":{\"diagonal\":1.33,\"turns\":0.67},"
+                            "\"move\":{\"mass\":50,\"fromX\":80,\"fromY\":-10,\"toX\":40,\"toY\":14},"
+                            "\"race\":null}"),
+            std::string::npos)
+      << moved->out;
+
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  const auto race = answer({"plan", "--total", "1200", "--front", "50", "--right", "50", "--cross", "50",
+                            "--wheelbase", "100", "--track", "60", "--fuel-weight", "6", "--tank-x", "90",
+                            "--fuel-weighed", "5", "--fuel-full", "12", "--fuel-empty", "2", "--driver", "180",
+                            "--seat-x", "55", "--seat-y", "-5"});
+  ASSERT_TRUE(race.has_value());
+  EXPECT_EQ(race->status, 0) << race->err;
+  EXPECT_NE(race->out.find("\"race\":{\"start\":{\"LF\":349.35,\"RF\":335.85,\"LR\":376.65,\"RR\":360.15,"
+                           "\"total\":1422,\"front\":48.19,\"right\":48.95,\"cross\":50.11},"
+                           "\"end\":{\"LF\":346.35,\"RF\":332.85,\"LR\":349.65,\"RR\":333.15,\"total\":1362,"
+                           "\"front\":49.87,\"right\":48.9,\"cross\":50.11}}}"),
+            std::string::npos)
+      << race->out;
+}
+
+// --text: the setup sheet to print in place of the JSON (its whole page is
+// the sheet's own test), with its note and length unit.
+TEST(PlanCommand, TheSetupSheetAsText) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  const auto sheet = answer({"plan", "--text", "--total", "1200", "--front", "50", "--right", "50", "--cross", "50",
+                             "--wheelbase", "100", "--track", "60", "--length-unit", "in", "--note", "Heat 2"});
+  ASSERT_TRUE(sheet.has_value());
+  EXPECT_EQ(sheet->status, 0) << sheet->err;
+  EXPECT_EQ(sheet->out.rfind("BALANZO SETUP SHEET   weights: lbs   lengths: in\n", 0), 0u) << sheet->out;
+  EXPECT_NE(sheet->out.find("\n1. Add 40.0 lbs of ballast: 25.0 in behind the front axle, on the centreline\n"),
+            std::string::npos);
+  EXPECT_TRUE(sheet->out.ends_with("\nNOTE: Heat 2\n")) << sheet->out;
+  const auto wrong = answer({"plan", "--text", "--front", "50", "--right", "50", "--cross", "50", "--wheelbase",
+                             "100", "--track", "60", "--length-unit", "furlong"});
+  ASSERT_TRUE(wrong.has_value());
+  EXPECT_EQ(wrong->status, 2);
+  EXPECT_EQ(wrong->err, std::string("balanzo plan: --length-unit is one of in, cm, mm and m\n") + kUsage);
+}
+
+// --car: a car of balanzo-tools.ini beside the settings file, its weights
+// converted into the sheet's units; options change its values.
+TEST(PlanCommand, ACarOfTheToolsFile) {
+  TempDirectory directory;
+  TempDirectory::write("balanzo.ini", kExampleSheet);
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nchosen car=Kart\r\ncar=Late model\r\nminimum total=1200 lbs\r\n"
+                       "wheelbase=100\r\ntrack=60\r\nweight per turn=10 lbs\r\nlength unit=in\r\n"
+                       "car=Kart\r\nminimum total=170 kg\r\nfront=48\r\nwheelbase=1.05\r\ntrack=1.2\r\nend\r\n");
+  const auto late = answer({"plan", "--car", "Late model"});
+  ASSERT_TRUE(late.has_value());
+  EXPECT_EQ(late->status, 0) << late->err;
+  EXPECT_NE(late->out.find("\"ballast\":{\"mass\":40,\"x\":25,\"y\":0,"), std::string::npos) << late->out;
+  EXPECT_NE(late->out.find("\"wedge\":{\"diagonal\":-15,\"turns\":-1.5}"), std::string::npos) << late->out;
+  // An option changes the car's value; the sheet's own length unit words.
+  const auto text = answer({"plan", "--car=Late model", "--text", "--total", "1180"});
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->out.find("MINIMUM TOTAL: 1180 lbs\n"), std::string::npos) << text->out;
+  EXPECT_NE(text->out.find("lengths: in"), std::string::npos) << text->out;
+
+  // The kart weighed in kg, then the late model planned on that kg sheet:
+  // 1200 lbs is 544.31 kg.
+  TempDirectory::write("balanzo.ini", "1,41.5,40.1,44.9,38.2,164.7,48.4,49.6,50,50\r\n0,25,25,25,25,0,50\r\n");
+  const auto kart = answer({"plan", "--car", "Kart"});
+  ASSERT_TRUE(kart.has_value());
+  EXPECT_EQ(kart->status, 0) << kart->err;
+  EXPECT_NE(kart->out.find("\"units\":\"kg\""), std::string::npos);
+  EXPECT_NE(kart->out.find("\"ballast\":{\"mass\":5.3,"), std::string::npos) << kart->out;
+  const auto converted = answer({"plan", "--car", "Late model"});
+  ASSERT_TRUE(converted.has_value());
+  EXPECT_NE(converted->out.find("\"target\":{\"LF\":136.08,"), std::string::npos) << converted->out;
+
+  const auto missing = answer({"plan", "--car", "Truck"});
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->status, 2);
+  EXPECT_EQ(missing->err, std::string("balanzo plan: there is no car 'Truck' in balanzo-tools.ini\n") + kUsage);
+  std::filesystem::remove("balanzo-tools.ini");
+  EXPECT_EQ(answer({"plan", "--car", "Kart"})->err, std::string("balanzo plan: there is no balanzo-tools.ini\n") + kUsage);
 }
 
 TEST(PlanCommand, BadOptionsAndValuesAreRefusedWithStatus2) {

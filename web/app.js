@@ -16,7 +16,8 @@
 (() => {
   // A browser that could not parse the widget's or the program's script
   // (one older than the loader's check knows of) has neither.
-  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function') {
+  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function'
+      || !window.balanzoScreenWords) {
     if (window.balanzoCannotRun) window.balanzoCannotRun();
     return;
   }
@@ -30,6 +31,10 @@
   // that the Tools switch is on.
   const TOOLS_ARGUMENT = '--tools';
   const TOOLS_KEY = 'balanzo-tools';
+  // The largest file Import takes: a settings file is about a hundred
+  // bytes; a file many times larger is not one, and the program's loader
+  // would have to hold all of it in its memory to say so.
+  const IMPORT_LIMIT_BYTES = 8 * 1024 * 1024;
   // One bell's length: a bell rung while one sounds is not heard again.
   const BELL_MS = 150;
   const FONT_FAMILY = '"BALANZO Mono", "DejaVu Sans Mono", monospace';
@@ -64,6 +69,11 @@
   const importPicker = document.getElementById('import-file');
   const exportLogButton = document.getElementById('export-log');
   const toolsButton = document.getElementById('tools');
+  const wholeButton = document.getElementById('whole-screen');
+  const announcer = document.getElementById('announcements');
+  const unstoredBox = document.getElementById('unstored');
+  const unstoredText = document.getElementById('unstored-text');
+  const unstoredButton = document.getElementById('unstored-download');
 
   const term = new Terminal({
     cols: COLUMNS,
@@ -120,9 +130,19 @@
     performance.mark(name);
   }
 
-  function messageOf(error) {
-    return error && error.message ? error.message : String(error);
+  // What went wrong, in words for the page, whatever the error says (a
+  // runtime's own message, "Aborted(OOM)..." and the like, is for the
+  // console, where it is logged).
+  function inWords(error, words) {
+    console.warn(words, error);
+    return words;
   }
+
+  // The screen as last said in words, the text typed since, and the
+  // moment to say the next (announceChanges).
+  let announced = null;
+  let typedSinceAnnounced = '';
+  let announcing = null;
 
   // Keys typed while the program is still loading wait for it, as a
   // terminal keeps them until a program reads.
@@ -138,6 +158,7 @@
   }
 
   function sendText(text) {
+    typedSinceAnnounced += text;
     sendToProgram(encoder.encode(text));
   }
 
@@ -206,6 +227,7 @@
     earlyInput = [];
     endedBox.hidden = true;
     term.reset();
+    announced = null;
     term.options.disableStdin = false;
     let startFailed;
     const failure = new Promise((resolve, reject) => { startFailed = reject; });
@@ -218,7 +240,21 @@
           .catch((error) => startFailed(error));
         return {};
       },
-      balanzoStored() { keepStorage(); },
+      balanzoStored() {
+        keepStorage();
+        // A later save stored: what the notice offered is older than it.
+        if (mine === generation) unstoredBox.hidden = true;
+      },
+      balanzoNotStored(name, bytes) {
+        if (mine === generation) offerUnstored(name, bytes);
+      },
+      // The runtime itself stopped (out of memory, a fault): the program
+      // has ended, with the status of an unexpected failure.
+      onAbort(what) {
+        console.warn('BALANZO stopped:', what);
+        ended();
+        if (mine === generation && running) programEnded(2);
+      },
       balanzoWrite(bytes) {
         mark('balanzo-output');
         programWrote = true;
@@ -250,7 +286,8 @@
     } catch (error) {
       if (mine !== generation) return;
       running = false;
-      showStatus(`BALANZO could not start: ${messageOf(error)}`);
+      showStatus(`BALANZO could not start: ${inWords(error, 'its code could not be loaded or run. '
+        + 'Check the connection and reload the page.')}`);
       endedText.textContent = 'The program could not start.';
       endedBox.hidden = false;
     }
@@ -308,25 +345,106 @@
     }
   }
 
+  // The screen's size. It fits its box, but on a window held upright (a
+  // phone in portrait) never below READABLE_PX, and when the browser is
+  // zoomed in (its device pixels per CSS pixel grown since the page
+  // loaded) it grows by the zoom too; where it is then larger than its box,
+  // the box pans (the racer swipes it, and it follows the cursor and what
+  // changed: followChanges). "Whole screen" shows it whole, fitted,
+  // whatever its size.
+  const READABLE_PX = 11;
+  const loadedPixelRatio = window.devicePixelRatio || 1;
+  let wholeScreen = false;
+  let panning = false;
+
+  const zoomedBy = () => Math.max(1, (window.devicePixelRatio || 1) / loadedPixelRatio);
+  const upright = () => window.innerHeight > window.innerWidth;
+
   // The largest font size (in quarter pixels) at which the 80x25 screen
   // fits its box. The widget's cells grow with the font size, so one step
   // from the size shown comes close; a few quarter pixels less then make
   // sure of it.
-  function fitScreen() {
-    const screen = term.element && term.element.querySelector('.xterm-screen');
-    const availableWidth = screenBox.clientWidth;
-    const availableHeight = screenBox.clientHeight;
-    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+  function fittingSize(screen, availableWidth, availableHeight) {
     const size = term.options.fontSize;
-    const width = screen.offsetWidth;
-    const height = screen.offsetHeight;
-    if (width <= 0 || height <= 0) return;
-    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / width, availableHeight / height) * 4) / 4);
+    let next = Math.max(4, Math.floor(size * Math.min(availableWidth / screen.offsetWidth,
+      availableHeight / screen.offsetHeight) * 4) / 4);
     if (next !== size) term.options.fontSize = next;
     while (next > 4 && (screen.offsetWidth > availableWidth || screen.offsetHeight > availableHeight)) {
       next -= 0.25;
       term.options.fontSize = next;
     }
+    return next;
+  }
+
+  function fitScreen() {
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    const availableWidth = screenBox.clientWidth;
+    const availableHeight = screenBox.clientHeight;
+    if (!screen || availableWidth <= 0 || availableHeight <= 0) return;
+    if (screen.offsetWidth <= 0 || screen.offsetHeight <= 0) return;
+    const fitting = fittingSize(screen, availableWidth, availableHeight);
+    let size = fitting;
+    if (!wholeScreen) {
+      size = fitting * zoomedBy();
+      if (upright()) size = Math.max(size, READABLE_PX);
+      size = Math.floor(size * 4) / 4;
+    }
+    if (size !== term.options.fontSize) term.options.fontSize = size;
+    const pans = size > fitting;
+    if (pans !== panning) {
+      panning = pans;
+      screenBox.classList.toggle('panning', pans);
+    }
+    wholeButton.hidden = !pans && !wholeScreen;
+    wholeButton.setAttribute('aria-pressed', wholeScreen ? 'true' : 'false');
+  }
+
+  // A screen larger than its box: the part shown moves to the cursor where
+  // it shows (an answer being typed), else to what changed from `before`
+  // to `after` (the screens as window.balanzoScreen gives them), as much of
+  // it as fits from its start.
+  function followChanges(before, after) {
+    if (!panning) return;
+    const screen = term.element && term.element.querySelector('.xterm-screen');
+    if (!screen) return;
+    const cellWidth = screen.offsetWidth / COLUMNS;
+    const cellHeight = screen.offsetHeight / ROWS;
+    let box = null;
+    if (after.cursor.visible !== false) {
+      box = { left: after.cursor.column - 1, right: after.cursor.column, top: after.cursor.row - 1, bottom: after.cursor.row };
+    } else {
+      after.rows.forEach((text, row) => {
+        const old = before ? before.rows[row] || '' : '';
+        if (old === text) return;
+        const width = Math.max(old.length, text.length);
+        let first = 0;
+        while (first < width && old[first] === text[first]) ++first;
+        let last = width - 1;
+        while (last > first && old[last] === text[last]) --last;
+        box = box || { left: first, right: last + 1, top: row, bottom: row + 1 };
+        box = { left: Math.min(box.left, first), right: Math.max(box.right, last + 1), top: Math.min(box.top, row),
+          bottom: Math.max(box.bottom, row + 1) };
+      });
+    }
+    if (!box) return;
+    const shown = (start, end, scrolled, view) => {
+      if (start >= scrolled && end <= scrolled + view) return scrolled;
+      return end - start > view ? start : Math.max(0, Math.min(start, end - view));
+    };
+    const origin = screen.getBoundingClientRect();
+    const frame = screenBox.getBoundingClientRect();
+    const x = origin.left - frame.left + screenBox.scrollLeft;
+    const y = origin.top - frame.top + screenBox.scrollTop;
+    screenBox.scrollTo({
+      left: shown(x + box.left * cellWidth, x + box.right * cellWidth, screenBox.scrollLeft, screenBox.clientWidth),
+      top: shown(y + box.top * cellHeight, y + box.bottom * cellHeight, screenBox.scrollTop, screenBox.clientHeight),
+    });
+  }
+
+  function switchWholeScreen() {
+    wholeScreen = !wholeScreen;
+    fitScreen();
+    if (!wholeScreen && announced) followChanges(null, announced);
   }
 
   // A first guess of that size from the font's own measures, so that the
@@ -365,7 +483,7 @@
     try {
       bytes = await module.balanzoStoredFile(name);
     } catch (error) {
-      showStatus(`${name} could not be read from the browser's storage: ${messageOf(error)}`);
+      showStatus(inWords(error, `${name} could not be read from the browser's storage.`));
       return;
     }
     if (!bytes) {
@@ -383,7 +501,7 @@
 
   function exportLog() {
     return exportStored(LOG_NAME, 'text/csv',
-      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is saved in its setup tools `
+      `No setups log is stored yet: the program writes ${LOG_NAME} when a setup is logged in its setup tools `
       + '(switch Tools on).');
   }
 
@@ -411,25 +529,48 @@
       showStatus('The program is not ready yet: try the import again in a moment.');
       return;
     }
+    if (file.size > IMPORT_LIMIT_BYTES) {
+      showStatus(`${file.name} was not imported: it is ${megabytes(file.size)}, far larger than a settings file `
+        + `(Import takes files up to ${megabytes(IMPORT_LIMIT_BYTES)}). The stored sheet is kept.`);
+      return;
+    }
     if (running && !window.confirm('Import replaces the stored sheet with the file and starts BALANZO again '
         + 'on it. Values not saved with S are lost. Import?')) {
       showStatus('Import cancelled.');
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
     let refusal;
     try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
       refusal = await module.balanzoImportSettings(bytes);
     } catch (error) {
-      refusal = messageOf(error);
+      refusal = inWords(error, 'it could not be read');
     }
     if (refusal) {
       showStatus(`${file.name} was not imported: ${refusal}. The stored sheet is kept.`);
       return;
     }
-    showStatus(`${file.name} imported (${bytes.length} bytes).`);
+    showStatus(`${file.name} imported (${file.size} bytes).`);
     await startProgram();
     term.focus();
+  }
+
+  function megabytes(bytes) {
+    return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+  }
+
+  // A save the browser's storage refused (full, or never answering): the
+  // program ends as at any failed save; the page says that nothing was
+  // stored and offers the bytes it tried to store, so that nothing typed is
+  // lost.
+  let unstored = null;
+
+  function offerUnstored(name, bytes) {
+    unstored = { name, bytes: bytes.slice() };
+    unstoredText.textContent = `${name} was not stored: the browser's storage refused it or did not answer. `
+      + `Download the ${bytes.length} bytes it was to hold, and Import them later.`;
+    unstoredButton.textContent = `Download ${name}`;
+    unstoredBox.hidden = false;
   }
 
   function pressKeyBarButton(button) {
@@ -438,11 +579,20 @@
     sendText(bytes);
   }
 
+  // The offline copy: once the browser holds every file of the page (the
+  // worker is active), a first visit says so, so that a racer can load it
+  // before leaving for the track.
   function registerOfflineCache() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
-    navigator.serviceWorker.register('sw.js').catch((error) => {
-      console.warn('offline cache not available:', error);
-    });
+    const firstCopy = !navigator.serviceWorker.controller;
+    navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then(() => {
+        if (firstCopy) showStatus('Ready offline: this browser now starts BALANZO with no network.');
+      })
+      .catch((error) => {
+        console.warn('offline cache not available:', error);
+      });
   }
 
   // What the tests read: the screen as the widget holds it, row by row with
@@ -485,6 +635,8 @@
       painted.dispose();
       setTimeout(() => {
         term.options.screenReaderMode = true;
+        const widgetLiveRegion = term.element.querySelector('.live-region');
+        if (widgetLiveRegion) widgetLiveRegion.setAttribute('aria-live', 'off');
         copyAfterEachPaint();
       }, 0);
     });
@@ -514,12 +666,67 @@
     };
   }
 
+  // What changed on the screen, said in words (screen_words.js) in the
+  // page's own live region, once the program's writes of a moment are all
+  // in: the widget's own live region says the characters written, run
+  // together ("1099109109910"), and is silenced (screenReaderMode).
+
+  function announceChanges() {
+    announcing = null;
+    const screen = window.balanzoScreen();
+    const parts = window.balanzoScreenWords.describe(announced, screen, typedSinceAnnounced);
+    followChanges(announced, screen);
+    announced = screen;
+    typedSinceAnnounced = '';
+    if (parts.length === 0) return;
+    announcer.replaceChildren(...parts.map((text) => {
+      const part = document.createElement('p');
+      part.textContent = text;
+      return part;
+    }));
+  }
+
+  function announceAfterWrites() {
+    term.onWriteParsed(() => {
+      if (announcing === null) announcing = setTimeout(announceChanges, 0);
+    });
+  }
+
+  // After a button's press the screen has the focus again (and a phone
+  // its keyboard) when it was a tap or a click; pressed from the keyboard
+  // (a click of no pointer), the focus stays on the button, to press it
+  // again or move on.
+  function backToScreen(event) {
+    if (running && event.detail !== 0) term.focus();
+  }
+
+  function cursorShown() {
+    const core = term._core;
+    return Boolean(core && core.coreService && !core.coreService.isCursorHidden);
+  }
+
+  // Tab: where the program has no use for it (no answer is being typed:
+  // the cursor is hidden) the browser's, moving on to the keys; while an
+  // answer is typed, the line editor's (spaces to the next stop), and the
+  // page says how to move on.
+  function tabMovesOn(event) {
+    if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return true;
+    if (!running || !cursorShown()) return false;
+    if (event.type === 'keydown') {
+      showStatus('Tab types spaces into the answer. Once it is entered, Tab moves on to the keys; '
+        + 'Shift+Tab leaves the screen at any time.');
+    }
+    return true;
+  }
+
   async function main() {
     showTools();
     // Scales connected (scales.js) start the program again with live readings.
     if (window.balanzoScales) window.balanzoScales.setRestart(() => { startProgram(); });
     term.onData((text) => sendText(text));
     term.onBell(beep);
+    term.attachCustomKeyEventHandler(tabMovesOn);
+    announceAfterWrites();
     registerOfflineCache();
     // The program starts while the font loads; the widget keeps what it is
     // sent until it is shown.
@@ -533,6 +740,7 @@
     term.options.fontSize = estimatedFontSize();
     screenReaderMode();
     term.open(screenBox);
+    term.textarea.setAttribute('aria-describedby', 'screen-keys');
     fitScreen();
     mark('balanzo-open');
     new ResizeObserver(() => fitScreen()).observe(screenBox);
@@ -543,21 +751,29 @@
       button.addEventListener('pointerdown', (event) => event.preventDefault());
     }
     for (const button of document.querySelectorAll('#keybar button')) {
-      button.addEventListener('click', () => {
+      button.addEventListener('click', (event) => {
         pressKeyBarButton(button);
-        if (running) term.focus();
+        backToScreen(event);
       });
     }
-    exportButton.addEventListener('click', () => {
+    exportButton.addEventListener('click', (event) => {
       exportSettings();
-      if (running) term.focus();
+      backToScreen(event);
     });
-    exportLogButton.addEventListener('click', () => {
+    exportLogButton.addEventListener('click', (event) => {
       exportLog();
-      if (running) term.focus();
+      backToScreen(event);
     });
     toolsButton.addEventListener('click', () => switchTools());
+    wholeButton.addEventListener('click', (event) => {
+      switchWholeScreen();
+      backToScreen(event);
+    });
     importButton.addEventListener('click', () => importPicker.click());
+    unstoredButton.addEventListener('click', (event) => {
+      if (unstored) download(unstored.bytes, unstored.name, 'application/octet-stream');
+      backToScreen(event);
+    });
     importPicker.addEventListener('change', () => {
       const file = importPicker.files && importPicker.files[0];
       importPicker.value = '';

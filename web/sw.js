@@ -8,10 +8,14 @@
 
 const CACHE = 'balanzo-@BALANZO_CACHE_VERSION@';
 const FILES = {@BALANZO_CACHE_FILES@};
-// What the browser fetches for itself, at a moment of its own: kept when
-// it has it already, else when it asks for it through this worker (which
-// fetching it here at once would bring over the network a second time).
-const FETCHED_BY_THE_BROWSER = ['manifest.webmanifest'];
+// What the browser fetches for itself, at a moment of its own (the
+// manifest and its icons): kept when it has it already, or when it asks for
+// it through this worker (fetching it here at once would bring it over the
+// network a second time, when the browser asks for it before this worker
+// is in control); what is still missing once the worker is in control is
+// fetched then, from the HTTP cache where the browser has it by then, so
+// that it is there offline.
+const FETCHED_BY_THE_BROWSER = ['manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (byte) => byte.toString(16).padStart(2, '0')).join('');
@@ -59,6 +63,15 @@ self.addEventListener('activate', (event) => {
       if (name.startsWith('balanzo-') && name !== CACHE) await caches.delete(name);
     }
     await self.clients.claim();
+    const cache = await caches.open(CACHE);
+    await Promise.all(FETCHED_BY_THE_BROWSER.filter((name) => name in FILES).map(async (name) => {
+      if (await cache.match(name)) return;
+      try {
+        await cache.put(name, await fileOfThisVersion(name, FILES[name]));
+      } catch (error) {
+        // Not to be had now: kept when the browser next asks for it.
+      }
+    }));
   })());
 });
 

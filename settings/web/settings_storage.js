@@ -33,17 +33,100 @@ Module['preRun'] = [].concat(Module['preRun'] || [], [function balanzoLoadStorag
   });
 }]);
 
-// Stores the directory's state in IndexedDB: 0 once it is there, else EIO.
-function balanzoStoreFiles() {
+// How long a store may take before it counts as failed: a browser whose
+// storage never answers (none has been seen to take more than a moment)
+// must not hold the program in its save for good.
+var balanzoStoreLimitMs = 10000;
+
+// The file whose bytes the program last synced (its path and bytes), which
+// the directory's sync after a rename puts in place under its own name.
+var balanzoLastSynced = null;
+
+// The name a saved file goes by: its own, or for a temporary file of a save
+// (".NAME.balanzo-save-XXXXXX", settings/temporary_file.cpp) the name it
+// replaces.
+function balanzoTargetName(path) {
+  var name = path.replace(/^.*\//, '');
+  var temporary = /^\.(.+)\.balanzo-save-[^/]*$/.exec(name);
+  return temporary ? temporary[1] : name;
+}
+
+// The file open as `fd`, as its path and bytes; null where it cannot be read.
+function balanzoOpenFile(fd) {
+  try {
+    var path = FS.getStream(fd).path;
+    return { path: path, bytes: FS.readFile(path) };
+  } catch (e) {
+    return null;
+  }
+}
+
+// The transactions of the store's database, each watched for an abort:
+// IndexedDB aborts a transaction that is over the site's quota, which the
+// file system's sync never reports (its callback is never called).
+var balanzoAbortWatchers = [];
+
+function balanzoWatchAborts() {
+  var db = IDBFS.dbs && IDBFS.dbs[balanzoStorageDirectory];
+  if (!db || db.balanzoWatched) return;
+  db.balanzoWatched = true;
+  var open = db.transaction.bind(db);
+  db.transaction = function () {
+    var transaction = open.apply(null, arguments);
+    transaction.addEventListener('abort', function () {
+      var watchers = balanzoAbortWatchers;
+      balanzoAbortWatchers = [];
+      watchers.forEach(function (watcher) { watcher(transaction.error); });
+    });
+    return transaction;
+  };
+}
+
+// Stores the directory's state in IndexedDB: 0 once it is there, else EIO
+// (storage refused, over its quota, or no answer within
+// balanzoStoreLimitMs). `fd` is the file just written whose sync this is,
+// or -1 for the directory's sync after a rename (null: an import's store,
+// which the page reports itself); when the store fails, the page is given
+// the bytes that were not stored (balanzoNotStored) so that it can offer
+// them.
+function balanzoStoreFiles(fd) {
+  var file = null;
+  if (typeof fd === 'number' && fd >= 0) {
+    file = balanzoOpenFile(fd);
+    balanzoLastSynced = file;
+  } else if (fd === -1) {
+    file = balanzoLastSynced;
+  }
   return new Promise(function (resolve) {
+    var settled = false;
+    var timer = null;
+    var finish = function (error) {
+      if (settled) return;
+      settled = true;
+      if (timer !== null) clearTimeout(timer);
+      var index = balanzoAbortWatchers.indexOf(finish);
+      if (index >= 0) balanzoAbortWatchers.splice(index, 1);
+      if (error) {
+        err('balanzo: the file could not be stored: ' + error);
+        if (file && Module['balanzoNotStored']) Module['balanzoNotStored'](balanzoTargetName(file.path), file.bytes);
+        resolve(balanzoEIO);
+        return;
+      }
+      if (Module['balanzoStored']) Module['balanzoStored']();
+      resolve(0);
+    };
     if (!balanzoStorageKept) {
-      resolve(balanzoEIO);
+      finish('no IndexedDB');
       return;
     }
-    FS.syncfs(false, function (error) {
-      if (!error && Module['balanzoStored']) Module['balanzoStored']();
-      resolve(error ? balanzoEIO : 0);
-    });
+    timer = setTimeout(function () { finish('no answer from IndexedDB'); }, balanzoStoreLimitMs);
+    balanzoWatchAborts();
+    balanzoAbortWatchers.push(finish);
+    try {
+      FS.syncfs(false, function (error) { finish(error || null); });
+    } catch (e) {
+      finish(e);
+    }
   });
 }
 
@@ -118,5 +201,5 @@ Module['balanzoImportSettings'] = async function (bytes) {
     try { FS.unlink(temporary); } catch (ignored) {}
     return 'Path/File access error';
   }
-  return (await balanzoStoreFiles()) === 0 ? '' : 'Path/File access error';
+  return (await balanzoStoreFiles(null)) === 0 ? '' : 'Path/File access error';
 };

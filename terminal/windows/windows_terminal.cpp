@@ -150,7 +150,8 @@ void WindowsTerminal::readConsoleInput(std::vector<Key>& keys) {
       std::vector<Key> recordKeys;
       translateKeyRecord(recordOf(record.Event.KeyEvent), recordKeys);
       for (const Key& key : recordKeys) {
-        if (key != scanKey(scan::Break) || breaks_.newPress(BreakPairing::Source::KeyRecord, nowMs())) keys.push_back(key);
+        const bool paired = key == scanKey(scan::Break) && !breaks_.newPress(BreakPairing::Source::KeyRecord, nowMs());
+        if (!paired) keys.push_back(key);
       }
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && screen_) {
       screen_->resized();

@@ -208,7 +208,7 @@ TEST_F(LiveMainScreenTest, TheSetupToolsFollowTheReadingsAndTheLogSaysHowTheCorn
   EXPECT_EQ(measuredAfter, "  MEASURED       295.0   285.0   315.0   265.0   600.0   560.0  1160.0") << measuredAfter;
   const std::string log = testing::TempDirectory::read("balanzo-setups.csv");
   const std::string header =
-      "name,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread\r\n";
+      "\xEF\xBB\xBFname,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread\r\n";
   ASSERT_EQ(log.substr(0, header.size()), header);
   const std::size_t second = log.find("Heat 2");
   ASSERT_NE(second, std::string::npos) << log;

@@ -58,6 +58,22 @@ std::tm fixedTime() {
   return t;
 }
 
+// Two letters of the PC character set and their Unicode, as the terminal
+// layer's table has them (ü 0x81, é 0x82): what the setups log's UTF-8 is
+// made from and read back to.
+char32_t testGlyph(std::uint8_t code) {
+  if (code == 0x81) return U'\u00fc';
+  if (code == 0x82) return U'\u00e9';
+  return code < 0x80 ? code : U'\u2591';
+}
+std::optional<std::uint8_t> testCode(char32_t c) {
+  if (c == U'\u00fc') return 0x81;
+  if (c == U'\u00e9') return 0x82;
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  return std::nullopt;
+}
+constexpr PcCharset kTestCharset{testGlyph, testCode};
+
 class SetupToolsTest : public ::testing::Test {
  protected:
   TempDirectory directory;
@@ -83,7 +99,7 @@ class SetupToolsTest : public ::testing::Test {
   SetupToolsTest& exampleCar() { return enter('5', "100").enter('6', "60").enter('1', "1200").enter('7', "10"); }
   // Runs the program until the script ends (at its end: status 0).
   void run(bool tools = true) {
-    const ProgramFeatures features{.setupTools = tools, .clock = fixedTime};
+    const ProgramFeatures features{.setupTools = tools, .clock = fixedTime, .charset = kTestCharset};
     status = runProgram(console, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), features);
   }
   std::string row(int r) const { return terminal.row(r); }
@@ -97,7 +113,7 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   const char* expected[] = {
       "                         Software by HALVERN",
       "                            BALANZO v1.0",
-      "",
+      "  (C)  CAR: not named",
       "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
       "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
       "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
@@ -126,7 +142,8 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   EXPECT_EQ(TempDirectory::read("balanzo-tools.ini"),
             "BALANZO setup tools\r\nminimum total=1200 lbs\r\nfront=50\r\nright=50\r\ncross=50\r\nwheelbase=100\r\n"
             "track=60\r\nweight per turn=10 lbs\r\ntolerance=.5\r\nrear track=\r\nbox from x=\r\nbox to x=\r\n"
-            "box from y=\r\nbox to y=\r\nlength unit=\r\nend\r\n");
+            "box from y=\r\nbox to y=\r\nfitted ballast=\r\nfitted x=\r\nfitted y=\r\nfuel per volume=\r\ntank x=\r\ntank y=\r\nfuel weighed=\r\n"
+            "fuel full=\r\nfuel empty=\r\ndriver=\r\nseat x=\r\nseat y=\r\nlength unit=\r\nend\r\n");
   EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
 }
 
@@ -135,7 +152,7 @@ TEST_F(SetupToolsTest, EscapeComesBackToTheMainScreenAsItWas) {
   Console plainConsole{plainTerminal};
   WeightSheet plainSheet;
   plainTerminal.pause(5).keys("\x1b");
-  runProgram(plainConsole, plainSheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(plainConsole, plainSheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
 
   press("6");
   exampleCar();
@@ -231,7 +248,7 @@ TEST_F(SetupToolsTest, BallastOffTheCarAndNoBallastAreTold) {
   Console console2{again};
   WeightSheet sheet2;
   again.pause(5).keys("6");
-  runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(console2, sheet2, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(again.row(13), "  BALLAST     none: no minimum total is set");
   EXPECT_EQ(again.row(14), "              still off without ballast to move them: front and right");
   EXPECT_EQ(again.row(15), "  WEDGE       15.0 lbs onto LF+RR (LF and RR gain it, RF and LR lose it)");
@@ -258,17 +275,17 @@ TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
   press("\x1b");
   enter('1', "310");  // the right front 10 lbs heavier
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
-            "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
             "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59\r\n");
   // The headings stand over their numbers; shares from the corners at 0.01
   // as on the tools screen, and the difference that of the figures shown.
   const char* expected[] = {
       "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
       "  NOTE: soft rear, \"2\" turns",
-      "  lbs            THE SHEET    SNAPSHOT  DIFFERENCE",
+      "  lbs            THE SHEET  SNAPSHOT 1  DIFFERENCE",
       "  LF                 270.0       270.0         0.0",
       "  RF                 310.0       300.0       +10.0",
       "  LR                 310.0       310.0         0.0",
@@ -324,7 +341,7 @@ TEST_F(SetupToolsTest, AForeignOrUnreadableToolsFileIsNeverWrittenOver) {
   };
   for (const Case& c : cases) {
     TempDirectory::write("balanzo-tools.ini", c.content);
-    const ProgramFeatures features{.setupTools = true, .clock = fixedTime};
+    const ProgramFeatures features{.setupTools = true, .clock = fixedTime, .charset = kTestCharset};
     ScriptedTerminal opened;
     Console openedConsole{opened};
     WeightSheet used;
@@ -377,9 +394,23 @@ TEST_F(SetupToolsTest, TheBallastsPlaceSaysWhichSideAndHowFar) {
   ScriptedTerminal right;
   Console rightConsole{right};
   right.pause(5).keys("6").pause(5).keys("3").pause(5).keys("51.5\r");
-  runProgram(rightConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  runProgram(rightConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(right.row(13), "  BALLAST     40.0 lbs, 25.0 in behind the front axle, 27.0 in right of centre");
   EXPECT_EQ(right.row(22), "  (L)  LOG THIS SHEET                     (9)  LENGTH UNIT     in");
+}
+
+// Over the minimum with ballast fitted: the plan moves it, and says how far
+// over the minimum the car is (the plan worked by hand in the plan's tests).
+TEST_F(SetupToolsTest, FittedBallastIsMovedOnTheScreen) {
+  TempDirectory::write("balanzo.ini", "-1,280,300,320,300,1200,48.3,48.3,50,50\r\n0,25,25,25,25,0,50\r\n");
+  TempDirectory::write("balanzo-tools.ini",
+                       "BALANZO setup tools\r\nminimum total=1150 lbs\r\nwheelbase=100\r\ntrack=60\r\n"
+                       "fitted ballast=50 lbs\r\nfitted x=80\r\nfitted y=-10\r\nlength unit=in\r\nend\r\n");
+  press("6");
+  run();
+  EXPECT_EQ(row(13), "  BALLAST     none: 50.0 lbs over the minimum");
+  EXPECT_EQ(row(14), "  move the fitted 50.0 lbs from x 80.0, y -10.0 to x 40.0, y 14.0 in");
+  EXPECT_EQ(row(15), "  EST. WEDGE  1.3 lbs onto RF+LR (RF and LR gain it, LF and RR lose it)");
 }
 
 // "(0: NONE)": 0 typed for a value that may be left out is none, not 0.
@@ -405,20 +436,90 @@ TEST_F(SetupToolsTest, TheComparisonConvertsUnitsOrRefusesInWords) {
                        "Lbs,d,,lbs,264.5,286.6,308.6,275.6,1135.3,48.5,49.5,51.5\r\n"
                        "None,d,,,32,33,34,35,134,48.5,50.7,49.3\r\n");
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
-  EXPECT_EQ(row(6), "  kg             THE SHEET    SNAPSHOT  DIFFERENCE");
+  EXPECT_EQ(row(6), "  kg             THE SHEET  SNAPSHOT 1  DIFFERENCE");
   EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
   EXPECT_EQ(row(11), "  TOTAL              515.0       515.0         0.0");
   EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
 
   ScriptedTerminal other;
   Console otherConsole{other};
-  other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r");
-  runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  other.pause(5).keys("6").pause(5).keys("V").pause(5).keys("2\r").pause(5).keys("0\r");
+  runProgram(otherConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true, .clock = fixedTime, .charset = kTestCharset});
   EXPECT_EQ(other.row(7), "  LF                 120.0        32.0");
   EXPECT_EQ(other.row(12), "  FRONT %            48.54       48.51       +0.03");
   EXPECT_EQ(other.row(16), "  Weights not compared: the snapshot is in no units, the sheet in kg");
+}
+
+// The log in UTF-8 with its byte-order mark, so that a spreadsheet opens
+// "Nürburgring" as it is; an older row of the PC code page is read as it
+// was written.
+TEST_F(SetupToolsTest, TheLogIsUtf8AndOldCodePageRowsStillRead) {
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Old \x82t\x82,d,\x81,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6L");
+  terminal.pause(5).keys("N\x81rburgring\r").pause(5).keys("caf\x82\r");  // as typed: the PC set
+  press("V");
+  run();
+  const std::string log = TempDirectory::read("balanzo-setups.csv");
+  EXPECT_NE(log.find("\r\nN\xc3\xbcrburgring,2026-06-13 14:05,caf\xc3\xa9,lbs,"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nOld \x82t\x82,d,\x81,"), std::string::npos) << log;  // kept byte for byte
+  EXPECT_EQ(row(6), "     1  d                 Old \x82t\x82" + std::string(15, ' ') + "\x81");
+  EXPECT_EQ(row(7), "     2  2026-06-13 14:05  N\x81rburgring" + std::string(11, ' ') + "caf\x82");
+}
+
+// Two snapshots compared with each other: the second's units lead, the
+// first's weights converted into them.
+TEST_F(SetupToolsTest, TwoSnapshotsAreComparedWithEachOther) {
+  TempDirectory::write("balanzo-setups.csv",
+                       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                       "Lbs,d,first,lbs,264.5,286.6,308.6,275.6,1135.3,48.5,49.5,51.5\r\n"
+                       "Kg,d,second,kg,120,130,140,125,515,48.5,49.5,51.5\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("2\r");
+  run();
+  EXPECT_EQ(row(4), "  SNAPSHOT 1: Lbs, d");
+  EXPECT_EQ(row(6), "  kg            SNAPSHOT 2  SNAPSHOT 1  DIFFERENCE");
+  EXPECT_EQ(row(7), "  LF                 120.0       120.0         0.0");
+  EXPECT_EQ(row(8), "  RF                 130.0       130.0         0.0");
+  EXPECT_EQ(row(16), "  The snapshot's weights converted from lbs to kg (1 lb = 0.45359237 kg)");
+}
+
+// Two cars in one file, in two units: C names the first, then adds a
+// second with the values shown, and chooses between them; each keeps its
+// own values and units, and the file says which was chosen last.
+TEST_F(SetupToolsTest, CarsAreNamedAddedAndChosen) {
+  press("6");
+  exampleCar().press("C");
+  terminal.pause(5).keys("Late model\r");
+  press("C");
+  terminal.pause(5).keys("Kart\r");
+  enter('1', "170").enter('5', "41");
+  run();
+  EXPECT_EQ(row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   170 lbs            (5)  WHEELBASE       41");
+  const std::string file = TempDirectory::read("balanzo-tools.ini");
+  EXPECT_TRUE(file.starts_with("BALANZO setup tools\r\nchosen car=Kart\r\ncar=Late model\r\nminimum")) << file;
+  EXPECT_NE(file.find("car=Late model\r\nminimum total=1200 lbs\r\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("car=Kart\r\nminimum total=170 lbs\r\n"), std::string::npos) << file;
+
+  // The kart weighed in kg: its own values, converted; the late model back.
+  TempDirectory::write("balanzo.ini", "1,41.5,40.1,44.9,38.2,164.7,48.4,49.6,50,50\r\n0,25,25,25,25,0,50\r\n");
+  ScriptedTerminal kart;
+  Console kartConsole{kart};
+  kart.pause(5).keys("6");
+  runProgram(kartConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(kart.row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(kart.row(17), "  In kg: minimum total 170 lbs = 77.11, weight per turn 10 lbs = 4.54");
+  ScriptedTerminal back;
+  Console backConsole{back};
+  back.pause(5).keys("6").pause(5).keys("c").pause(5).keys("Late model\r");
+  runProgram(backConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(back.row(3), "  (C)  CAR: Late model  (2 cars)");
+  EXPECT_EQ(back.row(18), "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100");
+  EXPECT_NE(TempDirectory::read("balanzo-tools.ini").find("chosen car=Late model\r\n"), std::string::npos);
 }
 
 // More snapshots than rows: the last 15, and a line that says the older
@@ -431,7 +532,7 @@ TEST_F(SetupToolsTest, TheLogListsTheLatestAndTakesAnyNumber) {
   }
   TempDirectory::write("balanzo-setups.csv", log);
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   press("xV");
   run();
   // The list as the second V shows it; the first compared snapshot 1.
@@ -445,13 +546,14 @@ TEST_F(SetupToolsTest, AnOlderSnapshotIsComparedByItsNumber) {
   std::string log = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
   for (int i = 1; i <= 20; ++i) {
     log += (i == 1 ? std::string("A name far longer than its column of the list") : "Run " + std::to_string(i)) +
-           ",2026-06-13 10:00,,lbs,1,2,3,4,10,30,60,50\r\n";
+           ",2026-06-13 10:00," + std::string(i == 1 ? 100 : 0, 'n') + ",lbs,1,2,3,4,10,30,60,50\r\n";
   }
   TempDirectory::write("balanzo-setups.csv", log);
   press("6V");
-  terminal.pause(5).keys("1\r");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(row(4), "  SNAPSHOT 1: A name far longer than its column of the list, 2026-06-13 10:00");
+  EXPECT_EQ(row(5), "  NOTE: " + std::string(70, 'n') + "~");
 }
 
 }  // namespace

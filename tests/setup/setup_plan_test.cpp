@@ -253,6 +253,66 @@ TEST(SetupPlan, ARearTrackOfItsOwnTakesTheLeverRuleAtEachAxle) {
   expectCorners(plan.reached, plan.target, "reached");
 }
 
+// Worked by hand: 1200 lbs on the scales (LF 300, RF 280, LR 320, RR 300),
+// the minimum 1150, so nothing to add; 50 lbs fitted 80 behind the front
+// axle and 10 left of centre (0.2 of it on the front, 1/3 on the right).
+// Front and right want 20 lbs more each: 0.2 + 20/50 = 0.6 on the front
+// (x 40) and 1/3 + 20/50 = 0.7333 on the right (y = 0.2333 * 60 = 14). The
+// corners then LF 301.33, RF 298.67, LR 298.67, RR 301.33, cross 597.33,
+// and 1.33 onto RF+LR gives 300 at every corner.
+TEST(SetupPlan, FittedBallastIsMovedWhereNoneIsAdded) {
+  CarGeometry car = carOf(100, 60, 2);
+  car.fitted = PlacedMass{50, 80, -10};
+  const SetupPlan plan = planOf(corners(300, 280, 320, 300), {1150, 50, 50, 50}, car);
+  EXPECT_EQ(plan.ballast.mass, 0);
+  ASSERT_TRUE(plan.move.has_value());
+  EXPECT_NEAR(plan.move->mass, 50, kExact);
+  EXPECT_NEAR(plan.move->fromX, 80, kExact);
+  EXPECT_NEAR(plan.move->fromY, -10, kExact);
+  EXPECT_NEAR(plan.move->toX, 40, kExact);
+  EXPECT_NEAR(plan.move->toY, 14, kExact);
+  expectCorners(plan.withBallast, corners(301 + 1 / 3.0, 298 + 2 / 3.0, 298 + 2 / 3.0, 301 + 1 / 3.0), "moved");
+  EXPECT_NEAR(plan.wedge.diagonal, 4 / 3.0, kExact);
+  EXPECT_NEAR(*plan.wedge.turns, 2 / 3.0, kExact);
+  expectCorners(plan.reached, corners(300, 300, 300, 300), "reached");
+  EXPECT_TRUE(plan.ballast.reachable());
+  EXPECT_FALSE(plan.ballast.clamped);
+  // Front and right already within the tolerance: nothing moves.
+  EXPECT_FALSE(planOf(corners(300, 300, 300, 300), {1150, 50, 50, 50}, car).move.has_value());
+  // Beyond the car the place is held to its edge and said so.
+  const SetupPlan far = planOf(corners(300, 280, 320, 300), {1150, 70, 50, 50}, car);
+  ASSERT_TRUE(far.move.has_value());
+  EXPECT_NEAR(far.move->toX, 0, kExact);
+  EXPECT_TRUE(far.ballast.clamped);
+  EXPECT_FALSE(far.ballast.frontMet);
+}
+
+// Worked by hand: the manual page's example planned (300 at every corner,
+// 1200 lbs), 6 lbs of fuel a gallon in a tank 90 behind the front axle on
+// the centreline, 5 gallons in it when weighed, 12 at the start, 2 left at
+// the end; a driver of 180 lbs at a seat 55 behind and 5 left.
+//   start: +42 lbs of fuel, 4.2 of it on the front; the driver 81 on the
+//   front (47.25 LF, 33.75 RF), 99 on the rear (57.75 LR, 41.25 RR):
+//   LF 349.35, RF 335.85, LR 376.65, RR 360.15 = 1422, front 48.19 %,
+//   right 48.95 %, cross 50.11 %.
+//   end: -18 lbs of fuel (2 - 5 gallons): LF 346.35, RF 332.85, LR 349.65,
+//   RR 333.15 = 1362, front 49.87 %, right 48.90 %, cross 50.11 %.
+TEST(SetupPlan, FuelAndDriverWhatIfsGiveTheStartAndTheEndOfTheRace) {
+  CarGeometry car = carOf(100, 60);
+  car.whatIfs = {6, 90, 0, 5, 12, 2, PlacedMass{180, 55, -5}};
+  const SetupPlan plan = planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car);
+  expectCorners(plan.reached, corners(300, 300, 300, 300), "planned");
+  ASSERT_TRUE(plan.race.has_value());
+  expectCorners(plan.race->start, corners(349.35, 335.85, 376.65, 360.15), "start");
+  expectCorners(plan.race->end, corners(346.35, 332.85, 349.65, 333.15), "end");
+  EXPECT_NEAR(plan.race->start.total, 1422, kExact);
+  EXPECT_NEAR(plan.race->start.front, 685.2 / 14.22, kExact);
+  EXPECT_NEAR(plan.race->end.front, 679.2 / 13.62, kExact);
+  // Fuel alone, without the tank's place: no what-if.
+  car.whatIfs = {6, {}, 0, 5, 12, 2, {}};
+  EXPECT_FALSE(planOf(corners(270, 300, 310, 280), {1200, 50, 50, 50}, car).race.has_value());
+}
+
 TEST(SetupPlan, RefusesImpossibleInput) {
   struct Case {
     CornerSet measured;
@@ -280,6 +340,12 @@ TEST(SetupPlan, RefusesImpossibleInput) {
   CarGeometry car = carOf(100, 60);
   car.rearTrack = 0;
   EXPECT_EQ(refusalOf(car400, {}, car), "The rear track must be more than 0");
+  CarGeometry seated = carOf(100, 60);
+  seated.whatIfs.driver = PlacedMass{80, 120, 0};
+  EXPECT_EQ(refusalOf(car400, {}, seated), "The fitted ballast and the seat must lie between the axles and the wheels");
+  seated = carOf(100, 60);
+  seated.fitted = PlacedMass{20, 50, -31};
+  EXPECT_EQ(refusalOf(car400, {}, seated), "The fitted ballast and the seat must lie between the axles and the wheels");
   for (const BallastBox box : {BallastBox{50, 40, -10, 10}, BallastBox{-1, 40, -10, 10}, BallastBox{0, 101, -10, 10},
                                BallastBox{0, 100, -31, 10}, BallastBox{0, 100, 10, -10}}) {
     CarGeometry boxed = carOf(100, 60);

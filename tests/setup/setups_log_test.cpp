@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "setup/log_text.h"
 #include "support/faulty_file_ops.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
@@ -55,7 +56,7 @@ TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
   EXPECT_EQ(snapshotRow(snapshot),
             "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56\r\n");
   const std::string log = withSnapshot("", snapshot);
-  EXPECT_EQ(log, std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
+  EXPECT_EQ(log, "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(snapshot));
   const auto read = readSetupsLog(log);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0], snapshot);
@@ -73,7 +74,7 @@ TEST(SetupsLog, ALiveRowSaysHowTheCornersCameAndReadsBackBesideOldRows) {
   EXPECT_EQ(snapshotRow(snapshot, &live),
             "Heat 2,2026-06-13 15:00,,lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56,typed,.5,,.25,1\r\n");
   const std::string begun = withSnapshot("", snapshot, &live);
-  EXPECT_EQ(begun.substr(0, begun.find('\r')), std::string(setupsLogHeader) + setupsLogLiveFields);
+  EXPECT_EQ(begun.substr(0, begun.find('\r')), std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields);
   // An older row without the fields, and the live one after it: both read.
   const Snapshot old = snapshotOf(exampleSheet(), "Heat 1", "", "2026-06-13 14:05");
   const auto read = readSetupsLog(withSnapshot(withSnapshot("", old), snapshot, &live));
@@ -157,7 +158,7 @@ TEST(SetupsLog, AddedToTheFileOnDisk) {
   EXPECT_TRUE(appendToSetupsLog(ops, setupsLogName, second, number).ok());
   EXPECT_EQ(number, 2u);
   EXPECT_EQ(TempDirectory::read(setupsLogName),
-            std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
+            "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
   EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
 }
 

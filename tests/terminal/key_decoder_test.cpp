@@ -212,8 +212,12 @@ const std::vector<Case>& cases() {
       {"endless parameters", {{"\x1b[" + repeat('1', 100) + "Ab"}}, {kUnknown, charKey('b')}},
       {"endless sequence ends with the pause", {{"\x1b[" + repeat(';', 200)}, {"7", 100}}, {kUnknown, charKey('7')}},
       {"a sequence past the limit is dropped whole", {{"\x1b[" + repeat('1', 300) + "Ab"}}, {charKey('b')}},
-      {"and so is one past the limit cut by the pause", {{"\x1b[" + repeat(';', 300)}, {"7", 100}}, {charKey('7')}},
-      {"a sequence at the limit is still one", {{"\x1b[?" + repeat('1', 252) + "c"}}, {{kDa, "?" + repeat('1', 252)}}},
+      {"and so is one past the limit cut by the pause",
+       {{"\x1b[" + repeat(';', 300)}, {"7", 100}},
+       {charKey('7')}},
+      {"a sequence at the limit is still one",
+       {{"\x1b[?" + repeat('1', 252) + "c"}},
+       {{kDa, "?" + repeat('1', 252)}}},
 
       // Sequences split across reads.
       {"split csi", {{"\x1b", 0}, {"[", 10}, {"A", 20}}, {kUp}},
@@ -275,11 +279,15 @@ const std::vector<Case>& cases() {
 
       // Bracketed paste left on by another program: the markers are no keys,
       // and Ctrl-C and Escape inside a paste are the clipboard's, dropped.
-      {"bracketed paste", {{"\x1b[200~1\x03" "2\x1b[201~\r"}}, {{kPaste, "200"}, charKey('1'), charKey('2'), {kPaste, "201"}, kEnter}},
+      {"bracketed paste",
+       {{"\x1b[200~1\x03" "2\x1b[201~\r"}},
+       {{kPaste, "200"}, charKey('1'), charKey('2'), {kPaste, "201"}, kEnter}},
       {"escapes in a paste, and keys after it",
        {{"\x1b[200~a\x1b\x1b" "b\x1b\x1b[201~\x1b\x03"}},
        {{kPaste, "200"}, charKey('a'), charKey('b'), {kPaste, "201"}, kEscapeKey, charKey(3)}},
-      {"a sequence in a paste is still one", {{"\x1b[200~\x1b[A\x1b[201~"}}, {{kPaste, "200"}, kUp, {kPaste, "201"}}},
+      {"a sequence in a paste is still one",
+       {{"\x1b[200~\x1b[A\x1b[201~"}},
+       {{kPaste, "200"}, kUp, {kPaste, "201"}}},
       {"a paste whose end never came is over after a pause",
        {{"\x1b[200~\x03", 0}, {"\x03", 500}, {"\x03", 500 + kPasteGapMs}},
        {{kPaste, "200"}, charKey(3)}},

@@ -202,7 +202,7 @@ test('Export gives the file as stored, which another tab saved; the setups log b
 
   // No setups log yet: the page says so and downloads nothing.
   await first.click('#export-log');
-  await waitForStatus(first, 'No setups log is stored yet');
+  await waitForStatus(first, 'No setups log is stored yet: the program writes balanzo-setups.csv when a setup is logged');
   assert.ok(!existsSync(join(chromium.downloads, 'balanzo-setups.csv')), 'a log was downloaded that does not exist');
 
   // A log as the program's tools store it, beside balanzo.ini: its bytes.
@@ -330,7 +330,8 @@ test("the key bar's names hold their labels, the controls sit in a landmark, axe
   await firstStart(page, server.url);
   // The page as a screen reader meets it: with its copy of the screen.
   await screenReaderCopy(page);
-  for (const button of await page.$$('#controls button')) {
+  // (Whole screen shows only where the screen pans.)
+  for (const button of await page.$$('#controls button:not([hidden])')) {
     const { visible, id } = await button.evaluate((element) => ({
       visible: element.textContent.trim(), id: element.dataset.key || element.id,
     }));

@@ -24,7 +24,7 @@ import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
 const LOG_NAME = 'balanzo-setups.csv';
-const LOG_HEADER = 'name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
+const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
 const TOOLS_ROW = '  (6)  SETUP TOOLS                             (U)  UNITS';
 const DEFAULT_ROW = '  (6)                                          (U)  UNITS';
 
@@ -148,9 +148,9 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     const plan = await compare("the plan's screen");
     assert.equal(plan.rows[4], '  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0',
       'the plan is not of the typed corners');
-    assert.equal(plan.rows[12], '  BALLAST     40.0 lbs, 25.0 behind the front axle, 0.0 right of centre',
+    assert.equal(plan.rows[12], '  BALLAST     40.0 lbs, 25.0 behind the front axle, on the centreline',
       'the plan places no ballast');
-    assert.equal(plan.rows[15], '              1.50 turns of the jack bolt that move weight onto LF+RR',
+    assert.equal(plan.rows[15], '              1.50 turns of one bolt: in at LF or RR, or out at RF or LR',
       'the plan gives no turns');
 
     // The sheet into the setups log, with a note that needs quoting.
@@ -177,7 +177,7 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     assert.equal(rows.length, 2, `not one row after the header:\n${downloaded}`);
     assert.equal(rows[1], '', 'the row does not end the line with CR LF');
     assert.match(rows[0],
-      /^Heat 1,\d{4}-\d{2}-\d{2} \d{2}:\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\.1,50,52\.6$/,
+      /^Heat 1,\d{4}-\d{2}-\d{2} \d{2}:\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\.14,50,52\.59$/,
       'the logged row');
     assert.equal(withoutDates(downloaded), withoutDates(written), 'the page logged otherwise than the program in tmux');
     assert.ok((await page.$eval('#status', (line) => line.textContent)).includes(`${LOG_NAME} exported`));

@@ -44,6 +44,7 @@ function build(options) {
     'index.html': join(options.web, 'index.html'),
     'app.js': join(options.web, 'app.js'),
     'scales.js': join(options.web, 'scales.js'),
+    'screen_words.js': join(options.web, 'screen_words.js'),
     'style.css': join(options.web, 'style.css'),
     'manifest.webmanifest': join(options.web, 'manifest.webmanifest'),
     'icon.svg': join(options.web, 'icon.svg'),
@@ -78,11 +79,10 @@ function build(options) {
   // The service worker: every file the page loads or offers, each with the
   // SHA-256 of its bytes, the page itself under its folder's name (the
   // worker answers index.html from it); and a version taken from them all.
-  // Not the icons: the browser fetches those of the manifest for itself
-  // (and keeps them once the page is installed), and the page's own icon
-  // is inlined in it (one request less; its file stays in the folder for
-  // whoever links it).
-  const cached = Object.keys(page).filter((name) => !name.startsWith('LICENSE') && !name.startsWith('icon'));
+  // The manifest's icons too, which the browser asks for at moments of its
+  // own, offline as well; not icon.svg, which is inlined in the page (one
+  // request less; its file stays in the folder for whoever links it).
+  const cached = Object.keys(page).filter((name) => !name.startsWith('LICENSE') && name !== 'icon.svg');
   const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
   const hash = createHash('sha256');
   for (const name of Object.keys(page).sort()) hash.update(name).update('\0').update(page[name]);
@@ -106,7 +106,8 @@ const STYLES = ['xterm.css', 'style.css'];
 // The page folder's scripts, in the order they run, with the ids of their
 // texts in index.html.
 const PAGE_SCRIPTS = [
-  ['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['scales.js', 'scales-script'], ['app.js', 'page-script'],
+  ['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['scales.js', 'scales-script'],
+  ['screen_words.js', 'words-script'], ['app.js', 'page-script'],
 ];
 
 // The files that the page folder's index.html holds inlined.
@@ -176,6 +177,7 @@ function inlined(contents, { single }) {
       `${inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)}\n`
       + inlineScript(contents['balanzo.js'].toString('utf8')));
     replace(/<script src="scales\.js"><\/script>/, () => inlineScript(contents['scales.js'].toString('utf8')));
+    replace(/<script src="screen_words\.js"><\/script>/, () => inlineScript(contents['screen_words.js'].toString('utf8')));
     replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
     return html;
   }

@@ -122,6 +122,7 @@ TEST_F(SaveEveryStep, LeavesTheOldBytesOrTheNewOnesAndSaysWhich) {
       }
     }
   }
+  RecordProperty("cases", cases);
   EXPECT_GT(cases, 100);
 }
 

@@ -638,43 +638,64 @@ void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveAsNobody : public SaveFaultsTest, public ::testing::WithParamInterface<AccessCase> {};
 
+// What a save left, as one text: its message, then the content and mode of
+// balanzo.ini (or "(absent)") and the names in the directory, separated by
+// NUL bytes.
+std::string saveLeft(const std::string& message) {
+  std::string report = message + '\0';
+  if (fs::exists("balanzo.ini")) {
+    report += contentOf("balanzo.ini") + '\0' + std::to_string(modeOf("balanzo.ini")) + '\0';
+  } else {
+    report += std::string("(absent)") + '\0' + '\0';
+  }
+  for (const std::string& name : entries()) report += name + " ";
+  return report;
+}
+
+// The test's directory back to the test's own user (root, or the user whose
+// namespace it is), for it to remove; an empty text, or what went wrong.
+std::string giveBackTheDirectory() {
+  ::chmod(".", 0700);
+  return ::chown(".", 0, 0) == 0 ? std::string() : errorText("giving the directory back");
+}
+
+// As root (or the root of a user namespace of this user's own), the files
+// are made another user's; the user nobody saves.
 TEST_P(SaveAsNobody, SavesOrKeepsTheOldFile) {
   const AccessCase& c = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << "switching to the user nobody needs root";
-  if (c.fileMode != 0) {
-    writeFile("balanzo.ini", exampleFile);
-    ASSERT_EQ(::chown("balanzo.ini", nobodyUser, nobodyGroup), 0);
-    ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
-  }
-  ASSERT_EQ(::chown(".", nobodyUser, nobodyGroup), 0);
-  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
-
-  const ChildOutcome outcome = inChild([] {
-    if (const std::string problem = becomeNobody(); !problem.empty()) {
-      return std::string(skipMark) + problem;
+  const ChildOutcome outcome = asRoot([&c] {
+    if (c.fileMode != 0) {
+      writeFile("balanzo.ini", exampleFile);
+      if (::chown("balanzo.ini", nobodyUser, nobodyGroup) != 0) return errorText("chown");
+      ::chmod("balanzo.ini", c.fileMode);
     }
-    return failureOfSave();
+    if (::chown(".", nobodyUser, nobodyGroup) != 0) return errorText("chown");
+    ::chmod(".", c.directoryMode);
+    const ChildOutcome saved = inChild([] {
+      if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
+      return failureOfSave();
+    });
+    if (const std::string problem = giveBackTheDirectory(); !problem.empty()) return problem;
+    if (!saved.exitedNormally()) return "the save's process failed: " + saved.report;
+    return saveLeft(saved.report);
   });
-  ::chmod(".", 0700);
   ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
   if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
-
+  const std::vector<std::string> parts = splitAtNul(outcome.report);
+  ASSERT_EQ(parts.size(), 4u) << outcome.report;
   if (c.message == nullptr) {
-    EXPECT_EQ(outcome.report, noFailure);
-    EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
+    EXPECT_EQ(parts[0], noFailure);
+    EXPECT_EQ(parts[1], metricFile);
   } else {
-    EXPECT_EQ(outcome.report, c.message);
+    EXPECT_EQ(parts[0], c.message);
     if (c.fileMode != 0) {
-      EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
+      EXPECT_EQ(parts[1], exampleFile);
     }
   }
   if (c.fileMode != 0) {
-    EXPECT_EQ(modeOf("balanzo.ini"), c.fileMode);
+    EXPECT_EQ(parts[2], std::to_string(c.fileMode));
   }
-  const std::set<std::string> expected =
-      c.fileMode != 0 || c.message == nullptr ? std::set<std::string>{"balanzo.ini"}
-                                              : std::set<std::string>{};
-  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(parts[3], c.fileMode != 0 || c.message == nullptr ? "balanzo.ini " : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Permissions, SaveAsNobody, ::testing::ValuesIn(accessCases),
@@ -708,33 +729,36 @@ class SaveByCrew : public SaveFaultsTest, public ::testing::WithParamInterface<C
 
 TEST_P(SaveByCrew, KeepsTheFilesGroupAndMode) {
   const CrewCase& c = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << "acting as a member of a group needs root";
-  writeFile("balanzo.ini", exampleFile);
-  ASSERT_EQ(::chown("balanzo.ini", 0, crewGroup), 0);
-  ASSERT_EQ(::chmod("balanzo.ini", c.fileMode), 0);
-  ASSERT_EQ(::chown(".", 0, crewGroup), 0);
-  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
-
-  const ChildOutcome outcome = inChild([&c] {
-    const gid_t groups[] = {crewGroup};
-    if (::setgroups(c.saverInCrew ? 1 : 0, groups) != 0 ||
-        ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
-        ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
-      return std::string(skipMark) + errorText("switching to the user nobody");
-    }
-    return failureOfSave();
+  const ChildOutcome outcome = asRoot([&c] {
+    writeFile("balanzo.ini", exampleFile);
+    if (::chown("balanzo.ini", 0, crewGroup) != 0 || ::chown(".", 0, crewGroup) != 0) return errorText("chown");
+    ::chmod("balanzo.ini", c.fileMode);
+    ::chmod(".", c.directoryMode);
+    const ChildOutcome saved = inChild([&c] {
+      const gid_t groups[] = {crewGroup};
+      if (::setgroups(c.saverInCrew ? 1 : 0, groups) != 0 ||
+          ::setresgid(nobodyGroup, nobodyGroup, nobodyGroup) != 0 ||
+          ::setresuid(nobodyUser, nobodyUser, nobodyUser) != 0) {
+        return errorText("switching to the user nobody");
+      }
+      return failureOfSave();
+    });
+    if (const std::string problem = giveBackTheDirectory(); !problem.empty()) return problem;
+    if (!saved.exitedNormally()) return "the save's process failed: " + saved.report;
+    struct stat after {};
+    if (::stat("balanzo.ini", &after) != 0) return errorText("stat");
+    return saveLeft(saved.report) + '\0' + std::to_string(after.st_uid) + '\0' + std::to_string(after.st_gid);
   });
-  ::chmod(".", 0700);
   ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
   if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
-  EXPECT_EQ(outcome.report, noFailure);
-  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  struct stat after {};
-  ASSERT_EQ(::stat("balanzo.ini", &after), 0);
-  EXPECT_EQ(after.st_gid, crewGroup);
-  EXPECT_EQ(after.st_uid, c.owner);
-  EXPECT_EQ(after.st_mode & 07777, c.fileMode);
-  EXPECT_EQ(entries(), std::set<std::string>{"balanzo.ini"});
+  const std::vector<std::string> parts = splitAtNul(outcome.report);
+  ASSERT_EQ(parts.size(), 6u) << outcome.report;
+  EXPECT_EQ(parts[0], noFailure);
+  EXPECT_EQ(parts[1], metricFile);
+  EXPECT_EQ(parts[2], std::to_string(c.fileMode));
+  EXPECT_EQ(parts[3], "balanzo.ini ");
+  EXPECT_EQ(parts[4], std::to_string(c.owner));
+  EXPECT_EQ(parts[5], std::to_string(crewGroup));
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, SaveByCrew, ::testing::ValuesIn(crewCases), caseName<CrewCase>);

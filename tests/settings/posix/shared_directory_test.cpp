@@ -41,7 +41,6 @@ namespace fs = std::filesystem;
 
 using namespace balanzo::testing;  // the shared settings fixtures
 
-constexpr char needsRoot[] = "acting as another user needs root";
 
 // The name of a leftover of a save that never finished.
 std::string leftoverName() { return temporaryName("balanzo.ini", "left0ver"); }
@@ -91,10 +90,15 @@ std::string failureOfSaving() {
   return failureOf([] { saveSettings(metricSheet(), hostOps()); });
 }
 
-uid_t linkOwner(const char* path) {
-  struct stat entry {};
-  EXPECT_EQ(::lstat(path, &entry), 0);
-  return entry.st_uid;
+// The parts of a child's report, separated by NUL bytes.
+std::vector<std::string> partsOf(const std::string& report) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = report.find('\0', start);
+    parts.push_back(report.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
 }
 
 // --- A symbolic link planted by another user -------------------------------
@@ -128,38 +132,55 @@ std::string linkName(const ::testing::TestParamInfo<LinkParam>& param) {
 class PlantedLink : public SharedDirectoryTest, public ::testing::WithParamInterface<LinkParam> {};
 
 // balanzo.ini becomes a link to a file only root may read, such as another
-// user could plant after the program started.
+// user could plant after the program started. As root, or as the root of a
+// user namespace of this user's own (child_process.h: asRoot); the report
+// is the save's message, then the secret file's content and mode, whether
+// balanzo.ini is still the link, and the names in the two directories,
+// separated by NUL bytes.
 TEST_P(PlantedLink, IsFollowedOnlyAsTheSystemWouldFollowIt) {
   const auto& [c, inPlace] = GetParam();
-  if (::geteuid() != 0) GTEST_SKIP() << needsRoot;
-  fs::create_directory("private");
-  ::chmod("private", 0700);
-  writeFile("private/secret.ini", exampleFile);
-  ::chmod("private/secret.ini", 0600);
-  ASSERT_EQ(::chown(".", c.directoryOwner, c.directoryOwner), 0);
-  ASSERT_EQ(::chmod(".", c.directoryMode), 0);
-
   const std::string secret = (directory_.path() / "private/secret.ini").string();
-  const ChildOutcome planted = inChild([&c = c, &secret] {
-    if (c.plantedByNobody) {
-      if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
+  const ChildOutcome outcome = asRoot([&c = c, inPlace = inPlace, &secret] {
+    fs::create_directory("private");
+    ::chmod("private", 0700);
+    writeFile("private/secret.ini", exampleFile);
+    ::chmod("private/secret.ini", 0600);
+    if (::chown(".", c.directoryOwner, c.directoryOwner) != 0) return errorText("chown");
+    ::chmod(".", c.directoryMode);
+    const ChildOutcome planted = inChild([&c, &secret] {
+      if (c.plantedByNobody) {
+        if (const std::string problem = becomeNobody(); !problem.empty()) return problem;
+      }
+      return ::symlink(secret.c_str(), "balanzo.ini") == 0 ? std::string() : errorText("symlink");
+    });
+    if (!planted.exitedNormally() || !planted.report.empty()) return "planting failed: " + planted.report;
+    struct stat link {};
+    if (::lstat("balanzo.ini", &link) != 0 || link.st_uid != (c.plantedByNobody ? nobodyUser : 0u)) {
+      return std::string("the link is not the planter's");
     }
-    return ::symlink(secret.c_str(), "balanzo.ini") == 0 ? std::string() : errorText("symlink");
+    NoNewFileOps noNewFile;
+    FileOps& ops = inPlace ? static_cast<FileOps&>(noNewFile) : hostOps();
+    const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
+    ::chmod(".", 0700);
+    if (::chown(".", 0, 0) != 0) return errorText("chown back");
+    std::string report = failure + '\0' + contentOf("private/secret.ini") + '\0' +
+                         std::to_string(modeOf("private/secret.ini")) + '\0' +
+                         (isSymlink("balanzo.ini") ? "link" : "no link") + '\0';
+    for (const std::string& name : entries()) report += name + " ";
+    report += '\0';
+    for (const auto& entry : fs::directory_iterator("private")) report += entry.path().filename().string() + " ";
+    return report;
   });
-  ASSERT_TRUE(planted.exitedNormally() && planted.report.empty()) << planted.report;
-  ASSERT_EQ(linkOwner("balanzo.ini"), c.plantedByNobody ? nobodyUser : 0u);
-
-  NoNewFileOps noNewFile;
-  FileOps& ops = inPlace ? static_cast<FileOps&>(noNewFile) : hostOps();
-  const std::string failure = failureOf([&] { saveSettings(metricSheet(), ops); });
-  ::chmod(".", 0700);
-
-  EXPECT_EQ(failure, c.followed ? noFailure : "Path/File access error");
-  EXPECT_EQ(contentOf("private/secret.ini"), c.followed ? metricFile : exampleFile);
-  EXPECT_EQ(modeOf("private/secret.ini"), 0600u);
-  EXPECT_TRUE(isSymlink("balanzo.ini"));
-  EXPECT_EQ(entries(), (std::set<std::string>{"balanzo.ini", "private"}));
-  EXPECT_EQ(fs::directory_iterator("private")->path().filename(), "secret.ini");
+  ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+  if (isSkip(outcome.report)) GTEST_SKIP() << outcome.report;
+  const std::vector<std::string> parts = partsOf(outcome.report);
+  ASSERT_EQ(parts.size(), 6u) << outcome.report;
+  EXPECT_EQ(parts[0], c.followed ? noFailure : "Path/File access error");
+  EXPECT_EQ(parts[1], c.followed ? metricFile : exampleFile);
+  EXPECT_EQ(parts[2], std::to_string(0600));
+  EXPECT_EQ(parts[3], "link");
+  EXPECT_EQ(parts[4], "balanzo.ini private ");
+  EXPECT_EQ(parts[5], "secret.ini ");
 }
 
 std::vector<LinkParam> linkParams() {
@@ -386,24 +407,42 @@ void PrintTo(const LeaseCase& c, std::ostream* os) { *os << c.name; }
 
 class LeasedLeftover : public SharedDirectoryTest, public ::testing::WithParamInterface<LeaseCase> {};
 
+// As root, or the root of a user namespace of this user's own
+// (child_process.h: asRoot), for another user's lease. The report: whether
+// the holder was asked to let go, how the save ended and its message, the
+// content of balanzo.ini and the names beside it, separated by NUL bytes.
 TEST_P(LeasedLeftover, NeverStallsTheSave) {
   const LeaseCase& c = GetParam();
-  if (c.heldByNobody && ::geteuid() != 0) GTEST_SKIP() << needsRoot;
-  writeFile("balanzo.ini", exampleFile);
-  ::chmod(".", 01777);
-  LeaseHolder holder(leftoverName().c_str(), c.heldByNobody);
-  if (!holder.held()) GTEST_SKIP() << "no lease to be had: " << holder.problem();
-
-  const ChildOutcome outcome = inChild([] {
-    ::alarm(kHangSeconds);  // the system gives a lease holder 45 s to let go
-    return failureOfSaving();
+  const ChildOutcome run = asRoot([&c] {
+    writeFile("balanzo.ini", exampleFile);
+    ::chmod(".", 01777);
+    LeaseHolder holder(leftoverName().c_str(), c.heldByNobody);
+    if (!holder.held()) {
+      ::chmod(".", 0700);
+      return std::string(skipMark) + "no lease to be had: " + holder.problem();
+    }
+    const ChildOutcome outcome = inChild([] {
+      ::alarm(kHangSeconds);  // the system gives a lease holder 45 s to let go
+      return failureOfSaving();
+    });
+    ::chmod(".", 0700);
+    std::string report = std::string(holder.askedToLetGo() ? "asked" : "not asked") + '\0' +
+                         (outcome.exitedNormally() ? "" : "status " + std::to_string(outcome.status) + ": ") +
+                         outcome.report + '\0' + contentOf("balanzo.ini") + '\0';
+    for (const std::string& name : entries()) report += name + " ";
+    return report;
   });
-  ::chmod(".", 0700);
-  EXPECT_EQ(holder.askedToLetGo(), c.breakAsked);
-  ASSERT_TRUE(outcome.exitedNormally()) << "status " << outcome.status << ": " << outcome.report;
-  EXPECT_EQ(outcome.report, noFailure);
-  EXPECT_EQ(contentOf("balanzo.ini"), metricFile);
-  EXPECT_EQ(entries(), (std::set<std::string>{leftoverName(), "balanzo.ini"}));
+  ASSERT_TRUE(run.exitedNormally()) << run.report;
+  if (isSkip(run.report)) GTEST_SKIP() << run.report;
+  const std::vector<std::string> parts = partsOf(run.report);
+  ASSERT_EQ(parts.size(), 4u) << run.report;
+  EXPECT_EQ(parts[0], c.breakAsked ? "asked" : "not asked");
+  EXPECT_EQ(parts[1], noFailure);
+  EXPECT_EQ(parts[2], metricFile);
+  const std::set<std::string> names = {leftoverName(), "balanzo.ini"};
+  std::string expected;
+  for (const std::string& name : names) expected += name + " ";
+  EXPECT_EQ(parts[3], expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leases, LeasedLeftover, ::testing::ValuesIn(leaseCases),
@@ -789,15 +828,20 @@ TEST_F(SharedDirectoryTest, SigtermEndsTheLoadOfAHugeFile) {
 // Another user's lease on balanzo.ini makes the opening wait until the
 // system breaks it (45 s unless set otherwise).
 TEST_F(SharedDirectoryTest, SigtermEndsALoadWaitingForAnotherUsersLease) {
-  if (::geteuid() != 0) GTEST_SKIP() << needsRoot;
-  ::chmod(".", 01777);
-  LeaseHolder holder("balanzo.ini", true);
-  ::chmod(".", 0700);
-  if (!holder.held()) GTEST_SKIP() << "no lease to be had: " << holder.problem();
-  const LoadEnd end = loadSentSigterm();
-  EXPECT_TRUE(holder.askedToLetGo());
-  ASSERT_TRUE(end.endedInTime) << "the load went on after SIGTERM";
-  EXPECT_EQ(end.report, "ended with 143");
+  // The report: whether the holder was asked to let go, whether the load
+  // ended in time, and what it said, separated by NUL bytes.
+  const ChildOutcome run = asRoot([] {
+    ::chmod(".", 01777);
+    LeaseHolder holder("balanzo.ini", true);
+    ::chmod(".", 0700);
+    if (!holder.held()) return std::string(skipMark) + "no lease to be had: " + holder.problem();
+    const LoadEnd end = loadSentSigterm();
+    return std::string(holder.askedToLetGo() ? "asked" : "not asked") + '\0' +
+           (end.endedInTime ? "in time" : "went on after SIGTERM") + '\0' + end.report;
+  });
+  ASSERT_TRUE(run.exitedNormally()) << run.report;
+  if (isSkip(run.report)) GTEST_SKIP() << run.report;
+  EXPECT_EQ(partsOf(run.report), (std::vector<std::string>{"asked", "in time", "ended with 143"}));
 }
 
 }  // namespace

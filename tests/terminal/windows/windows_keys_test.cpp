@@ -145,11 +145,14 @@ TEST(WindowsKeys, BreakFromBothSourcesIsOnePress) {
       {"two presses from both",
        {{Source::KeyRecord, 0, true}, {Source::ControlEvent, 1, false}, {Source::KeyRecord, 200, true},
         {Source::ControlEvent, 201, false}}},
-      {"an event long after a record", {{Source::KeyRecord, 0, true}, {Source::ControlEvent, kBreakPairMs + 1, true}}},
+      {"an event long after a record",
+       {{Source::KeyRecord, 0, true}, {Source::ControlEvent, kBreakPairMs + 1, true}}},
   };
   for (const PairingCase& c : cases) {
     BreakPairing pairing;
-    for (const Step& step : c.steps) EXPECT_EQ(pairing.newPress(step.source, step.atMs), step.press) << c.name << " at " << step.atMs;
+    for (const Step& step : c.steps) {
+      EXPECT_EQ(pairing.newPress(step.source, step.atMs), step.press) << c.name << " at " << step.atMs;
+    }
   }
 }
 
