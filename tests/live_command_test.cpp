@@ -159,9 +159,15 @@ TEST(ReadCommand, BadOptionsRefusedWithStatus2) {
 
 TEST(ReadCommand, SourceThatCannotBeOpenedGivesItsPathAndTheReason) {
   TempDirectory directory;
+#if defined(_WIN32)
+  const std::string missing = "COM199";
+#else
+  const std::string missing = "/dev/ttyUSB-none";
+#endif
+  const std::string corner = "LF=" + missing;
   for (const auto& [arguments, err] : std::vector<std::pair<std::vector<const char*>, std::string>>{
-           {{"/dev/ttyUSB-none"}, "/dev/ttyUSB-none: no such device\n"},
-           {{"LF=/dev/ttyUSB-none"}, "/dev/ttyUSB-none: no such device\n"},
+           {{missing.c_str()}, missing + ": no such device\n"},
+           {{corner.c_str()}, missing + ": no such device\n"},
            {{"--replay", "none.rec"}, "none.rec: File not found\n"},
        }) {
     const ReadRun run = read(arguments);
