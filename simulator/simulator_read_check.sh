@@ -6,7 +6,8 @@
 set -eu
 simulator=$1 balanzo=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/balanzo-simulator.XXXXXX")
-trap 'exec 7>&- 2>/dev/null; kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# The simulator may have ended on "quit" already: a kill that finds nothing is no failure.
+trap 'exec 7>&- 2>/dev/null; kill "$pid" 2>/dev/null || :; rm -rf "$work"' EXIT
 mkfifo "$work/steer"
 "$simulator" --format json --scenario settle --rate 40 --seconds 120 <"$work/steer" >"$work/paths" &
 pid=$!

@@ -587,6 +587,17 @@
     const firstCopy = !navigator.serviceWorker.controller;
     navigator.serviceWorker.register('sw.js')
       .then(() => navigator.serviceWorker.ready)
+      // Active is not yet done: its activation still completes the copy.
+      .then((registration) => new Promise((resolve) => {
+        const worker = registration.active;
+        if (!worker || worker.state === 'activated') {
+          resolve();
+          return;
+        }
+        worker.addEventListener('statechange', () => {
+          if (worker.state === 'activated') resolve();
+        });
+      }))
       .then(() => {
         if (firstCopy) showStatus('Ready offline: this browser now starts BALANZO with no network.');
       })

@@ -1,5 +1,8 @@
 // A static file server for the page's figures as a host serves it: each
-// file gzip -9 when the browser takes gzip (as any static host does), with
+// file as the page build precompressed it beside itself, Brotli (NAME.br)
+// when the browser takes it, else gzip (NAME.gz, or gzip -9 made here for
+// a file without one), as a host that serves precompressed files does
+// (`brotli: false` leaves Brotli out, as a host that has only gzip); with
 // its content type, an ETag and "no-cache" (a reload asks again and gets
 // "304 Not Modified" for a file it has). On 127.0.0.1 and a free port.
 import { createHash } from 'node:crypto';
@@ -10,7 +13,7 @@ import { CONTENT_TYPES, fileOf, listenLocally } from '../../web/tests/support/st
 
 // serveCompressed(root) -> { url, requests, sent, stop() }: `requests` lists
 // the paths asked for, `sent` the body bytes sent for each (on the wire).
-export async function serveCompressed(root) {
+export async function serveCompressed(root, { brotli = true } = {}) {
   const requests = [];
   const sent = [];
   const packed = new Map();
@@ -33,8 +36,17 @@ export async function serveCompressed(root) {
         return;
       }
       let body = raw;
-      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '') && extname(file) !== '.woff2' && extname(file) !== '.png') {
-        if (!packed.has(file) || packed.get(file).tag !== tag) packed.set(file, { tag, bytes: gzipSync(raw, { level: 9 }) });
+      const accepted = request.headers['accept-encoding'] || '';
+      const compressible = extname(file) !== '.woff2' && extname(file) !== '.png';
+      const beside = async (suffix) => readFile(file + suffix).catch(() => null);
+      const br = brotli && compressible && /\bbr\b/.test(accepted) ? await beside('.br') : null;
+      if (br) {
+        body = br;
+        headers['Content-Encoding'] = 'br';
+      } else if (compressible && /\bgzip\b/.test(accepted)) {
+        if (!packed.has(file) || packed.get(file).tag !== tag) {
+          packed.set(file, { tag, bytes: (await beside('.gz')) || gzipSync(raw, { level: 9 }) });
+        }
         body = packed.get(file).bytes;
         headers['Content-Encoding'] = 'gzip';
       }

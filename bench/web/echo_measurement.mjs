@@ -1,5 +1,12 @@
-// What the echo figures of measure_page.mjs and measure_engines.mjs share:
-// the floor they are measured against, and the recording in the page.
+// The echo figure, measured one way for measure_page.mjs and
+// measure_engines.mjs: the program's page at a prompt and the floor (the
+// widget alone, echoing each key itself) open side by side in one browser,
+// in one run; the keys typed into one and the other in turn (which one
+// first alternating), each waited for, after a warm-up key on each that is
+// not counted; each time from the keydown to the widget's next paint; the
+// figure is the ratio of the means (a paint waits for the widget's next
+// frame or not, so that a median jumps between runs where the mean holds).
+import { sleep } from '../../web/tests/support/browser.mjs';
 import { copyFileSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -41,3 +48,47 @@ export function recordEchoes() {
 // The pause after key i: of its own length, so that the keys fall anywhere
 // in the widget's frame.
 export const echoGapMs = (i) => 10 + ((i * 7) % 23);
+
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+const sorted = (values) => [...values].sort((a, b) => a - b);
+const median = (values) => sorted(values)[Math.floor(values.length / 2)];
+const p90 = (values) => sorted(values)[Math.min(values.length - 1, Math.floor(values.length * 0.9))];
+
+// interleavedEcho({ program, widget }, keys) -> { program, widget, ratio }:
+// each side a page with evaluate(fn, ...args), typeText(text),
+// waitFor(fn, args, what) and front() (brings it to the front, so that it
+// paints); the program's at a prompt, the widget's open. The times of each
+// side (warm-up left out) and the ratio of their means.
+export async function interleavedEcho(sides, keys) {
+  const order = [sides.program, sides.widget];
+  for (const side of order) {
+    await side.front();
+    await side.evaluate(recordEchoes);
+  }
+  const typed = new Map(order.map((side) => [side, 0]));
+  const key = async (side, i) => {
+    await side.front();
+    await side.typeText(String(i % 10));
+    const count = typed.get(side) + 1;
+    typed.set(side, count);
+    await side.waitFor((n) => window.balanzoEcho.times.length >= n, [count], `the echo of key ${count}`);
+  };
+  // The warm-up key of each side, not counted.
+  for (const side of order) await key(side, 0);
+  for (let i = 0; i < keys; ++i) {
+    const pair = i % 2 === 0 ? order : [...order].reverse();
+    for (const side of pair) await key(side, i + 1);
+    await sleep(echoGapMs(i));
+  }
+  const times = async (side) => (await side.evaluate(() => window.balanzoEcho.times)).slice(1);
+  const program = await times(sides.program);
+  const widget = await times(sides.widget);
+  return { program, widget, ratio: mean(program) / mean(widget) };
+}
+
+// One line of an echo figure.
+export function echoReport({ program, widget, ratio }) {
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  const side = (name, values) => `${name} mean ${ms(mean(values))}, median ${ms(median(values))}, p90 ${ms(p90(values))}`;
+  return `${side('program', program)}; ${side('widget alone', widget)}; ratio of means ${ratio.toFixed(2)}`;
+}

@@ -10,10 +10,13 @@
 //           file: nothing stored at all (a second origin, cleared each run)
 //   echo    key to painted echo at a prompt, against the widget alone
 //           echoing the key itself (widget_echo.html: same widget, font and
-//           options)
+//           options), both pages open in one run with the keys interleaved,
+//           the ratio of the means (echo_measurement.mjs, as measure_page.mjs)
 // and, where the engine's protocol can slow it down (CDP only), the start-up
-// with the CPU 4 times slower and a slow 4G first visit, as
-// measure_page.mjs runs them; an engine that cannot says so in its column.
+// with the CPU 4 times slower and a first visit on DevTools' "Fast 3G"
+// profile (562.5 ms, 1.44 Mbit/s) and on a true slow 4G (150 ms, 1.6
+// Mbit/s), as measure_page.mjs runs them; an engine that cannot says so in
+// its column.
 //
 // Every time is the page's own clock (performance.now from navigation
 // start), never a driver round trip: the page is served with one script put
@@ -22,7 +25,8 @@
 // worker controlled the load; echo from the keydown to the widget's next
 // paint. Where the time went comes from the page's marks (balanzo-code,
 // -instance, -font, -open, -output) and its resource timing. The files come
-// from compressing_server.mjs (gzip -9, as a host serves them) through a
+// from compressing_server.mjs (the build's Brotli, else gzip, as a host
+// that serves precompressed files does) through a
 // loopback relay that drops the browser's revalidation, so that every file
 // crosses whole in every engine (WebDriver cannot clear an HTTP cache);
 // before each run the page itself unregisters its service worker and
@@ -45,10 +49,11 @@
 // BALANZO_WEBKIT_DRIVER and BALANZO_MINIBROWSER, or Debian's on PATH and in
 // their places; an engine that is not there is reported as such.
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { Agent, request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { echoGapMs, recordEchoes, widgetBaselineFolder } from './echo_measurement.mjs';
+import { echoReport, interleavedEcho, widgetBaselineFolder } from './echo_measurement.mjs';
 
 const [pageDir, nodeModules, runsText, enginesText, keysText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -72,12 +77,13 @@ for (const engine of engines) {
 }
 
 const SHEET = '-1,90,95,88,82,355,48.5,51.5,52.1,47.9\r\n0,25.4,26.8,24.8,23.1,0,50.1\r\n';
-const SLOW_4G = { download: 180 * 1024, upload: 84 * 1024, latency: 562.5 };
+// Bytes per second and milliseconds, as the DevTools protocol takes them.
+const FAST_3G = { download: 1.44e6 / 8, upload: 675e3 / 8, latency: 562.5 };
+const SLOW_4G = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
 const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-output'];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
-const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 const ms = (value) => `${value.toFixed(1)} ms`;
 const shortly = (error) => String(error && error.message ? error.message : error).split('\n')[0].slice(0, 90);
 
@@ -121,7 +127,11 @@ function watchedPage() {
   const html = readFileSync(index, 'utf8');
   const head = '<meta charset="utf-8">\n';
   if (!html.includes(head)) throw new Error(`no '${head.trim()}' in ${index} to put the watcher after`);
-  writeFileSync(index, html.replace(head, head + WATCHER));
+  const watched = Buffer.from(html.replace(head, head + WATCHER));
+  writeFileSync(index, watched);
+  // Its precompressed copies made again.
+  writeFileSync(`${index}.br`, brotliCompressSync(watched));
+  writeFileSync(`${index}.gz`, gzipSync(watched, { level: 9 }));
   return folder;
 }
 
@@ -221,7 +231,7 @@ async function slowing(browser, page) {
   };
   return {
     cpu: await tried(() => page.page.emulateCPUThrottling(4), () => page.page.emulateCPUThrottling(null)),
-    network: await tried(() => page.page.emulateNetworkConditions(SLOW_4G), () => page.page.emulateNetworkConditions(null)),
+    network: await tried(() => page.page.emulateNetworkConditions(FAST_3G), () => page.page.emulateNetworkConditions(null)),
   };
 }
 
@@ -263,18 +273,6 @@ async function startUps(page, url, screen, profile, everything) {
       + `${(median(done.map((figures) => figures.bytes)) / 1024).toFixed(1)} KiB before the paint; `
       + parts.map(([name, value]) => `${name} ${value.toFixed(0)}`).join(', '),
   };
-}
-
-// Key to paint: `keys` digits typed one at a time, each waited for, from
-// the keydown to the widget's next paint.
-async function echoTimes(page) {
-  await page.evaluate(recordEchoes);
-  for (let i = 0; i < keys; ++i) {
-    await page.typeText(String(i % 10));
-    await page.waitFor((n) => window.balanzoEcho.times.length > n, [i], `the echo of key ${i + 1}`);
-    await sleep(echoGapMs(i));
-  }
-  return page.evaluate(() => window.balanzoEcho.times);
 }
 
 // In the page: the smallest step of performance.now() seen in 50 ms (an
@@ -348,30 +346,39 @@ async function measureEngine(engine, servers) {
     await startUpsAndSlowed(page, servers.stored.url, 'main', false, ['main', 'loopback'],
       ['cpu', 'CPU 4x slower', can.cpu, { cpu: 4 }]);
 
-    // Echo at a prompt of the program on its stored sheet, then the widget
-    // alone.
+    // Echo at a prompt of the program on its stored sheet, against the
+    // widget alone in a page of its own beside it, the keys interleaved.
     await page.goto(servers.stored.url);
     await page.waitForRow(22, MENU_LAST_ROW);
     await page.waitFor(() => Boolean(window.balanzoPage && window.balanzoPage.program), [], 'the program to run');
     await page.typeText('1');
     await page.waitForScreen((screen) => screen.rows[10].endsWith('WEIGHT?'), 'the prompt for a weight');
-    const program = await echoTimes(page);
-    await page.goto(servers.widget.url);
-    await page.waitFor(() => window.balanzoBenchTerminal !== undefined, [], 'the widget alone');
-    const widget = await echoTimes(page);
-    note('echo', `${median(program).toFixed(1)} / ${mean(program).toFixed(1)}`);
-    note('widget', `${median(widget).toFixed(1)} / ${mean(widget).toFixed(1)}`);
+    const alone = await browser.newPage();
+    await alone.goto(servers.widget.url);
+    await alone.waitFor(() => window.balanzoBenchTerminal !== undefined, [], 'the widget alone');
+    const side = (onePage) => Object.assign(onePage, {
+      front: () => (onePage.page ? onePage.page.bringToFront() : onePage.evaluate(() => window.focus())),
+    });
+    const echo = await interleavedEcho({ program: side(page), widget: side(alone) }, keys);
+    await alone.close();
+    note('echo', `${median(echo.program).toFixed(1)} / ${mean(echo.program).toFixed(1)}`);
+    note('widget', `${median(echo.widget).toFixed(1)} / ${mean(echo.widget).toFixed(1)}`);
+    note('ratio', echo.ratio.toFixed(2));
     const step = await page.evaluate(clockStep);
     column.details.push(`the page's clock (performance.now) steps by ${step.toFixed(3)} ms`);
-    note('ratio', `${(median(program) / median(widget)).toFixed(2)} / ${(mean(program) / mean(widget)).toFixed(2)}`);
-    column.details.push(`echo, ${keys} keys: program median ${ms(median(program))}, mean ${ms(mean(program))}, `
-      + `p90 ${ms(quantile(program, 0.9))}; widget alone median ${ms(median(widget))}, mean ${ms(mean(widget))}, `
-      + `p90 ${ms(quantile(widget, 0.9))}`);
+    column.details.push(`echo, ${keys} keys on each page, interleaved: ${echoReport(echo)}`);
 
     // The first visits, on an origin where nothing was ever stored.
     await page.goto(servers.fresh.url);
     await startUpsAndSlowed(page, servers.fresh.url, 'notice', true, ['notice', 'loopback'],
-      ['4g', 'slow 4G', can.network, { cpu: 1, network: SLOW_4G }]);
+      ['3g', 'fast 3G', can.network, { cpu: 1, network: FAST_3G }]);
+    if (!can.network) {
+      const slow = await startUps(page, servers.fresh.url, 'notice', { cpu: 1, network: SLOW_4G }, true);
+      note('4g', slow.cell);
+      column.details.push(`notice, slow 4G: ${slow.detail}`);
+    } else {
+      note('4g', `cannot: ${can.network}`);
+    }
   } catch (error) {
     column.failed = shortly(error);
     console.error(`${engine}: ${error.stack || error}`);
@@ -386,16 +393,17 @@ const ROWS = [
   ['notice', 'loopback, first visit, to the notice'],
   ['echo', 'echo, program: median / mean'],
   ['widget', 'echo, widget alone: median / mean'],
-  ['ratio', 'echo ratio: of medians / of means'],
+  ['ratio', 'echo ratio of means (interleaved)'],
   ['cpu', 'CPU 4x slower, to the main screen'],
-  ['4g', 'slow 4G, first visit, to the notice'],
+  ['3g', 'fast 3G (562.5 ms), first visit, notice'],
+  ['4g', 'slow 4G (150 ms), first visit, notice'],
 ];
 
 function printTable(columns) {
-  const width = 38;
+  const width = 42;
   const cellWidth = 26;
   const line = (label, cells) => `${label.padEnd(width)}${cells.map((cell) => cell.padEnd(cellWidth)).join('')}`;
-  console.log(`start-up in ms from navigation start, median of ${runs} (min-max), gzip over loopback; `
+  console.log(`start-up in ms from navigation start, median of ${runs} (min-max), Brotli (else gzip) over loopback; `
     + `echo in ms from keydown to the widget's paint, ${keys} keys`);
   console.log(line('', engines));
   console.log(line('', columns.map((column) => column.version.slice(0, cellWidth - 2))));

@@ -1,21 +1,27 @@
 // The page's figures, in Debian's chromium on a loopback server:
 //   size   everything the first visit loads (the page and what the service
-//          worker keeps for offline use), each file gzip -9, and the sum
+//          worker keeps for offline use), each file gzip -9 and Brotli (as
+//          the page build precompressed it), and the sums; in headless
+//          Chromium, which fetches no manifest icons of its own
 //   load   cold load to the complete main screen: no HTTP cache, no service
 //          worker, the stored sheet in IndexedDB (so no three-second notice);
 //          from navigation start to the paint of the menu's last row
-//   echo   key to painted echo: digits typed at a prompt, from each key's
-//          keydown to the widget's paint of it, against the widget alone
-//          echoing the key itself (same widget, font and options)
-//   start  the start-up side by side, served gzip as a host does
-//          (compressing_server.mjs), each profile a median of RUNS: on
-//          loopback and with the CPU slowed 4 times (a mid-range phone),
-//          to the main screen from a stored sheet with no HTTP cache and
-//          no offline copy; a first visit on a slow 4G network (562.5 ms
-//          round trip, 180 KiB/s down, 84 KiB/s up) to the notice; with
-//          where the time went (the page's own marks: the program's code
-//          compiled, its instance ready, the widget open, the font, the
-//          first output) and the bytes that came before the paint
+//   echo   key to painted echo at a prompt against the widget alone echoing
+//          the key itself (same widget, font and options), both pages in
+//          one run with the keys interleaved (echo_measurement.mjs)
+//   start  the start-up side by side, served as a host that serves the
+//          build's precompressed files does (compressing_server.mjs: Brotli,
+//          else gzip), each profile a median of RUNS: on loopback and with
+//          the CPU slowed 4 times (a mid-range phone), to the main screen
+//          from a stored sheet with no HTTP cache and no offline copy; a
+//          first visit to the notice on DevTools' "Fast 3G" profile (562.5
+//          ms round trip, 1.44 Mbit/s down, 675 kbit/s up; Lighthouse's
+//          slow 4G as DevTools plays it), also from a host with gzip alone,
+//          and on a true slow 4G (150 ms round trip, 1.6 Mbit/s down, 750
+//          kbit/s up); with where the time went (the page's own marks: the
+//          program's code compiled, its instance ready, the widget open,
+//          the font, the first output) and the bytes that came before the
+//          paint
 // Figures are printed, not judged: the budgets stand in the README.
 //
 //   node bench/web/measure_page.mjs PAGE_DIR NODE_MODULES [RUNS [FIGURES]]
@@ -25,8 +31,8 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { echoGapMs, recordEchoes, widgetBaselineFolder } from './echo_measurement.mjs';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { echoReport, interleavedEcho, widgetBaselineFolder } from './echo_measurement.mjs';
 
 const [pageDir, nodeModules, runsText, figuresText] = process.argv.slice(2);
 if (!pageDir || !nodeModules) {
@@ -37,12 +43,11 @@ process.env.BALANZO_NODE_MODULES = nodeModules;
 const runs = Number(runsText || 7);
 const figures = (figuresText || 'size,load,echo,start').split(',');
 const support = new URL('../../web/tests/support/', import.meta.url);
-const { launch, sleep, MENU_LAST_ROW, NOTICE } = await import(new URL('browser.mjs', support));
+const { launch, sleep, waitInPage, MENU_LAST_ROW, NOTICE } = await import(new URL('browser.mjs', support));
 const { serveFolder } = await import(new URL('static_server.mjs', support));
 const { serveCompressed } = await import(new URL('compressing_server.mjs', import.meta.url));
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * q))];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 async function mainScreenShown(page) {
@@ -65,18 +70,26 @@ async function measureSize(server) {
     const names = [...new Set(server.requests.slice(before).map((path) => path.replace(/^\//, '') || 'index.html'))];
     let raw = 0;
     let packed = 0;
+    let brotli = 0;
     const lines = [];
+    const column = (value) => String(value).padStart(8);
     for (const name of names.sort()) {
       const bytes = readFileSync(join(pageDir, name));
-      const gz = gzipSync(bytes, { level: 9 }).length;
+      const compressed = /\.(woff2|png)$/.test(name);
+      const gz = compressed ? bytes.length : gzipSync(bytes, { level: 9 }).length;
+      const br = compressed ? bytes.length : brotliCompressSync(bytes, {
+        params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+      }).length;
       raw += bytes.length;
       packed += gz;
-      lines.push(`  ${name.padEnd(24)} ${String(bytes.length).padStart(8)} ${String(gz).padStart(8)}`);
+      brotli += br;
+      lines.push(`  ${name.padEnd(24)} ${column(bytes.length)} ${column(gz)} ${column(br)}`);
     }
-    console.log('size: every file of the first visit (bytes, gzip -9 bytes)');
+    console.log(`size: every file of the first visit in headless Chromium, ${names.length} requests `
+      + '(bytes, gzip -9, Brotli; the font and icons as they are)');
     console.log(lines.join('\n'));
-    console.log(`  ${'total'.padEnd(24)} ${String(raw).padStart(8)} ${String(packed).padStart(8)}`
-      + `  = ${(packed / 1024).toFixed(1)} KiB gzip`);
+    console.log(`  ${'total'.padEnd(24)} ${column(raw)} ${column(packed)} ${column(brotli)}`
+      + `  = ${(packed / 1024).toFixed(1)} KiB gzip, ${(brotli / 1024).toFixed(1)} KiB Brotli`);
   } finally {
     await chromium.close();
   }
@@ -119,10 +132,14 @@ async function measureLoad(server) {
     + `min ${ms(Math.min(...times))}, max ${ms(Math.max(...times))}`);
 }
 
-const SLOW_4G = { download: 180 * 1024, upload: 84 * 1024, latency: 562.5 };
+// Bytes per second and milliseconds, as the DevTools protocol takes them.
+const FAST_3G = { download: 1.44e6 / 8, upload: 675e3 / 8, latency: 562.5 };
+const SLOW_4G = { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 };
 const PROFILES = [
   { name: 'loopback', cpu: 1, network: null, stored: true },
   { name: 'CPU 4x slower', cpu: 4, network: null, stored: true },
+  { name: 'fast 3G, first visit', cpu: 1, network: FAST_3G, stored: false },
+  { name: 'fast 3G, gzip only', cpu: 1, network: FAST_3G, stored: false, gzipOnly: true },
   { name: 'slow 4G, first visit', cpu: 1, network: SLOW_4G, stored: false },
 ];
 const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-output'];
@@ -191,24 +208,21 @@ async function measureProfile(server, profile) {
   };
 }
 
-async function measureStart(server) {
+async function measureStart(server, gzipServer) {
   const lines = [];
-  for (const profile of PROFILES) lines.push(await measureProfile(server, profile));
-  console.log(`start: to the main screen (stored sheet) or the notice (first visit), gzip, ${runs} runs each; `
+  for (const profile of PROFILES) lines.push(await measureProfile(profile.gzipOnly ? gzipServer : server, profile));
+  console.log(`start: to the main screen (stored sheet) or the notice (first visit), Brotli (else gzip), ${runs} runs each; `
     + 'medians of the marks in ms from navigation start:');
   for (const { line, parts } of lines) console.log(`  ${line}\n  ${parts}`);
 }
 
-// Key to paint: `keys` digits typed one at a time, each waited for.
-async function echoTimes(page, keys) {
-  await page.evaluate(recordEchoes);
-  for (let i = 0; i < keys; ++i) {
-    await page.keyboard.press(String(i % 10));
-    await page.waitForFunction((n) => window.balanzoEcho.times.length > n, { timeout: 5000 }, i);
-    await sleep(echoGapMs(i));
-  }
-  return page.evaluate(() => window.balanzoEcho.times);
-}
+// A puppeteer page as interleavedEcho drives it.
+const echoSide = (page) => ({
+  evaluate: (fn, ...args) => page.evaluate(fn, ...args),
+  typeText: (text) => page.keyboard.type(text),
+  waitFor: (fn, args, what) => waitInPage(page, fn, args, what),
+  front: () => page.bringToFront(),
+});
 
 async function measureEcho(server, baselineServer) {
   const keys = 120;
@@ -223,36 +237,30 @@ async function measureEcho(server, baselineServer) {
     await mainScreenShown(page);
     await page.keyboard.type('1');
     await page.waitForFunction(() => window.balanzoScreen().rows[10].endsWith('WEIGHT?'), { timeout: 5000 });
-    const program = await echoTimes(page, keys);
-
     const alone = await chromium.browser.newPage();
     await alone.goto(baselineServer.url, { waitUntil: 'load' });
     await alone.waitForFunction(() => window.balanzoBenchTerminal !== undefined, { timeout: 20000 });
-    const widget = await echoTimes(alone, keys);
-    const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
-    const report = (name, values) => `${name} median ${ms(median(values))}, mean ${ms(mean(values))}, `
-      + `p90 ${ms(quantile(values, 0.9))}`;
-    console.log(`echo: key to painted echo, ${keys} keys: ${report('program', program)}; ${report('widget alone', widget)}; `
-      + `ratio of means ${(mean(program) / mean(widget)).toFixed(2)} (a paint waits for the widget's next frame `
-      + 'or not, so the median jumps between runs; the mean holds)');
+    const echo = await interleavedEcho({ program: echoSide(page), widget: echoSide(alone) }, keys);
+    console.log(`echo: key to painted echo, ${keys} keys on each page, interleaved: ${echoReport(echo)}`);
   } finally {
     await chromium.close();
   }
 }
 
-
 const server = await serveFolder(pageDir);
 const compressed = await serveCompressed(pageDir);
+const gzipOnly = await serveCompressed(pageDir, { brotli: false });
 const echoFolder = widgetBaselineFolder(nodeModules, pageDir);
 const baselineServer = await serveFolder(echoFolder);
 try {
   if (figures.includes('size')) await measureSize(server);
   if (figures.includes('load')) await measureLoad(server);
   if (figures.includes('echo')) await measureEcho(server, baselineServer);
-  if (figures.includes('start')) await measureStart(compressed);
+  if (figures.includes('start')) await measureStart(compressed, gzipOnly);
 } finally {
   await server.stop();
   await compressed.stop();
+  await gzipOnly.stop();
   await baselineServer.stop();
   rmSync(echoFolder, { recursive: true, force: true });
 }

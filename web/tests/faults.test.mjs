@@ -374,7 +374,13 @@ test('a first visit brings each file over the network once', async (t) => {
   });
   assert.ok(files.includes('/balanzo.wasm') && files.includes('/'), `the offline cache holds ${files.join(', ')}`);
   const asked = own.requests.slice(before);
-  const twice = [...new Set(asked.filter((path, i) => asked.indexOf(path) !== i))];
+  // The browser fetches the manifest and its icons for itself, outside the
+  // worker, at moments of its own: one of them may cross twice, once for
+  // the browser and once for the offline copy (from a host that answers
+  // "304 Not Modified", the second is a few bytes). The page's own files
+  // cross once.
+  const browsers = ['/manifest.webmanifest', '/icon-192.png', '/icon-512.png'];
+  const twice = [...new Set(asked.filter((path, i) => asked.indexOf(path) !== i && !browsers.includes(path)))];
   assert.deepEqual(twice, [], `asked for more than once: ${twice.join(', ')} (all: ${asked.join(', ')})`);
   for (const path of files) assert.ok(asked.includes(path), `${path} is cached but was never fetched`);
 });

@@ -22,7 +22,8 @@
 // the service worker, which a page opened from a file cannot use.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, extname, join } from 'node:path';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { widgetScript } from './widget_script.mjs';
 
 function parseArguments(argv) {
@@ -91,12 +92,32 @@ function build(options) {
     .replace('@BALANZO_CACHE_VERSION@', hash.digest('hex').slice(0, 16))
     .replace('@BALANZO_CACHE_FILES@', `\n  ${files.join(',\n  ')}\n`);
   writeFileSync(join(options.page, 'sw.js'), worker);
+  precompress(options.page, [...Object.keys(page), 'sw.js']);
 
   const single = inlined(contents, { single: true });
   mkdirSync(dirname(options.single), { recursive: true });
   writeFileSync(options.single, single);
   for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
     writeFileSync(join(dirname(options.single), name), contents[name]);
+  }
+}
+
+// Beside each file that compresses, the same bytes compressed as a host
+// sends them, for a host that serves such files as they are (nginx's
+// gzip_static and, with its brotli module, brotli_static; Caddy's
+// precompressed): NAME.br (Brotli, its best) and NAME.gz (gzip -9), made
+// once here rather than at each request. The font and the icons are
+// compressed already.
+const COMPRESSED_ALREADY = ['.woff2', '.png'];
+
+function precompress(folder, names) {
+  for (const name of new Set(names)) {
+    if (COMPRESSED_ALREADY.includes(extname(name))) continue;
+    const bytes = readFileSync(join(folder, name));
+    writeFileSync(join(folder, `${name}.br`), brotliCompressSync(bytes, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    }));
+    writeFileSync(join(folder, `${name}.gz`), gzipSync(bytes, { level: 9 }));
   }
 }
 

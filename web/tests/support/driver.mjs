@@ -464,7 +464,9 @@ async function webkitBrowser(found) {
           this.firstUsed = true;
           handle = await call('GET', `${prefix}/window`);
         } else {
-          ({ handle } = await call('POST', `${prefix}/window/new`, { type: 'tab' }));
+          // A window of its own, not a tab: a tab behind another paints
+          // nothing, and two pages may take keys in turn.
+          ({ handle } = await call('POST', `${prefix}/window/new`, { type: 'window' }));
         }
         const page = new WebDriverPage(this, handle);
         await page.setSize(1280, 800);
