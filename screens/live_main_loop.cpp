@@ -94,6 +94,12 @@ class LiveMainScreen {
   bool tared() const;
   // When the feed next changes by itself, on the console's clock.
   std::optional<std::int64_t> deadline() const;
+  // For the setup tools: waits until a key is pending (false) or the
+  // readings changed the sheet (true).
+  bool waitForSheetChange();
+  // "live" when every corner came settled from the pads, else "typed"; the
+  // spreads of the corners that did, in the sheet's unit.
+  void describeEntry(LiveEntry& entry) const;
 
   Console& console_;
   WeightSheet& sheet_;
@@ -219,6 +225,31 @@ std::optional<std::int64_t> LiveMainScreen::deadline() const {
   return console_.nowMs() + (left > 0 ? left : 1);
 }
 
+bool LiveMainScreen::waitForSheetChange() {
+  for (;;) {
+    const std::vector<std::intptr_t> handles = feed_->waitHandles();
+    if (console_.waitForKeyOrSource(handles, deadline()) == Console::WaitEnd::Key) return false;
+    const WeightSheet before = sheet_;
+    pumpFeed();
+    if (!(sheet_ == before)) return true;
+  }
+}
+
+void LiveMainScreen::describeEntry(LiveEntry& entry) const {
+  const CornerSettling& settling = feed_->settling();
+  const WeightUnit shownUnit = unitOfSheet(sheet_).value_or(settling.unit());
+  bool allLive = true;
+  for (const Corner corner : kCorners) {
+    const std::size_t i = cornerIndex(corner);
+    if (typed_[i] || !applied_[i]) {
+      allLive = false;
+      continue;
+    }
+    entry.spreads[i] = sheetValue(settling.corner(corner).settledSpread, settling.unit(), shownUnit);
+  }
+  entry.entry = allLive ? "live" : "typed";
+}
+
 LiveMainScreen::Redraw LiveMainScreen::runMainEntry(MainMenuAction action, std::uint8_t key) {
   switch (action) {
     case MainMenuAction::ValuePrompt: {
@@ -245,9 +276,14 @@ LiveMainScreen::Redraw LiveMainScreen::runMainEntry(MainMenuAction action, std::
       letEveryCornerFollow();
       follow();
       break;
-    case MainMenuAction::SetupTools:
-      runSetupTools(console_, sheet_, file_, features_.clock);
+    case MainMenuAction::SetupTools: {
+      // The tools follow the readings too, and their log says how the
+      // corners came.
+      const ToolsLive live{[this] { return waitForSheetChange(); },
+                           [this](LiveEntry& entry) { describeEntry(entry); }};
+      runSetupTools(console_, sheet_, file_, features_.clock, features_.charset, &live);
       return Redraw::WholeScreen;
+    }
     case MainMenuAction::Nothing:
     case MainMenuAction::Quit: break;
   }

@@ -81,6 +81,7 @@ struct ToolsScreen {
   ToolsCars cars;
   std::string message;
   std::string unwritable;  // why balanzo-tools.ini is never written, if so
+  const ToolsLive* live = nullptr;
 };
 
 WeightUnits sheetUnits(const ToolsScreen& t) { return unitsOfSheet(t.sheet.units); }
@@ -408,10 +409,13 @@ void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
   std::size_t number = 0;
+  LiveEntry live;
+  const bool withLive = t.live != nullptr && t.live->entry;
+  if (withLive) t.live->entry(live);
   const Status appended = appendToSetupsLog(
       t.ops, t.logPath,
       snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())), number,
-      waitNotice(t.console, kInputRow, setupsLogName));
+      waitNotice(t.console, kInputRow, setupsLogName), withLive ? &live : nullptr);
   t.message = appended.ok()
                   ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
@@ -440,9 +444,9 @@ std::string loadMessage(const ToolsFileLoad& load) {
 }  // namespace
 
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
-                   const PcCharset& charset) {
+                   const PcCharset& charset, const ToolsLive* live) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}};
+                besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}, live};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
   t.cars = load.read;
   t.message = loadMessage(load);
@@ -451,6 +455,8 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
     auto labels = valueLabels(t.cars.settings());
     const std::vector<ToolsEntry> menu = toolsMenu(labels);
     drawToolsScreen(t, menu);
+    // Live readings that changed the sheet: drawn again with it.
+    if (live != nullptr && live->waitForChange && live->waitForChange()) continue;
     const Key key = console.takeKey();
     if (key.extended) continue;
     const auto entry = findMenuEntry(std::span<const ToolsEntry>(menu), key.code);

@@ -118,11 +118,15 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-std::string snapshotRow(const Snapshot& s) {
+std::string snapshotRow(const Snapshot& s, const LiveEntry* live) {
   std::string row = csvField(s.name);
   for (const std::string* text : {&s.date, &s.note, &s.units}) row.append(",").append(csvField(*text));
   for (const float value : {s.leftFront, s.rightFront, s.leftRear, s.rightRear, s.total, s.front, s.right, s.cross}) {
     row.append(",").append(numberToText(value));
+  }
+  if (live != nullptr) {
+    row.append(",").append(csvField(live->entry));
+    for (const auto& spread : live->spreads) row.append(",").append(spread ? numberToText(*spread) : std::string());
   }
   row.append("\r\n");
   return row;
@@ -139,10 +143,14 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
   return snapshots;
 }
 
-std::string withSnapshot(std::string log, const Snapshot& snapshot) {
-  if (log.empty()) log.append(kUtf8Mark).append(setupsLogHeader).append("\r\n");
+std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live) {
+  if (log.empty()) {
+    log.append(kUtf8Mark).append(setupsLogHeader);
+    if (live != nullptr) log.append(setupsLogLiveFields);
+    log.append("\r\n");
+  }
   if (log.back() != '\n') log.append("\r\n");
-  return log.append(snapshotRow(snapshot));
+  return log.append(snapshotRow(snapshot, live));
 }
 
 std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
@@ -152,11 +160,12 @@ std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
 }
 
 Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
-                         const WaitNotice& notice) {
+                         const WaitNotice& notice, const LiveEntry* live) {
   std::string written;
   const Status appended = updateWholeFile(
       ops, path, kLargestSetupsLog, setupsLogFullMessage,
-      [&snapshot, &written](const std::string& old) { return written = withSnapshot(old, snapshot); }, notice);
+      [&snapshot, &written, live](const std::string& old) { return written = withSnapshot(old, snapshot, live); },
+      notice);
   // Counted in the text written: a reload could fail (or find another
   // program's row after this one) though this row was saved.
   number = appended.ok() ? readSetupsLog(written).size() : 0;

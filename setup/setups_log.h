@@ -19,7 +19,9 @@
 // save of it never leaves an old tail.
 #pragma once
 
+#include <array>
 #include <ctime>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,12 +36,25 @@ namespace balanzo {
 
 inline constexpr char setupsLogName[] = "balanzo-setups.csv";
 inline constexpr char setupsLogHeader[] = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross";
+// With live readings (balanzo --live) a row has five more fields: how the
+// corners came ("live" when all four came settled from the pads, "typed"
+// otherwise) and each corner's spread as it settled (empty for a corner
+// typed by hand). A log begun so names them in its header too.
+inline constexpr char setupsLogLiveFields[] = ",entry,LF spread,RF spread,LR spread,RR spread";
 
 struct Snapshot {
   std::string name, date, note, units;
   float leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;
   float total = 0, front = 0, right = 0, cross = 0;
   bool operator==(const Snapshot&) const = default;
+};
+
+// What a row written with live readings has besides (not kept when the log
+// is read: the screens show none of it, and a full log must fit the page's
+// memory): "live" or "typed", and the spreads of LF, RF, LR and RR.
+struct LiveEntry {
+  std::string entry;
+  std::array<std::optional<float>, 4> spreads{};
 };
 
 // The local time now, as the platform's clock gives it; tests give their
@@ -56,7 +71,7 @@ Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note
 // One field as RFC 4180 writes it.
 std::string csvField(std::string_view text);
 // One row, CR LF at its end.
-std::string snapshotRow(const Snapshot& snapshot);
+std::string snapshotRow(const Snapshot& snapshot, const LiveEntry* live = nullptr);
 
 // The snapshots of a log's text, in file order: the header row and rows
 // that are not snapshots (too few fields, a weight that is not a number)
@@ -66,7 +81,7 @@ std::vector<Snapshot> readSetupsLog(std::string_view text);
 // The log's text with the snapshot's row after the rest: the byte-order
 // mark and the header first in an empty log, a line end first after a last
 // row that has none.
-std::string withSnapshot(std::string log, const Snapshot& snapshot);
+std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live = nullptr);
 
 // The log at `path` (none yet: empty). Throws FatalError when the file
 // cannot be read.
@@ -83,6 +98,6 @@ inline constexpr char setupsLogFullMessage[] = "Full at 1 MiB; rename it to begi
 // `number` is the count of snapshots in the text written, the new one last.
 // `notice` is told when the append has waited long for another program.
 Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
-                         const WaitNotice& notice = {});
+                         const WaitNotice& notice = {}, const LiveEntry* live = nullptr);
 
 }  // namespace balanzo

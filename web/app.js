@@ -232,7 +232,7 @@
     let startFailed;
     const failure = new Promise((resolve, reject) => { startFailed = reject; });
     const options = {
-      arguments: toolsOn ? [TOOLS_ARGUMENT] : [],
+      arguments: [...(toolsOn ? [TOOLS_ARGUMENT] : []), ...(window.balanzoScales ? window.balanzoScales.arguments() : [])],
       // The code compiled once; each start a new instance of it.
       instantiateWasm(imports, receiveInstance) {
         programCode
@@ -280,6 +280,7 @@
       mark('balanzo-instance');
       if (mine !== generation) return;
       program = module;
+      if (window.balanzoScales) window.balanzoScales.attach(module);
       if (running) for (const bytes of earlyInput) program.balanzoInput(bytes);
       earlyInput = [];
     } catch (error) {
@@ -731,6 +732,8 @@
 
   async function main() {
     showTools();
+    // Scales connected (scales.js) start the program again with live readings.
+    if (window.balanzoScales) window.balanzoScales.setRestart(() => { startProgram(); });
     term.onData((text) => sendText(text));
     term.onBell(beep);
     term.attachCustomKeyEventHandler(tabMovesOn);

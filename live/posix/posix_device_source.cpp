@@ -40,7 +40,9 @@ int setRawLine(int fd, int baud) {
   ::cfmakeraw(&settings);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   settings.c_cflag |= CS8 | CLOCAL | CREAD;
-  settings.c_cc[VMIN] = 0;
+  // VMIN 1: with O_NONBLOCK an empty line reads as EAGAIN; VMIN 0 would
+  // read as 0, the same as the device's end.
+  settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0) return errno;
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) return errno;

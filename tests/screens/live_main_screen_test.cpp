@@ -184,6 +184,39 @@ TEST_F(LiveMainScreenTest, AReadingInAnotherUnitIsConvertedAndTold) {
   EXPECT_NE(row(12).find("kg"), std::string::npos) << row(12);
 }
 
+TEST_F(LiveMainScreenTest, TheSetupToolsFollowTheReadingsAndTheLogSaysHowTheCornersCame) {
+  send(ownLine(300, 280, 310, 270), 3000);
+  press("6");
+  std::string measuredBefore;
+  terminal.source(99, [&] { measuredBefore = terminal.row(5); });
+  // The bolt turns while the tools stand: no key, and the tools follow.
+  send(ownLine(295, 285, 315, 265), 3000);
+  std::string measuredAfter;
+  terminal.source(99, [&] { measuredAfter = terminal.row(5); });
+  press("l");
+  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r");
+  press("\x1b");
+  // A corner typed by hand: the next snapshot is typed, without its spread.
+  press("1");
+  terminal.pause(5).keys("290\r");
+  press("6l");
+  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
+  press("\x1b\x1b");
+  run(true);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(measuredBefore, "  MEASURED       300.0   280.0   310.0   270.0   590.0   570.0  1160.0") << measuredBefore;
+  EXPECT_EQ(measuredAfter, "  MEASURED       295.0   285.0   315.0   265.0   600.0   560.0  1160.0") << measuredAfter;
+  const std::string log = testing::TempDirectory::read("balanzo-setups.csv");
+  const std::string header =
+      "\xEF\xBB\xBFname,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread\r\n";
+  ASSERT_EQ(log.substr(0, header.size()), header);
+  const std::size_t second = log.find("Heat 2");
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find(",lbs,295,285,315,265,1160,50,47.41,51.72,live,0,0,0,0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(",lbs,295,290,315,265,1165,50.21,47.64,51.93,typed,0,,0,0\r\n", second), std::string::npos)
+      << log;
+}
+
 TEST_F(LiveMainScreenTest, NoReadingsAtAllWaitsWithoutTicking) {
   // The pads never send: after the feed's own times (stale, the quiet
   // message) the program sleeps until the key.

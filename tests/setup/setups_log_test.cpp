@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "setup/log_text.h"
 #include "support/faulty_file_ops.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
@@ -65,6 +66,21 @@ TEST(SetupsLog, ASnapshotIsOneRowWithItsUnitsAndReadsBack) {
   EXPECT_EQ(snapshotOf(metric, "", "", "").units, "kg");
   metric.units = 0;
   EXPECT_EQ(snapshotOf(metric, "", "", "").units, "");
+}
+
+TEST(SetupsLog, ALiveRowSaysHowTheCornersCameAndReadsBackBesideOldRows) {
+  const Snapshot snapshot = snapshotOf(exampleSheet(), "Heat 2", "", "2026-06-13 15:00");
+  const LiveEntry live{"typed", {0.5f, std::nullopt, 0.25f, 1.0f}};
+  EXPECT_EQ(snapshotRow(snapshot, &live),
+            "Heat 2,2026-06-13 15:00,,lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56,typed,.5,,.25,1\r\n");
+  const std::string begun = withSnapshot("", snapshot, &live);
+  EXPECT_EQ(begun.substr(0, begun.find('\r')), std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields);
+  // An older row without the fields, and the live one after it: both read.
+  const Snapshot old = snapshotOf(exampleSheet(), "Heat 1", "", "2026-06-13 14:05");
+  const auto read = readSetupsLog(withSnapshot(withSnapshot("", old), snapshot, &live));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0], old);
+  EXPECT_EQ(read[1], snapshot);
 }
 
 TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {

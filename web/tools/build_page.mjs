@@ -44,6 +44,7 @@ function build(options) {
   const sources = {
     'index.html': join(options.web, 'index.html'),
     'app.js': join(options.web, 'app.js'),
+    'scales.js': join(options.web, 'scales.js'),
     'screen_words.js': join(options.web, 'screen_words.js'),
     'style.css': join(options.web, 'style.css'),
     'manifest.webmanifest': join(options.web, 'manifest.webmanifest'),
@@ -126,8 +127,8 @@ const STYLES = ['xterm.css', 'style.css'];
 // The page folder's scripts, in the order they run, with the ids of their
 // texts in index.html.
 const PAGE_SCRIPTS = [
-  ['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['screen_words.js', 'words-script'],
-  ['app.js', 'page-script'],
+  ['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['scales.js', 'scales-script'],
+  ['screen_words.js', 'words-script'], ['app.js', 'page-script'],
 ];
 
 // The files that the page folder's index.html holds inlined.
@@ -196,6 +197,7 @@ function inlined(contents, { single }) {
     replace(/<script src="balanzo\.js"><\/script>/, () =>
       `${inlineScript(`window.balanzoWasmBase64 = "${contents['balanzo.wasm'].toString('base64')}";`)}\n`
       + inlineScript(contents['balanzo.js'].toString('utf8')));
+    replace(/<script src="scales\.js"><\/script>/, () => inlineScript(contents['scales.js'].toString('utf8')));
     replace(/<script src="screen_words\.js"><\/script>/, () => inlineScript(contents['screen_words.js'].toString('utf8')));
     replace(/<script src="app\.js"><\/script>/, () => inlineScript(contents['app.js'].toString('utf8')));
     return html;

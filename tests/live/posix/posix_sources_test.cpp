@@ -72,6 +72,10 @@ TEST(PosixSources, PtySetRaw8N1AtTheBaudAndGoneWhenItsOtherEndCloses) {
   std::string bytes;
   ASSERT_EQ(readUntil(*source, "\n", bytes).status, ReadStatus::Data);
   EXPECT_EQ(bytes, "LF=694.2\r\xff\n");
+  // Read again with nothing there (the feed reads every source at each
+  // pump): nothing, and the pad stays open.
+  EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);
+  EXPECT_GE(source->waitHandle(), 0);
 
   pty.reset();  // the other end closed: the device is gone
   bytes.clear();

@@ -36,6 +36,14 @@ EM_JS(void, resize_later, (int columns, int rows, int delayMs), {
   setTimeout(function () { Module['balanzoResize'](columns, rows); }, delayMs);
 });
 EM_JS(void, end_input_later, (int delayMs), { setTimeout(function () { Module['balanzoEndInput'](); }, delayMs); });
+EM_JS(void, source_later, (int queue, const char* bytes, int delayMs), {
+  var text = UTF8ToString(bytes);
+  setTimeout(function () { Module['balanzoSourceInput'](queue, new TextEncoder().encode(text)); }, delayMs);
+});
+EM_JS(int, take_source_count, (int queue), {
+  var target = new Uint8Array(64);
+  return balanzoTakeSource(queue, target);
+});
 EM_JS(void, set_widget, (int columns, int rows), {
   balanzoWidget.columns = columns;
   balanzoWidget.rows = rows;
@@ -109,6 +117,31 @@ TEST_F(WebTerminalTest, WaitsUntilInputComes) {
   EXPECT_TRUE(terminal.waitForKeys(keys, -1));
   EXPECT_GE(terminal.nowMs() - start, 25);
   EXPECT_EQ(keys, std::vector<Key>{charKey('x')});
+}
+
+TEST_F(WebTerminalTest, BytesOfASourceQueueWaitedOnEndTheWait) {
+  WebTerminal terminal;
+  std::vector<Key> keys;
+  bool ready = false;
+  const std::intptr_t sources[] = {2};
+  // Bytes of another queue pass unnoticed; the wait ends at the time.
+  source_later(3, "LF=1\n", 10);
+  const std::int64_t start = terminal.nowMs();
+  EXPECT_TRUE(terminal.waitForKeysOrSources(keys, sources, 60, ready));
+  EXPECT_FALSE(ready);
+  EXPECT_GE(terminal.nowMs() - start, 59);
+  // The page's bytes for queue 2 end a wait without limit, keys untouched.
+  source_later(2, "LF=694.2\n", 20);
+  EXPECT_TRUE(terminal.waitForKeysOrSources(keys, sources, -1, ready));
+  EXPECT_TRUE(ready);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(take_source_count(2), 9);
+  EXPECT_EQ(take_source_count(2), 0);
+  // A key still ends it as a key.
+  type_later("k", 10);
+  EXPECT_TRUE(terminal.waitForKeysOrSources(keys, sources, -1, ready));
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(keys, std::vector<Key>{charKey('k')});
 }
 
 TEST_F(WebTerminalTest, ReturnsWithoutKeysWhenTheTimeIsUp) {
