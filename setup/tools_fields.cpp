@@ -109,9 +109,10 @@ double convertWeight(double value, WeightUnits from, WeightUnits to) {
 }
 
 std::string valueWords(double value) {
-  std::string text = numberToText(static_cast<float>(value));
-  if (text.starts_with('.')) text.insert(0, "0");
-  if (text.starts_with("-.")) text.insert(1, "0");
+  // ".5" and "-.5" in words are "0.5" and "-0.5".
+  const std::string text = numberToText(static_cast<float>(value));
+  if (text.starts_with('.')) return std::string(1, '0').append(text);
+  if (text.starts_with("-.")) return std::string("-0").append(text, 1);
   return text;
 }
 
