@@ -1,6 +1,7 @@
 #include "setup/tools_fields.h"
 
 #include <cmath>
+#include <limits>
 
 #include "numbers/number_text.h"
 #include "setup/decimal_text.h"
@@ -117,9 +118,18 @@ std::string valueWords(double value) {
 }
 
 std::optional<std::string> rangeRefusal(const ToolsField& field, double value) {
-  if ((field.zeroIsNone && value == 0) || (value >= field.least && value <= field.most)) return std::nullopt;
-  return std::string(field.label) + " must be from " + valueWords(field.least) + " to " + valueWords(field.most) +
-         (field.zeroIsNone ? " (0: none)" : "");
+  if (field.zeroIsNone && value == 0) return std::nullopt;
+  if (value < field.least || value > field.most) {
+    return std::string(field.label) + " must be from " + valueWords(field.least) + " to " + valueWords(field.most) +
+           (field.zeroIsNone ? " (0: none)" : "");
+  }
+  // Nearer 0 than the smallest normal float, a value loses digits each time
+  // it is written and read (1E-38 comes back as 9.999999E-39): no length or
+  // share of a car is that small.
+  if (value != 0 && std::fabs(value) < std::numeric_limits<float>::min()) {
+    return std::string(field.label) + " must be 0 or further from it";
+  }
+  return std::nullopt;
 }
 
 void setField(const ToolsField& field, ToolsSettings& settings, double value, WeightUnits units) {
