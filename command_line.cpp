@@ -45,6 +45,19 @@ constexpr std::string_view kHelpHead =
     "    --car NAME            a car of balanzo-tools.ini beside the settings file:\n"
     "                          its values, which the options below change\n";
 
+// The live readings (balanzo --live, balanzo read): their options are taken
+// apart from these (live/live_options.h); the manual page tells them whole.
+constexpr std::string_view kHelpLive =
+    "\n"
+    "  --live SOURCE  read the scales from SOURCE and follow the corners as they\n"
+    "             settle: a serial device, a FIFO or a file being written,\n"
+    "             tcp:HOST:PORT, COMn on Windows, or CORNER=SOURCE for one pad;\n"
+    "             given again for each source, with --baud N, --format NAME,\n"
+    "             --order CORNERS, --unit UNIT, --record FILE, --replay FILE\n"
+    "  read       print the settled corners, the total and the shares of\n"
+    "             SOURCE... as one JSON object (--timeout SECONDS, --file PATH\n"
+    "             and the options of --live)\n";
+
 constexpr std::string_view kHelpTail =
     "\n"
     "Run it without arguments in a terminal of at least 80 columns and 24 rows;\n"
@@ -85,7 +98,10 @@ std::string usageText() {
       line.append(" ").append(word);
     }
   }
-  return usage.append(line).append("\n");
+  usage.append(line).append("\n");
+  return usage.append("       balanzo --live SOURCE... [--tools] [LIVE OPTION VALUE]...\n")
+      .append("       balanzo read SOURCE... [--timeout SECONDS] [--file PATH]\n")
+      .append("                    [LIVE OPTION VALUE]...\n");
 }
 
 // The help: its plan options' lines from the tools' table.
@@ -97,7 +113,7 @@ std::string helpText() {
     line.resize(std::max(line.size() + 1, kOptionColumn), ' ');
     help.append(line).append(field.help).append("\n");
   }
-  return help.append(kHelpTail);
+  return help.append(kHelpLive).append(kHelpTail);
 }
 
 constexpr int kBadArguments = 2;

@@ -30,7 +30,7 @@ function(expect arguments status out_regex err_regex)
   endif()
 endfunction()
 
-set(usage "Usage: balanzo \\[--help \\| --version \\| --tools\\]\n       balanzo plan [^\n]*\n(                    [^\n]*\n)*")
+set(usage "Usage: balanzo \\[--help \\| --version \\| --tools\\]\n       balanzo plan [^\n]*\n(                    [^\n]*\n)*       balanzo --live [^\n]*\n       balanzo read [^\n]*\n                    [^\n]*\n")
 expect("--version" 0 "^balanzo 1\\.0\n$" "^$")
 expect("--help" 0 "^${usage}.*--version" "^$")
 expect("--verbose" 2 "^$" "^balanzo: unrecognised argument '--verbose'\n${usage}$")

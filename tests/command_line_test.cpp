@@ -26,7 +26,10 @@ constexpr char kUsage[] =
     "       balanzo plan [--file PATH] [--car NAME] [--text] [--total WEIGHT]\n"
     "                    --front PERCENT --right PERCENT --cross PERCENT\n"
     "                    --wheelbase LENGTH --track LENGTH [--per-turn WEIGHT]\n"
-    "                    [--tolerance PERCENT] [OPTION VALUE]...\n";
+    "                    [--tolerance PERCENT] [OPTION VALUE]...\n"
+    "       balanzo --live SOURCE... [--tools] [LIVE OPTION VALUE]...\n"
+    "       balanzo read SOURCE... [--timeout SECONDS] [--file PATH]\n"
+    "                    [LIVE OPTION VALUE]...\n";
 
 std::optional<CommandLineAnswer> answer(std::vector<const char*> arguments) {
   return answerCommandLine(arguments, testing::hostOps());
@@ -50,7 +53,8 @@ TEST(CommandLine, VersionAndHelpAnswerOnStdout) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(help->status, 0);
   EXPECT_EQ(help->out.rfind(kUsage, 0), 0u) << help->out;
-  for (const char* listed : {"--version", "--tools", "plan", "--file"}) {
+  for (const char* listed : {"--version", "--tools", "plan", "--file", "--live SOURCE", "read ", "--baud N",
+                             "--timeout SECONDS", "--record FILE", "--replay FILE"}) {
     EXPECT_NE(help->out.find(listed), std::string::npos) << listed;
   }
   // Every value of the tools' table has its line, and no line is wider
