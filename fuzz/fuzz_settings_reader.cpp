@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/program_errors.h"
 #include "numbers/number_text.h"
 #include "settings/field_reader.h"
 #include "settings/settings_text.h"
@@ -33,18 +32,18 @@ std::string referenceLoad(std::string_view bytes, balanzo::WeightSheet& sheet) {
                            &sheet.spare,             &sheet.rightFrontPercent, &sheet.rightRearPercent,
                            &sheet.leftRearPercent,   &sheet.leftFrontPercent, &sheet.totalTyped,
                            &sheet.crossPercent};
-  try {
-    const balanzo::ParsedNumber units = balanzo::textToNumber(reader.readField(), NumberKind::int16);
-    if (units.error != balanzo::NumberError::none) return std::string(errorMessage(units.error));
-    sheet.units = static_cast<std::int16_t>(units.value);
-    for (float* field : floats) {
-      const balanzo::ParsedNumber value =
-          balanzo::textToNumber(reader.readField(), NumberKind::float32);
-      if (value.error != balanzo::NumberError::none) return std::string(errorMessage(value.error));
-      *field = static_cast<float>(value.value);
-    }
-  } catch (const balanzo::FatalError& error) {
-    return error.what();
+  std::string text;
+  balanzo::Status read = reader.readField(text);
+  if (!read.ok()) return read.message();
+  const balanzo::ParsedNumber units = balanzo::textToNumber(text, NumberKind::int16);
+  if (units.error != balanzo::NumberError::none) return std::string(errorMessage(units.error));
+  sheet.units = static_cast<std::int16_t>(units.value);
+  for (float* field : floats) {
+    read = reader.readField(text);
+    if (!read.ok()) return read.message();
+    const balanzo::ParsedNumber value = balanzo::textToNumber(text, NumberKind::float32);
+    if (value.error != balanzo::NumberError::none) return std::string(errorMessage(value.error));
+    *field = static_cast<float>(value.value);
   }
   return {};
 }
@@ -56,18 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   balanzo::WeightSheet reference;
   const std::string referenceFailure = referenceLoad(bytes, reference);
   balanzo::WeightSheet sheet;
-  try {
-    balanzo::readSettingsText(bytes, sheet);
-  } catch (const balanzo::FatalError& error) {
-    if (!isLoadFailure(error.what()) || referenceFailure != error.what()) std::abort();
+  const balanzo::Status read = balanzo::readSettingsText(bytes, sheet);
+  if (!read.ok()) {
+    if (!isLoadFailure(read.message()) || referenceFailure != read.message()) std::abort();
     return 0;
   }
   if (!referenceFailure.empty() || !(sheet == reference)) std::abort();
   balanzo::WeightSheet reloaded;
-  balanzo::readSettingsText(balanzo::settingsText(sheet), reloaded);
+  if (!balanzo::readSettingsText(balanzo::settingsText(sheet), reloaded).ok()) std::abort();
   const std::string settled = balanzo::settingsText(reloaded);
   balanzo::WeightSheet again;
-  balanzo::readSettingsText(settled, again);
+  if (!balanzo::readSettingsText(settled, again).ok()) std::abort();
   if (balanzo::settingsText(again) != settled) std::abort();
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "settings/field_reader.h"
 
-#include "core/program_errors.h"
+#include <cerrno>
 
 namespace balanzo {
 
@@ -9,10 +9,10 @@ constexpr char endOfData = 26;  // Ctrl-Z
 }  // namespace
 
 FieldReader::FieldReader(std::string_view data)
-    : refill_([data, given = false]() mutable {
-        if (given) return std::string_view();
+    : refill_([data, given = false](std::string_view& chunk) mutable {
+        chunk = given ? std::string_view() : data;
         given = true;
-        return data;
+        return Status();
       }) {}
 
 FieldReader::FieldReader(Refill refill) : refill_(std::move(refill)) {}
@@ -20,8 +20,14 @@ FieldReader::FieldReader(Refill refill) : refill_(std::move(refill)) {}
 bool FieldReader::atEnd() {
   while (position_ == chunk_.size()) {
     if (finished_) return true;
-    chunk_ = refill_();
+    chunk_ = {};
     position_ = 0;
+    failed_ = refill_(chunk_);
+    if (!failed_.ok()) {
+      chunk_ = {};
+      finished_ = true;
+      return true;
+    }
     const std::size_t stop = chunk_.find(endOfData);
     if (chunk_.empty() || stop != std::string_view::npos) {
       chunk_ = chunk_.substr(0, stop);
@@ -48,13 +54,13 @@ void FieldReader::finishAfterSpace() {
   }
 }
 
-std::string FieldReader::readField() { return readField(std::string::npos, nullptr); }
+Status FieldReader::readField(std::string& text) { return readField(text, std::string::npos, nullptr); }
 
-std::string FieldReader::readField(std::size_t longest, bool (*leading)(char)) {
+Status FieldReader::readField(std::string& text, std::size_t longest, bool (*leading)(char)) {
+  text.clear();
   skipSpaces();
-  if (atEnd()) throw FatalError("Input past end of file", "loadSettings");
+  if (atEnd()) return failed_.ok() ? Status::failure(ENODATA, "Input past end of file") : failed_;
 
-  std::string text;
   // Keeps a byte of the field's text, as far as the caller wants it.
   const auto keep = [&text, longest, leading](char byte) {
     if (text.empty() && leading != nullptr && leading(byte)) return;
@@ -64,13 +70,13 @@ std::string FieldReader::readField(std::size_t longest, bool (*leading)(char)) {
     const char byte = take();
     switch (byte) {
       case ',':
-        return text;
+        return failed_;
       case ' ':
         finishAfterSpace();
-        return text;
+        return failed_;
       case '\r':
         if (!atEnd() && peek() == '\n') take();
-        return text;
+        return failed_;
       case '\n':
         keep(byte);
         if (!atEnd() && peek() == '\r') take();
@@ -82,7 +88,7 @@ std::string FieldReader::readField(std::size_t longest, bool (*leading)(char)) {
         break;
     }
   }
-  return text;
+  return failed_;
 }
 
 }  // namespace balanzo

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/status.h"
+
 namespace balanzo {
 
 // The data ends at its physical end or at the first byte 26 (Ctrl-Z),
@@ -19,27 +21,29 @@ namespace balanzo {
 // NUL bytes are dropped; every other byte, tabs included, is kept.
 class FieldReader {
  public:
-  // The next chunk of the file's bytes; empty at its end. Chunks are asked
-  // for only as the fields need them, so nothing after the last field read
-  // is ever fetched.
-  using Refill = std::function<std::string_view()>;
+  // Sets `chunk` to the next chunk of the file's bytes; empty at its end. A
+  // failed Status (the file cannot be read) stops the reading. Chunks are
+  // asked for only as the fields need them, so nothing after the last field
+  // read is ever fetched.
+  using Refill = std::function<Status(std::string_view& chunk)>;
 
   explicit FieldReader(std::string_view data);
   explicit FieldReader(Refill refill);
 
-  // The text of the next field, possibly empty. Throws
-  // FatalError("Input past end of file") when the data ends before a field
-  // begins; once that happened, every further call throws the same.
-  std::string readField();
+  // Sets `text` to the next field, possibly empty. Fails with "Input past
+  // end of file" when the data ends before a field begins, or with the
+  // refill's failure; once it failed, every further call fails the same.
+  Status readField(std::string& text);
 
   // The same field, but only what may matter of it: without its leading
   // bytes for which `leading` is true, and cut after `longest` bytes. The
   // rest of the field is still read (and dropped), so memory stays bounded
   // however long the field is.
-  std::string readField(std::size_t longest, bool (*leading)(char));
+  Status readField(std::string& text, std::size_t longest, bool (*leading)(char));
 
  private:
-  // Fetches the next chunk when the current one is used up.
+  // Fetches the next chunk when the current one is used up; true at the end
+  // of data and when the refill failed (failed_).
   bool atEnd();
   char peek() const { return chunk_[position_]; }
   char take() { return chunk_[position_++]; }
@@ -50,6 +54,7 @@ class FieldReader {
   std::string_view chunk_;
   std::size_t position_ = 0;
   bool finished_ = false;  // the physical end or a Ctrl-Z was reached
+  Status failed_;          // the refill's failure, given again on every read
 };
 
 }  // namespace balanzo

@@ -21,12 +21,9 @@ void readSettingsFile(WeightSheet& sheet, const SettingsFile& settings) {
   endOnFailure(file.opened(), location);
   std::array<char, 4096> chunk{};
   // Read as the fields need it: bytes after the 17th field are never read.
-  FieldReader reader([&file, &chunk, &location] {
-    std::string_view bytes;
-    endOnFailure(file.read(chunk.data(), chunk.size(), bytes), location);
-    return bytes;
-  });
-  readSettings(reader, sheet);
+  FieldReader reader(
+      [&file, &chunk](std::string_view& bytes) { return file.read(chunk.data(), chunk.size(), bytes); });
+  endOnFailure(readSettings(reader, sheet), location);
 }
 
 void saveSettings(const WeightSheet& sheet, const SettingsFile& settings, const WaitNotice& notice) {

@@ -1,9 +1,9 @@
 #include "settings/settings_text.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
-#include "core/program_errors.h"
 #include "numbers/number_text.h"
 #include "settings/field_reader.h"
 
@@ -27,15 +27,19 @@ constexpr std::array<FloatField, 16> floatFields{
 };
 constexpr std::size_t floatsOnFirstLine = 9;
 
-double readNumber(FieldReader& reader, NumberKind kind) {
+Status readNumber(FieldReader& reader, NumberKind kind, double& value) {
   // Only what the number form looks at is kept: a field of any length takes
   // a few hundred bytes.
-  const std::string text = reader.readField(kNumberTextReach, isLeadingBlank);
+  std::string text;
+  Status read = reader.readField(text, kNumberTextReach, isLeadingBlank);
+  if (!read.ok()) return read;
   const ParsedNumber parsed = textToNumber(text, kind);
   if (parsed.error != NumberError::none) {
-    throw FatalError(std::string(errorMessage(parsed.error)), "loadSettings");
+    return Status::failure(parsed.error == NumberError::overflow ? ERANGE : EINVAL,
+                           std::string(errorMessage(parsed.error)));
   }
-  return parsed.value;
+  value = parsed.value;
+  return Status();
 }
 
 }  // namespace
@@ -50,17 +54,23 @@ std::string settingsText(const WeightSheet& sheet) {
   return text;
 }
 
-void readSettingsText(std::string_view data, WeightSheet& sheet) {
+Status readSettingsText(std::string_view data, WeightSheet& sheet) {
   FieldReader reader(data);
-  readSettings(reader, sheet);
+  return readSettings(reader, sheet);
 }
 
-void readSettings(FieldReader& reader, WeightSheet& sheet) {
+Status readSettings(FieldReader& reader, WeightSheet& sheet) {
   // textToNumber gives a value that the requested kind holds exactly.
-  sheet.units = static_cast<std::int16_t>(readNumber(reader, NumberKind::int16));
+  double value = 0;
+  Status read = readNumber(reader, NumberKind::int16, value);
+  if (!read.ok()) return read;
+  sheet.units = static_cast<std::int16_t>(value);
   for (const FloatField field : floatFields) {
-    sheet.*field = static_cast<float>(readNumber(reader, NumberKind::float32));
+    read = readNumber(reader, NumberKind::float32, value);
+    if (!read.ok()) return read;
+    sheet.*field = static_cast<float>(value);
   }
+  return Status();
 }
 
 }  // namespace balanzo

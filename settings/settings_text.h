@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/status.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -17,12 +18,13 @@ std::string settingsText(const WeightSheet& sheet);
 // Reads 17 fields from `data` (FieldReader) in sheet order, units as an
 // int16 and the rest as float32, and stores each value as soon as it is read.
 // Line ends are not sought and bytes after the 17th field are never looked
-// at. Throws FatalError with "Input past end of file", "Overflow" or
-// "Type mismatch"; the fields read before the failure keep their new values.
-void readSettingsText(std::string_view data, WeightSheet& sheet);
+// at. Fails with "Input past end of file", "Overflow" or "Type mismatch";
+// the fields read before the failure keep their new values.
+Status readSettingsText(std::string_view data, WeightSheet& sheet);
 
 class FieldReader;
-// The same from a reader whose bytes may come in chunks.
-void readSettings(FieldReader& reader, WeightSheet& sheet);
+// The same from a reader whose bytes may come in chunks (and whose refill's
+// failure is given as it is).
+Status readSettings(FieldReader& reader, WeightSheet& sheet);
 
 }  // namespace balanzo

@@ -3,30 +3,39 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
-#include "core/program_errors.h"
 #include "settings/read_file.h"
-#include "settings/status.h"
 
 namespace balanzo {
 
-bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit) {
+SetupFileRead readSetupFile(FileOps& ops, const std::string& path, std::size_t limit) {
+  SetupFileRead read;
   FileInfo info;
-  if (ops.inspect(path, info) != 0 || !info.exists || !info.regular) return false;
+  if (ops.inspect(path, info) != 0 || !info.exists || !info.regular) return read;
+  read.found = true;
   ReadFile file(ops, path);
-  endOnFailure(file.opened(), "setup tools");
-  content.clear();
+  read.status = file.opened();
   std::array<char, 4096> chunk{};
-  for (;;) {
+  while (read.status.ok()) {
     std::string_view bytes;
-    endOnFailure(file.read(chunk.data(), chunk.size(), bytes), "setup tools");
-    if (bytes.empty()) break;
-    if (content.size() + bytes.size() > limit) {
-      throw FatalError(fileErrorMessage(EFBIG, FileStep::reading), "setup tools");
+    read.status = file.read(chunk.data(), chunk.size(), bytes);
+    if (!read.status.ok() || bytes.empty()) break;
+    if (read.content.size() + bytes.size() > limit) {
+      read.status = Status::failure(EFBIG, FileStep::reading);
+      break;
     }
-    content.append(bytes);
+    read.content.append(bytes);
   }
-  return true;
+  if (!read.status.ok()) read.content.clear();
+  return read;
+}
+
+bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit) {
+  SetupFileRead read = readSetupFile(ops, path, limit);
+  endOnFailure(read.status, "setup tools");
+  content = std::move(read.content);
+  return read.found;
 }
 
 }  // namespace balanzo

@@ -3,15 +3,32 @@
 // saved as balanzo.ini is, by saveWholeFile (settings/whole_file_save.h).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "settings/file_ops.h"
+#include "settings/status.h"
 
 namespace balanzo {
 
-// The whole content of an ordinary file, or nothing when there is none (no
-// entry, or not an ordinary file). Throws FatalError when it cannot be read.
-// Reads at most `limit` bytes ("Path/File access error" beyond).
+// What reading a setup tools' file found.
+struct SetupFileRead {
+  // Failed when the file is there but cannot be read, or holds more than
+  // the limit ("Path/File access error").
+  Status status;
+  // An ordinary file (a symbolic link to one counts) is there.
+  bool found = false;
+  // Its whole content, when found and read.
+  std::string content;
+};
+
+// Reads the whole content of an ordinary file, at most `limit` bytes; no
+// entry, or one that is not an ordinary file, is found as none.
+SetupFileRead readSetupFile(FileOps& ops, const std::string& path, std::size_t limit);
+
+// The same where a failure ends the program: throws FatalError with the
+// status's message (endOnFailure). Sets `content` and returns whether the
+// file was there.
 bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit);
 
 }  // namespace balanzo

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/program_errors.h"
 #include "numbers/number_text.h"
 #include "settings/status.h"
 #include "settings/whole_file_save.h"
@@ -161,14 +160,14 @@ ToolsRead readToolsText(std::string_view text) {
 ToolsFileLoad loadToolsFile(FileOps& ops, const std::string& path) {
   using State = ToolsFileLoad::State;
   ToolsFileLoad load;
-  std::string text;
-  try {
-    if (!readSetupFile(ops, path, text, kLargestToolsFile)) return load;
-  } catch (const FatalError& failure) {
+  SetupFileRead file = readSetupFile(ops, path, kLargestToolsFile);
+  if (!file.status.ok()) {
     load.state = State::unreadable;
-    load.problem = std::string(toolsFileName) + " cannot be read (" + failure.what() + ")";
+    load.problem = std::string(toolsFileName) + " cannot be read (" + file.status.message() + ")";
     return load;
   }
+  if (!file.found) return load;
+  const std::string& text = file.content;
   const std::string_view title(toolsFileTitle);
   const bool titled = text.starts_with(title) &&
                       (text.size() == title.size() || text[title.size()] == '\r' || text[title.size()] == '\n');

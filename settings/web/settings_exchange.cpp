@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/program_errors.h"
 #include "settings/settings_text.h"
 #include "sheet/weight_sheet.h"
 
@@ -17,14 +16,12 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int balanzo_check_settings(const char* data, int size, char* message,
                                                           int capacity) {
   balanzo::WeightSheet sheet;
-  try {
-    balanzo::readSettingsText(std::string_view(data, static_cast<std::size_t>(size)), sheet);
-    return 0;
-  } catch (const balanzo::FatalError& failure) {
-    const std::string_view text = failure.what();
-    const auto length = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
-    std::memcpy(message, text.data(), length);
-    message[length] = '\0';
-    return static_cast<int>(length);
-  }
+  const balanzo::Status read =
+      balanzo::readSettingsText(std::string_view(data, static_cast<std::size_t>(size)), sheet);
+  if (read.ok()) return 0;
+  const std::string& text = read.message();
+  const auto length = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+  std::memcpy(message, text.data(), length);
+  message[length] = '\0';
+  return static_cast<int>(length);
 }

@@ -92,7 +92,7 @@ void killOnce(bool inPlace, std::chrono::microseconds delay, Tally& tally) {
 
   WeightSheet loaded;
   WeightSheet old;
-  readSettingsText(oldText, old);
+  if (!readSettingsText(oldText, old).ok()) std::abort();
   try {
     readSettingsFile(loaded, balanzo::testing::hostOps());
     if (loaded == old) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,17 @@ using namespace balanzo::testing;  // the shared settings fixtures
 
 // A reader that is given the data one byte at a time.
 FieldReader oneByteAtATime(std::string_view data) {
-  return FieldReader([data, next = std::size_t{0}]() mutable {
-    return next < data.size() ? data.substr(next++, 1) : std::string_view();
+  return FieldReader([data, next = std::size_t{0}](std::string_view& chunk) mutable {
+    chunk = next < data.size() ? data.substr(next++, 1) : std::string_view();
+    return Status();
   });
+}
+
+// The next field, which the reader must give.
+std::string fieldOf(FieldReader& reader) {
+  std::string field;
+  EXPECT_TRUE(reader.readField(field).ok());
+  return field;
 }
 
 // Every field the data holds, in order, up to the failure at its end.
@@ -27,7 +36,7 @@ std::vector<std::string> readAllFields(FieldReader reader, std::string_view data
   std::vector<std::string> fields;
   for (;;) {
     std::string field;
-    const std::string failure = failureOf([&] { field = reader.readField(); });
+    const std::string failure = failureOf([&] { return reader.readField(field); });
     if (failure != noFailure) {
       EXPECT_EQ(failure, "Input past end of file");
       return fields;
@@ -95,24 +104,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FieldReader, EndOfDataFailsAgainOnEveryRead) {
   FieldReader reader("7\x1a"
                      "8,9"sv);
-  EXPECT_EQ(reader.readField(), "7");
+  EXPECT_EQ(fieldOf(reader), "7");
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(failureOf([&] { reader.readField(); }), "Input past end of file")
+    std::string field;
+    EXPECT_EQ(failureOf([&] { return reader.readField(field); }), "Input past end of file")
         << "read number " << i + 1 << " after the end of data";
   }
+}
+
+// A chunk that cannot be read ends the field it falls in with the read's own
+// failure (never with the part read so far), and every read after it.
+TEST(FieldReader, AFailedRefillFailsTheFieldItFallsIn) {
+  int refills = 0;
+  FieldReader reader([&refills](std::string_view& chunk) {
+    chunk = ++refills == 1 ? "7,12"sv : std::string_view();
+    return refills == 1 ? Status() : Status::failure(EIO, "Path/File access error");
+  });
+  EXPECT_EQ(fieldOf(reader), "7");
+  for (int i = 0; i < 3; ++i) {
+    std::string field;
+    EXPECT_EQ(failureOf([&] { return reader.readField(field); }), "Path/File access error")
+        << "read number " << i + 1 << " after the failure";
+  }
+  EXPECT_EQ(refills, 2) << "a failed source is not asked again";
 }
 
 TEST(FieldReader, BytesAfterTheLastFieldAreNeverFetched) {
   const std::string file = metricFile + std::string(100000, '9');
   std::size_t fetched = 0;
-  FieldReader reader([&]() -> std::string_view {
+  FieldReader reader([&](std::string_view& chunk) {
     const std::string_view rest = std::string_view(file).substr(std::min(fetched, file.size()));
-    const std::string_view chunk = rest.substr(0, 8);
+    chunk = rest.substr(0, 8);
     fetched += chunk.size();
-    return chunk;
+    return Status();
   });
   WeightSheet sheet;
-  readSettings(reader, sheet);
+  ASSERT_TRUE(readSettings(reader, sheet).ok());
   EXPECT_EQ(sheet, metricSheet());
   EXPECT_LE(fetched, metricFile.size() + 8) << "at most one chunk beyond the 17th field";
 }
@@ -120,8 +147,8 @@ TEST(FieldReader, BytesAfterTheLastFieldAreNeverFetched) {
 TEST(FieldReader, LongFieldHasNoLimit) {
   const std::string data = std::string(100000, '7') + ",1";
   FieldReader reader(data);
-  EXPECT_EQ(reader.readField().size(), 100000u);
-  EXPECT_EQ(reader.readField(), "1");
+  EXPECT_EQ(fieldOf(reader).size(), 100000u);
+  EXPECT_EQ(fieldOf(reader), "1");
 }
 
 }  // namespace

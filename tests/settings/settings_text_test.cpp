@@ -32,7 +32,7 @@ std::string joined(const std::string& separator) {
 
 WeightSheet loaded(std::string_view data) {
   WeightSheet sheet;
-  readSettingsText(data, sheet);
+  EXPECT_TRUE(readSettingsText(data, sheet).ok());
   return sheet;
 }
 
@@ -50,7 +50,7 @@ TEST(SettingsText, ANewTextOverALongerOldTailReadsAsTheNewSheet) {
   const std::string shorter = settingsText(metricSheet());
   ASSERT_LT(shorter.size(), exampleFile.size());
   WeightSheet sheet;
-  readSettingsText(shorter + exampleFile.substr(shorter.size()), sheet);
+  ASSERT_TRUE(readSettingsText(shorter + exampleFile.substr(shorter.size()), sheet).ok());
   EXPECT_EQ(sheet, metricSheet());
 }
 
@@ -134,7 +134,7 @@ TEST(SettingsText, EmptyLineAndTrailingCommaAreFieldsOfZero) {
 TEST(SettingsText, SixteenValuesAndOneEmptyLineLoad) {
   WeightSheet sheet;
   sheet.crossPercent = 99;
-  readSettingsText("1,2,3,4,5,6,7,8,9,10\r\n11,12,13,14,15,16\r\n\r\n", sheet);
+  ASSERT_TRUE(readSettingsText("1,2,3,4,5,6,7,8,9,10\r\n11,12,13,14,15,16\r\n\r\n", sheet).ok());
   EXPECT_EQ(sheet.units, 1);
   EXPECT_EQ(sheet.totalTyped, 16.0f);
   EXPECT_EQ(sheet.crossPercent, 0.0f);
@@ -144,7 +144,7 @@ TEST(SettingsText, EachValueIsStoredAsSoonAsItIsRead) {
   WeightSheet sheet;
   sheet.totalTyped = 98;
   sheet.crossPercent = 99;
-  EXPECT_THROW(readSettingsText("1,2,3,4,5,6,7,8,9,10\r\n11,12,13,14,15\r\n", sheet), FatalError);
+  EXPECT_FALSE(readSettingsText("1,2,3,4,5,6,7,8,9,10\r\n11,12,13,14,15\r\n", sheet).ok());
   EXPECT_EQ(sheet.units, 1);
   EXPECT_EQ(sheet.leftFrontPercent, 15.0f);
   EXPECT_EQ(sheet.totalTyped, 98.0f);
@@ -213,7 +213,7 @@ TEST(SettingsText, LongFieldsGiveWhatTheirWholeTextGives) {
       const ParsedNumber whole =
           textToNumber(text, isUnits ? NumberKind::int16 : NumberKind::float32);
       WeightSheet sheet;
-      const std::string failure = failureOf([&] { readSettingsText(data, sheet); });
+      const std::string failure = failureOf([&] { return readSettingsText(data, sheet); });
       const std::string name = text.substr(0, 12) + "... (" + std::to_string(text.size()) + ")";
       if (whole.error != NumberError::none) {
         EXPECT_EQ(failure, errorMessage(whole.error)) << name;
@@ -241,7 +241,7 @@ class SettingsFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(SettingsFailure, StopsWithTheMessage) {
   EXPECT_EQ(failureOf([&] {
               WeightSheet sheet;
-              readSettingsText(GetParam().data, sheet);
+              return readSettingsText(GetParam().data, sheet);
             }),
             GetParam().message);
 }

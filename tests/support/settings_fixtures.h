@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "core/program_errors.h"
+#include "settings/status.h"
 #include "sheet/weight_sheet.h"
 #include "support/host_file_ops.h"
 #include "support/temp_directory.h"
@@ -79,11 +81,17 @@ inline std::set<std::string> entries() {
 // What failureOf gives when the action ends normally.
 inline const std::string noFailure = "(no failure)";
 
-// The message of the FatalError that `action` stops with.
+// The message of the FatalError that `action` stops with, or of the failed
+// Status it returns.
 template <typename Action>
 std::string failureOf(Action action) {
   try {
-    action();
+    if constexpr (std::is_same_v<std::invoke_result_t<Action>, Status>) {
+      const Status status = action();
+      if (!status.ok()) return status.message();
+    } else {
+      action();
+    }
   } catch (const FatalError& error) {
     return error.what();
   }

@@ -217,7 +217,7 @@ TEST_F(SettingsFileTest, SaveOverALongerFileLeavesNoTrace) {
 
 TEST_F(SettingsFileTest, SavedSheetLoadsBack) {
   WeightSheet sheet;
-  readSettingsText(exampleFile, sheet);
+  ASSERT_TRUE(readSettingsText(exampleFile, sheet).ok());
   saveSettings(sheet, testing::hostOps());
   EXPECT_EQ(contentOf("balanzo.ini"), exampleFile);
   WeightSheet back;
