@@ -16,6 +16,7 @@
 
 #include "core/program_errors.h"
 #include "live/source_opening.h"
+#include "support/child_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_directory.h"
 
@@ -170,10 +171,21 @@ TEST(PosixSources, OpenErrorsInWords) {
   EXPECT_EQ(openError("tcp::4001"), "tcp::4001: give it as tcp:HOST:PORT");
   PseudoTerminal pty;
   EXPECT_EQ(openError(ptsname(pty.master()), 14400), std::string(ptsname(pty.master())) + ": the baud rate 14400 cannot be set");
-  if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
   std::ofstream("locked.log") << "LF=1\n";
   chmod("locked.log", 0);
-  EXPECT_EQ(openError("locked.log"),
+  // Root may open any file: as root, the open is tried as the user nobody.
+  std::string said;
+  if (geteuid() == 0) {
+    const testing::ChildOutcome outcome = testing::inChild([] {
+      if (const std::string problem = testing::becomeNobody(); !problem.empty()) return problem;
+      return openError("locked.log");
+    });
+    ASSERT_TRUE(outcome.exitedNormally()) << outcome.report;
+    said = outcome.report;
+  } else {
+    said = openError("locked.log");
+  }
+  EXPECT_EQ(said,
             "locked.log: permission denied (serial devices belong to the dialout group: sudo usermod -a -G dialout "
             "$USER, then log in again)");
 }
