@@ -176,12 +176,12 @@ h_keys c
 h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
 h_type "Late model"
 h_keys Enter
-h_wait_row 3 "  (C)  CAR: Late model"
+h_wait_row 3 "  (C)  CAR: Late model                         (S)  SHEET TO A FILE"
 h_keys c
 h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
 h_type "Kart"
 h_keys Enter
-h_wait_row 3 "  (C)  CAR: Kart  (2 cars)"
+h_wait_row 3 "  (C)  CAR: Kart  (2 cars)                     (S)  SHEET TO A FILE"
 tool_value 1 "  MINIMUM TOTAL WEIGHT, KG (0: NONE)" 530
 h_wait_row 18 "  (1)  MINIMUM TOTAL   530 kg             (5)  WHEELBASE       100 in"
 # 530 - 515 = 15 kg, all of it wanted on the front (265 - 250) and 10 of it
