@@ -563,6 +563,51 @@ TEST_F(SetupToolsTest, WithoutAPlanOrAPlaceForItThereIsNoSheet) {
   EXPECT_EQ(second.row(17), "  Not saved to balanzo-sheet.txt: Path/File access error");
 }
 
+// D at a comparison asks, and Y deletes that snapshot from the log: the
+// row a spreadsheet added stays, the later snapshots move up a number. Any
+// other answer keeps it.
+TEST_F(SetupToolsTest, ASnapshotIsDeletedFromTheComparisonOnceConfirmed) {
+  const std::string header = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
+  const std::string kept = "Base,2026-06-12 09:00,,lbs,1,2,3,4,10,30,60,50\r\nsum,of the day\r\n";
+  TempDirectory::write("balanzo-setups.csv", header + kept + "Heat 1,2026-06-13 10:00,,lbs,1,2,3,4,10,30,60,50\r\n" +
+                                                 "Heat 2,2026-06-13 11:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6V");
+  terminal.pause(5).keys("2\r").pause(5).keys("\r");
+  press("DN");  // not confirmed: kept
+  press("V");
+  terminal.pause(5).keys("2\r").pause(5).keys("3\r");
+  press("d");
+  run();
+  EXPECT_EQ(row(20), "  D: delete snapshot 2 from the log");
+  EXPECT_EQ(row(22), "  DELETE SNAPSHOT 2 FROM THE LOG (Y: YES)?");
+  ScriptedTerminal second;
+  Console secondConsole{second};
+  second.pause(5).keys("6V").pause(5).keys("2\r").pause(5).keys("\r").pause(5).keys("D").pause(5).keys("y");
+  second.pause(5).keys("V");
+  runProgram(secondConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
+            header + kept + "Heat 2,2026-06-13 11:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  EXPECT_EQ(second.row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
+  EXPECT_EQ(second.row(7), "     2  2026-06-13 11:00  Heat 2");
+}
+
+TEST_F(SetupToolsTest, ADeleteThatCannotBeDoneIsTold) {
+  TempDirectory::write("balanzo-setups.csv", "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                                             "Base,2026-06-12 09:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
+  press("D");
+  // Another program rewrote the log while Y was asked for: snapshot 1 is
+  // another one now, and stays.
+  const std::string changed = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                              "Other,2026-06-12 09:30,,lbs,1,2,3,4,10,30,60,50\r\n";
+  terminal.source(0, [&changed] { TempDirectory::write("balanzo-setups.csv", changed); });
+  press("Y");
+  run();
+  EXPECT_EQ(row(17), "  Not deleted from balanzo-setups.csv: The log changed since it was listed");
+  EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"), changed);
+}
+
 // More snapshots than rows: the last 15, and a line that says the older
 // numbers can be typed; a name or note cut short ends in "~".
 TEST_F(SetupToolsTest, TheLogListsTheLatestAndTakesAnyNumber) {
