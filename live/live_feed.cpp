@@ -14,7 +14,10 @@ constexpr std::size_t kBytesPerPump = 64 * 1024;
 std::string seconds(Milliseconds ms) {
   const Milliseconds tenths = (ms + 50) / 100;
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  if (tenths % 10 != 0) {
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+  }
   return text;
 }
 

@@ -388,7 +388,7 @@ bool parseIndicator(std::string_view line, const FormatOptions& options, ParsedL
     }
     // An overload's weight is whatever the indicator fills it with.
     if (said == PadState::Overload) {
-      if (!indicatorWeight(rest, weight, unit)) weight = 0;
+      if (!indicatorWeight(rest, weight, unit) || !std::isfinite(weight)) weight = 0;
     } else if (!indicatorWeight(rest, weight, unit)) {
       return false;
     }

@@ -54,9 +54,12 @@ std::optional<Corner> cornerOfDigit(std::uint8_t key) {
 }
 
 // A settled value as the sheet takes it: in the sheet's unit, to a tenth
-// (what the pads resolve).
+// (what the pads resolve). An empty or tared pad settles on its noise
+// around zero, a little below it as often as above: the sheet never takes a
+// negative weight from a pad, so that is 0.
 float sheetValue(double settled, WeightUnit from, WeightUnit to) {
-  return static_cast<float>(std::round(convertWeight(settled, from, to) * 10) / 10);
+  const double tenths = std::round(convertWeight(settled, from, to) * 10) / 10;
+  return tenths > 0 ? static_cast<float>(tenths) : 0.0f;
 }
 
 class LiveMainScreen {

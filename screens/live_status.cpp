@@ -64,7 +64,10 @@ std::string cornerCell(Corner corner, const CornerView& view, bool typed, double
   cell += cornerName(corner);
   cell += ' ';
   cell += fitted(std::string(sign.word), kWordWidth);
-  if (view.offset != 0) cell += "T" + offsetText(offsetInUnit);
+  if (view.offset != 0) {
+    cell += 'T';
+    cell += offsetText(offsetInUnit);
+  }
   return fitted(std::move(cell), kCellWidth - 1) + ' ';
 }
 

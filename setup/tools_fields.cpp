@@ -1,6 +1,7 @@
 #include "setup/tools_fields.h"
 
 #include <cmath>
+#include <limits>
 
 #include "numbers/number_text.h"
 #include "setup/decimal_text.h"
@@ -109,16 +110,26 @@ double convertWeight(double value, WeightUnits from, WeightUnits to) {
 }
 
 std::string valueWords(double value) {
-  std::string text = numberToText(static_cast<float>(value));
-  if (text.starts_with('.')) text.insert(0, "0");
-  if (text.starts_with("-.")) text.insert(1, "0");
+  // ".5" and "-.5" in words are "0.5" and "-0.5".
+  const std::string text = numberToText(static_cast<float>(value));
+  if (text.starts_with('.')) return std::string(1, '0').append(text);
+  if (text.starts_with("-.")) return std::string("-0").append(text, 1);
   return text;
 }
 
 std::optional<std::string> rangeRefusal(const ToolsField& field, double value) {
-  if ((field.zeroIsNone && value == 0) || (value >= field.least && value <= field.most)) return std::nullopt;
-  return std::string(field.label) + " must be from " + valueWords(field.least) + " to " + valueWords(field.most) +
-         (field.zeroIsNone ? " (0: none)" : "");
+  if (field.zeroIsNone && value == 0) return std::nullopt;
+  if (value < field.least || value > field.most) {
+    return std::string(field.label) + " must be from " + valueWords(field.least) + " to " + valueWords(field.most) +
+           (field.zeroIsNone ? " (0: none)" : "");
+  }
+  // Nearer 0 than the smallest normal float, a value loses digits each time
+  // it is written and read (1E-38 comes back as 9.999999E-39): no length or
+  // share of a car is that small.
+  if (value != 0 && std::fabs(value) < std::numeric_limits<float>::min()) {
+    return std::string(field.label) + " must be 0 or further from it";
+  }
+  return std::nullopt;
 }
 
 void setField(const ToolsField& field, ToolsSettings& settings, double value, WeightUnits units) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/host_file_ops.h"
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include "support/pseudo_terminal.h"
 #endif
 #include "support/settings_fixtures.h"
@@ -161,13 +161,18 @@ TEST(ReadCommand, SourceThatCannotBeOpenedGivesItsPathAndTheReason) {
   TempDirectory directory;
 #if defined(_WIN32)
   const std::string missing = "COM199";
+  const std::string reason = ": no such device\n";
+#elif defined(__EMSCRIPTEN__)
+  const std::string missing = "/dev/ttyUSB-none";
+  const std::string reason = ": in the page, scales are connected with \"Connect scales\"\n";
 #else
   const std::string missing = "/dev/ttyUSB-none";
+  const std::string reason = ": no such device\n";
 #endif
   const std::string corner = "LF=" + missing;
   for (const auto& [arguments, err] : std::vector<std::pair<std::vector<const char*>, std::string>>{
-           {{missing.c_str()}, missing + ": no such device\n"},
-           {{corner.c_str()}, missing + ": no such device\n"},
+           {{missing.c_str()}, missing + reason},
+           {{corner.c_str()}, missing + reason},
            {{"--replay", "none.rec"}, "none.rec: File not found\n"},
        }) {
     const ReadRun run = read(arguments);
@@ -176,8 +181,8 @@ TEST(ReadCommand, SourceThatCannotBeOpenedGivesItsPathAndTheReason) {
   }
 }
 
-#if !defined(_WIN32)
-// A pty stands for a serial device where there are ptys.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// A pty stands for a serial device where there are ptys (not in a page).
 TEST(ReadCommand, PtyInRealTime) {
   TempDirectory directory;
   PseudoTerminal pty;

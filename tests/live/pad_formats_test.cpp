@@ -115,6 +115,7 @@ TEST(PadFormats, IndicatorLinesOfAOnePadSource) {
           {"US,+0100.0 lb", "indicator: LR 100 lb moving"},
           {"OL,GS,+9999.9 lb", "indicator: LR 9999.9 lb overload"},
           {"OL,GS,", "indicator: LR 0 - overload"},
+          {"OL,inf", "indicator: LR 0 - overload"},  // never a weight that is not one
           {"694.2", "indicator: LR 694.2 - ?"},
           {"694.2 lb", "indicator: LR 694.2 lb ?"},
           {"  694.2 kg ?", "indicator: LR 694.2 kg moving"},

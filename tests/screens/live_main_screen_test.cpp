@@ -5,6 +5,7 @@
 // of exactly what the screen showed.
 #include "screens/live_main_loop.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,6 +105,19 @@ TEST_F(LiveMainScreenTest, SettledCornersFillTheTableAndTheBoltTurnMovesTheCross
             "-1,285,265,315,295,1160,50,50,47.4,52.6\r\n0,24.6,22.8,27.2,25.4,0,51.7\r\n");
   EXPECT_TRUE(rowsShown(7).count("  52.6% - 610 lbs      CROSS WEIGHT = 50.9% - 590 lbs        550 lbs - 47.4%"))
       << "the cross before the turn";
+}
+
+TEST_F(LiveMainScreenTest, AnEmptyPadSettledJustBelowZeroGoesIntoTheSheetAsZero) {
+  // Within the band of zero the pad is no fault, and settles; the sheet
+  // takes 0, never a negative weight.
+  send("LF=-0.2 RF=280 LR=310 RR=270\n", 3000);
+  press("\x1b");
+  run();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(sheet.leftFront, 0.0f);
+  EXPECT_FALSE(std::signbit(sheet.leftFront));
+  EXPECT_EQ(sheet.rightFront, 280.0f);
+  EXPECT_EQ(row(24).substr(0, 10), "=LF STABLE");
 }
 
 TEST_F(LiveMainScreenTest, HoldKeepsTheSetWhileThePadsGoOnAndSSavesWhatIsShown) {

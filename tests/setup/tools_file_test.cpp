@@ -91,11 +91,13 @@ TEST(ToolsFile, ReadingPassesOverWhatItDoesNotKnowAndStopsAtTheEnd) {
 
 // A stored value the tools cannot use is refused when read, and the value
 // keeps its default: a weight per turn so small that the turns overflow,
-// shares beyond 0 to 100, a weight of no known units.
+// shares beyond 0 to 100, a weight of no known units, a length too near 0
+// to be written and read back as itself.
 TEST(ToolsFile, ValuesTheToolsCannotUseAreRefusedWhenRead) {
   const char* refused[] = {"weight per turn=71e-40", "weight per turn=7.1E-39 lbs", "weight per turn=-2",
                            "front=101",  "cross=-1", "wheelbase=1E30", "minimum total=1200 stone",
-                           "tolerance=-1", "length unit=furlong", "track=1e39"};
+                           "tolerance=-1", "length unit=furlong", "track=1e39", "track=1E-38",
+                           "box from y=-1E-40"};
   for (const char* line : refused) {
     const ToolsRead read = readToolsText(line);
     EXPECT_EQ(read.settings(), ToolsSettings{}) << line;
