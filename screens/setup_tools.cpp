@@ -18,8 +18,10 @@
 #include "screens/save_wait_notice.h"
 #include "screens/setups_log_screens.h"
 #include "settings/file_ops.h"
+#include "settings/whole_file_save.h"
 #include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
+#include "setup/setup_sheet.h"
 #include "setup/tools_fields.h"
 #include "setup/tools_file.h"
 #include "sheet/balance.h"
@@ -44,7 +46,13 @@ constexpr std::size_t kLabelWidth = 14;
 constexpr int kColumnWidth = 8;
 constexpr std::string_view kIndent = "              ";  // the label column, empty
 
-enum class ToolsAction { Value, LengthUnit, Car, LogSheet, ViewLog, Back };
+enum class ToolsAction { Value, LengthUnit, Car, LogSheet, ViewLog, PrintSheet, Back };
+
+// The setup sheet to print goes to this file beside balanzo.ini.
+constexpr char kSheetFileName[] = "balanzo-sheet.txt";
+// Where the sheet key stands on the car's row.
+constexpr std::size_t kSheetKeyColumn = 48;
+constexpr char kSheetKeyLabel[] = "(S)  SHEET TO A FILE";
 
 // Where each value of the tools' table (setup/tools_fields.h) stands in the
 // menu, in the table's order: keys 1 to 8, four to a column.
@@ -76,6 +84,7 @@ struct ToolsScreen {
   FileOps& ops;
   std::string toolsPath;
   std::string logPath;
+  std::string sheetPath;
   const LocalClock& clock;
   const PcCharset& charset;
   ToolsCars cars;
@@ -299,6 +308,7 @@ std::vector<ToolsEntry> toolsMenu(const std::array<std::string, kScreenFields + 
   entries.push_back({code::Escape, "ESC", "BACK TO THE MAIN SCREEN", 23, MenuColumn::Right, ToolsAction::Back});
   // Drawn on the car's row above the table, not in the menu's rows.
   entries.push_back({'C', "C", "", 0, MenuColumn::Left, ToolsAction::Car});
+  entries.push_back({'S', "S", "", 0, MenuColumn::Right, ToolsAction::PrintSheet});
   return entries;
 }
 
@@ -320,7 +330,10 @@ std::string carRow(const ToolsCars& cars) {
 void drawToolsScreen(ToolsScreen& t, std::span<const ToolsEntry> menu) {
   t.console.clearScreen();
   drawPageHeader(t.console);
-  writeRow(t.console, kCarRow, cutWithMark(carRow(t.cars), kToolsTextWidth));
+  // The car on the left, the sheet's key on the right.
+  std::string car = cutWithMark(carRow(t.cars), kSheetKeyColumn - 2);
+  car.resize(kSheetKeyColumn - 1, ' ');
+  writeRow(t.console, kCarRow, car.append(kSheetKeyLabel));
   const PlanValues values = planValuesFor(t.cars.settings(), sheetUnits(t));
   drawPlan(t, values);
   if (!t.message.empty()) {
@@ -421,10 +434,40 @@ void logSheet(ToolsScreen& t) {
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
 }
 
+// The setup sheet of the plan shown, with a note asked for, saved to its
+// file beside balanzo.ini; the message row says where it went, or why not.
+void printSheet(ToolsScreen& t) {
+  const PlanValues values = planValuesFor(t.cars.settings(), sheetUnits(t));
+  const WeightSheet& s = t.sheet;
+  if (values.refusal) {
+    t.message = "  No sheet: " + *values.refusal;
+    return;
+  }
+  const auto result = planSetup(cornerSetOf(s.leftFront, s.rightFront, s.leftRear, s.rightRear), values.targets,
+                                values.car, values.tolerance);
+  if (const auto* refusal = std::get_if<PlanRefusal>(&result)) {
+    t.message = "  No sheet: " + refusal->message;
+    return;
+  }
+  askInput(t);
+  const std::string note = inputText(t.console, "  NOTE FOR THE SHEET");
+  const std::string text = setupSheetText(std::get<SetupPlan>(result), values, s.units,
+                                          t.cars.settings().lengthUnit, utf8OfPc(note, t.charset));
+  const Status saved = saveWholeFile(t.ops, t.sheetPath, text, waitNotice(t.console, kInputRow, kSheetFileName));
+  t.message = saved.ok() ? cutWithMark("  The setup sheet is in " + t.sheetPath, kToolsTextWidth)
+                         : std::string("  Not saved to ") + kSheetFileName + ": " + saved.message();
+}
+
 void viewLog(ToolsScreen& t) {
   try {
     const std::vector<Snapshot> log = loadSetupsLog(t.ops, t.logPath);
-    showSetupsLog(t.console, t.sheet, log, t.charset);
+    const std::size_t chosen = showSetupsLog(t.console, t.sheet, log, t.charset);
+    if (chosen == 0) return;
+    const Status deleted = deleteFromSetupsLog(t.ops, t.logPath, chosen, log[chosen - 1],
+                                               waitNotice(t.console, kInputRow, setupsLogName));
+    t.message = deleted.ok() ? "  Snapshot " + std::to_string(chosen) + " deleted from " + setupsLogName +
+                                   "; later numbers one less"
+                             : std::string("  Not deleted from ") + setupsLogName + ": " + deleted.message();
   } catch (const FatalError& failure) {
     t.message = std::string("  ") + setupsLogName + " cannot be read: " + failure.what();
   }
@@ -446,7 +489,7 @@ std::string loadMessage(const ToolsFileLoad& load) {
 void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFile& file, const LocalClock& clock,
                    const PcCharset& charset, const ToolsLive* live) {
   ToolsScreen t{console, sheet, file.ops, besideFile(file.path, toolsFileName),
-                besideFile(file.path, setupsLogName), clock, charset, {}, {}, {}, live};
+                besideFile(file.path, setupsLogName), besideFile(file.path, kSheetFileName), clock, charset, {}, {}, {}, live};
   const ToolsFileLoad load = loadToolsFile(t.ops, t.toolsPath);
   t.cars = load.read;
   t.message = loadMessage(load);
@@ -468,6 +511,7 @@ void runSetupTools(Console& console, const WeightSheet& sheet, const SettingsFil
       case ToolsAction::Car: askCar(t); break;
       case ToolsAction::LogSheet: logSheet(t); break;
       case ToolsAction::ViewLog: viewLog(t); break;
+      case ToolsAction::PrintSheet: printSheet(t); break;
       case ToolsAction::Back: return;
     }
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/key.h"
 #include "screens/line_input.h"
 #include "screens/page_header.h"
 #include "screens/setup_tools_text.h"
@@ -22,6 +23,7 @@ constexpr int kFirstListRow = 6;
 constexpr std::size_t kListRows = 15;  // rows 6 to 20
 constexpr int kQuestionRow = 22;
 constexpr int kComparisonRow = 7;
+constexpr int kDeleteRow = 20;
 constexpr std::size_t kLabelWidth = 14;
 constexpr int kFieldWidth = 10;
 constexpr std::size_t kNameWidth = 20;
@@ -94,8 +96,8 @@ WeightSheet sheetOf(const Snapshot& s) {
 
 }  // namespace
 
-void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
-                   const PcCharset& charset) {
+std::size_t showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
+                          const PcCharset& charset) {
   console.clearScreen();
   drawPageHeader(console);
   std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
@@ -105,7 +107,7 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   if (log.empty()) {
     writeRow(console, kFirstListRow, "  The log is empty: L on the tools screen puts the sheet in it.");
     waitForKey(console);
-    return;
+    return 0;
   }
   writeRow(console, kListHeaderRow, "   No.  DATE              NAME                  NOTE");
   const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
@@ -118,17 +120,19 @@ void showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const S
   }
   console.moveCursor(kQuestionRow, 1);
   const auto number = chosenSnapshot(inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)"), log);
-  if (number == 0) return;
+  if (number == 0) return 0;
   writeRow(console, kQuestionRow, "");
   console.moveCursor(kQuestionRow, 1);
   const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
-  if (other == 0) return showComparison(console, sheet, log[number - 1], number, charset);
-  showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
-                 "SNAPSHOT " + std::to_string(other));
+  const bool deleted =
+      other == 0 ? showComparison(console, sheet, log[number - 1], number, charset, "THE SHEET", true)
+                 : showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
+                                  "SNAPSHOT " + std::to_string(other), true);
+  return deleted ? number : 0;
 }
 
-void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
-                    const PcCharset& charset, const std::string& against) {
+bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
+                    const PcCharset& charset, const std::string& against, bool offerDelete) {
   std::string againstWords = against;  // "THE SHEET" as "the sheet"
   for (char& c : againstWords) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   console.clearScreen();
@@ -185,7 +189,15 @@ void showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
              "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", " + againstWords +
                  " in " + unitsOrNone(sheetUnits));
   }
-  waitForKey(console);
+  const std::string snapshotWords = "SNAPSHOT " + std::to_string(number);
+  if (offerDelete) writeRow(console, kDeleteRow, "  D: delete snapshot " + std::to_string(number) + " from the log");
+  console.moveCursor(23, 23);
+  console.printLine("Press any key to continue");
+  const Key key = console.takeKey();
+  if (!offerDelete || key.extended || std::toupper(key.code) != 'D') return false;
+  writeRow(console, kQuestionRow, "  DELETE " + snapshotWords + " FROM THE LOG (Y: YES)?");
+  const Key answer = console.takeKey();
+  return !answer.extended && std::toupper(answer.code) == 'Y';
 }
 
 }  // namespace balanzo

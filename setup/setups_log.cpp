@@ -1,6 +1,7 @@
 #include "setup/setups_log.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -170,6 +171,36 @@ Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& 
   // program's row after this one) though this row was saved.
   number = appended.ok() ? readSetupsLog(written).size() : 0;
   return appended;
+}
+
+std::optional<std::string> withoutSnapshot(std::string_view log, std::size_t number, const Snapshot& expected) {
+  std::size_t at = log.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  std::size_t count = 0;
+  while (at < log.size()) {
+    const std::size_t start = at;
+    const auto record = nextRecord(log, at);
+    if (!record) continue;
+    const auto snapshot = snapshotIn(*record);
+    if (!snapshot || ++count != number) continue;
+    if (!(*snapshot == expected)) return std::nullopt;
+    return std::string(log.substr(0, start)).append(log.substr(at));
+  }
+  return std::nullopt;
+}
+
+Status deleteFromSetupsLog(FileOps& ops, const std::string& path, std::size_t number, const Snapshot& expected,
+                           const WaitNotice& notice) {
+  bool found = false;
+  const Status deleted = updateWholeFile(
+      ops, path, kLargestSetupsLog, setupsLogFullMessage,
+      [&](const std::string& old) {
+        auto without = withoutSnapshot(old, number, expected);
+        found = without.has_value();
+        return found ? std::move(*without) : old;
+      },
+      notice);
+  if (deleted.ok() && !found) return Status::failure(ENOENT, setupsLogChangedMessage);
+  return deleted;
 }
 
 }  // namespace balanzo

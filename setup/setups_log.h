@@ -100,4 +100,22 @@ inline constexpr char setupsLogFullMessage[] = "Full at 1 MiB; rename it to begi
 Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,
                          const WaitNotice& notice = {}, const LiveEntry* live = nullptr);
 
+// The log's text without its `number`th snapshot (counted as
+// readSetupsLog counts them, from 1), when that row still reads as
+// `expected`: its record is cut out, line end and all, and every other
+// byte (the header, rows that are not snapshots) stays. None when the log
+// holds no such snapshot.
+std::optional<std::string> withoutSnapshot(std::string_view log, std::size_t number, const Snapshot& expected);
+
+// The message of a delete that found the snapshot gone or changed (another
+// program, or a spreadsheet, changed the log since it was listed).
+inline constexpr char setupsLogChangedMessage[] = "The log changed since it was listed";
+
+// Deletes the `number`th snapshot from the log at `path`, in the turn of
+// the programs appending to it (updateWholeFile), when it is still
+// `expected` there; otherwise the log stays as it is and the failure says
+// so (setupsLogChangedMessage).
+Status deleteFromSetupsLog(FileOps& ops, const std::string& path, std::size_t number, const Snapshot& expected,
+                           const WaitNotice& notice = {});
+
 }  // namespace balanzo

@@ -97,6 +97,36 @@ h_keys x
 h_wait_row 23 "${menu[5]}"
 h_expect_row 4 "${table[0]}"
 
+# The setup sheet to print, beside balanzo.ini.
+h_keys s
+h_wait_row 17 "  NOTE FOR THE SHEET?"
+h_type "new springs"
+h_keys Enter
+h_wait_row 17 "  The setup sheet is in balanzo-sheet.txt"
+if grep -q "new springs" "$dir/balanzo-sheet.txt" && grep -q "40.0 lbs" "$dir/balanzo-sheet.txt"; then
+  h_pass "the setup sheet is written with its note"
+else
+  h_fail "the setup sheet is not as expected:"; cat "$dir/balanzo-sheet.txt"
+fi
+
+# The snapshot deleted from the comparison, once confirmed: the header stays.
+h_keys v
+h_wait_row 22 "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?"
+h_type 1
+h_keys Enter
+h_wait_row 22 "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?"
+h_keys Enter
+h_wait_row 20 "  D: delete snapshot 1 from the log"
+h_keys d
+h_wait_row 22 "  DELETE SNAPSHOT 1 FROM THE LOG (Y: YES)?"
+h_keys y
+h_wait_row 17 "  Snapshot 1 deleted from balanzo-setups.csv; later numbers one less"
+if [ "$(wc -l <"$log")" = 1 ] && head -1 "$log" | grep -q '^.*name,date,note'; then
+  h_pass "the deleted snapshot's row is gone, the header kept"
+else
+  h_fail "the log after the delete:"; od -c "$log"
+fi
+
 # Back to the main screen as it was.
 h_keys Escape
 h_wait_row 4 "${H_POUNDS_TABLE[0]}"
@@ -107,7 +137,7 @@ h_expect_row 11 ""
 h_keys Escape
 h_expect_exit 0
 h_file_is "$dir/balanzo.ini" "$sheet"
-h_expect_dir "$dir" "balanzo-setups.csv balanzo-tools.ini balanzo.ini"
+h_expect_dir "$dir" "balanzo-setups.csv balanzo-sheet.txt balanzo-tools.ini balanzo.ini"
 tools_file="$(cat "$dir/balanzo-tools.ini")"
 
 # Without --tools: the main screen as ever, and key 6 selects nothing.
@@ -176,12 +206,12 @@ h_keys c
 h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
 h_type "Late model"
 h_keys Enter
-h_wait_row 3 "  (C)  CAR: Late model"
+h_wait_row 3 "  (C)  CAR: Late model                         (S)  SHEET TO A FILE"
 h_keys c
 h_wait_row 17 "  CAR NAME (A NEW NAME ADDS ONE)?"
 h_type "Kart"
 h_keys Enter
-h_wait_row 3 "  (C)  CAR: Kart  (2 cars)"
+h_wait_row 3 "  (C)  CAR: Kart  (2 cars)                     (S)  SHEET TO A FILE"
 tool_value 1 "  MINIMUM TOTAL WEIGHT, KG (0: NONE)" 530
 h_wait_row 18 "  (1)  MINIMUM TOTAL   530 kg             (5)  WHEELBASE       100 in"
 # 530 - 515 = 15 kg, all of it wanted on the front (265 - 250) and 10 of it

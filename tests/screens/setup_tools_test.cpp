@@ -113,7 +113,7 @@ TEST_F(SetupToolsTest, TheExamplesPlanOnTheToolsScreen) {
   const char* expected[] = {
       "                         Software by HALVERN",
       "                            BALANZO v1.0",
-      "  (C)  CAR: not named",
+      "  (C)  CAR: not named                          (S)  SHEET TO A FILE",
       "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs",
       "  MEASURED       270.0   300.0   310.0   280.0   610.0   550.0  1160.0",
       "  TARGET         300.0   300.0   300.0   300.0   600.0   600.0  1200.0",
@@ -498,7 +498,7 @@ TEST_F(SetupToolsTest, CarsAreNamedAddedAndChosen) {
   terminal.pause(5).keys("Kart\r");
   enter('1', "170").enter('5', "41");
   run();
-  EXPECT_EQ(row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(row(3), "  (C)  CAR: Kart  (2 cars)                     (S)  SHEET TO A FILE");
   EXPECT_EQ(row(18), "  (1)  MINIMUM TOTAL   170 lbs            (5)  WHEELBASE       41");
   const std::string file = TempDirectory::read("balanzo-tools.ini");
   EXPECT_TRUE(file.starts_with("BALANZO setup tools\r\nchosen car=Kart\r\ncar=Late model\r\nminimum")) << file;
@@ -511,15 +511,101 @@ TEST_F(SetupToolsTest, CarsAreNamedAddedAndChosen) {
   Console kartConsole{kart};
   kart.pause(5).keys("6");
   runProgram(kartConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
-  EXPECT_EQ(kart.row(3), "  (C)  CAR: Kart  (2 cars)");
+  EXPECT_EQ(kart.row(3), "  (C)  CAR: Kart  (2 cars)                     (S)  SHEET TO A FILE");
   EXPECT_EQ(kart.row(17), "  In kg: minimum total 170 lbs = 77.11, weight per turn 10 lbs = 4.54");
   ScriptedTerminal back;
   Console backConsole{back};
   back.pause(5).keys("6").pause(5).keys("c").pause(5).keys("Late model\r");
   runProgram(backConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
-  EXPECT_EQ(back.row(3), "  (C)  CAR: Late model  (2 cars)");
+  EXPECT_EQ(back.row(3), "  (C)  CAR: Late model  (2 cars)               (S)  SHEET TO A FILE");
   EXPECT_EQ(back.row(18), "  (1)  MINIMUM TOTAL   1200 lbs           (5)  WHEELBASE       100");
   EXPECT_NE(TempDirectory::read("balanzo-tools.ini").find("chosen car=Late model\r\n"), std::string::npos);
+}
+
+// S writes the setup sheet of the plan shown, with the note asked for, to
+// balanzo-sheet.txt beside balanzo.ini, and says so; without a plan there
+// is no sheet, and a sheet that cannot be saved is told.
+TEST_F(SetupToolsTest, TheSheetKeyWritesTheSetupSheetBesideTheSettings) {
+  press("6");
+  exampleCar().press("S");
+  terminal.pause(5).keys("Heat 1\r");
+  run();
+  EXPECT_EQ(row(17), "  The setup sheet is in balanzo-sheet.txt");
+  const std::string text = TempDirectory::read("balanzo-sheet.txt");
+  EXPECT_NE(text.find("40.0 lbs"), std::string::npos) << text;
+  EXPECT_NE(text.find("Heat 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("1.50 turns"), std::string::npos) << text;
+  EXPECT_EQ(TempDirectory::read("balanzo.ini"), kExampleSheet);
+
+  // A long car name is cut before the key's label.
+  ScriptedTerminal named;
+  Console namedConsole{named};
+  named.pause(5).keys("6").pause(5).keys("C").pause(5).keys(std::string(60, 'k') + "\r");
+  runProgram(namedConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(named.row(3), "  (C)  CAR: " + std::string(33, 'k') + "~ (S)  SHEET TO A FILE");
+}
+
+TEST_F(SetupToolsTest, WithoutAPlanOrAPlaceForItThereIsNoSheet) {
+  press("6S");
+  run();
+  EXPECT_EQ(row(17).substr(0, 12), "  No sheet: ");
+  EXPECT_FALSE(std::filesystem::exists("balanzo-sheet.txt"));
+
+  std::filesystem::create_directory("balanzo-sheet.txt");
+  ScriptedTerminal second;
+  Console secondConsole{second};
+  second.pause(5).keys("6");
+  for (const auto& [key, value] : {std::pair{"5", "100"}, {"6", "60"}, {"1", "1200"}}) {
+    second.pause(5).keys(key).pause(5).keys(value).pause(5).keys("\r");
+  }
+  second.pause(5).keys("s").pause(5).keys("\r");
+  runProgram(secondConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(second.row(17), "  Not saved to balanzo-sheet.txt: Path/File access error");
+}
+
+// D at a comparison asks, and Y deletes that snapshot from the log: the
+// row a spreadsheet added stays, the later snapshots move up a number. Any
+// other answer keeps it.
+TEST_F(SetupToolsTest, ASnapshotIsDeletedFromTheComparisonOnceConfirmed) {
+  const std::string header = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
+  const std::string kept = "Base,2026-06-12 09:00,,lbs,1,2,3,4,10,30,60,50\r\nsum,of the day\r\n";
+  TempDirectory::write("balanzo-setups.csv", header + kept + "Heat 1,2026-06-13 10:00,,lbs,1,2,3,4,10,30,60,50\r\n" +
+                                                 "Heat 2,2026-06-13 11:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6V");
+  terminal.pause(5).keys("2\r").pause(5).keys("\r");
+  press("DN");  // not confirmed: kept
+  press("V");
+  terminal.pause(5).keys("2\r").pause(5).keys("3\r");
+  press("d");
+  run();
+  EXPECT_EQ(row(20), "  D: delete snapshot 2 from the log");
+  EXPECT_EQ(row(22), "  DELETE SNAPSHOT 2 FROM THE LOG (Y: YES)?");
+  ScriptedTerminal second;
+  Console secondConsole{second};
+  second.pause(5).keys("6V").pause(5).keys("2\r").pause(5).keys("\r").pause(5).keys("D").pause(5).keys("y");
+  second.pause(5).keys("V");
+  runProgram(secondConsole, sheet, SettingsFile(testing::hostOps(), "balanzo.ini"), {.setupTools = true});
+  EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
+            header + kept + "Heat 2,2026-06-13 11:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  EXPECT_EQ(second.row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
+  EXPECT_EQ(second.row(7), "     2  2026-06-13 11:00  Heat 2");
+}
+
+TEST_F(SetupToolsTest, ADeleteThatCannotBeDoneIsTold) {
+  TempDirectory::write("balanzo-setups.csv", "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                                             "Base,2026-06-12 09:00,,lbs,1,2,3,4,10,30,60,50\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
+  press("D");
+  // Another program rewrote the log while Y was asked for: snapshot 1 is
+  // another one now, and stays.
+  const std::string changed = "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
+                              "Other,2026-06-12 09:30,,lbs,1,2,3,4,10,30,60,50\r\n";
+  terminal.source(0, [&changed] { TempDirectory::write("balanzo-setups.csv", changed); });
+  press("Y");
+  run();
+  EXPECT_EQ(row(17), "  Not deleted from balanzo-setups.csv: The log changed since it was listed");
+  EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"), changed);
 }
 
 // More snapshots than rows: the last 15, and a line that says the older

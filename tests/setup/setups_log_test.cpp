@@ -230,6 +230,66 @@ TEST(SetupsLog, AnAppendsTextBeginsWithTheOldOneSoNoOldTailRemains) {
   }
 }
 
+// A snapshot deleted by its number loses its whole record (a note of two
+// lines too); the header, rows a spreadsheet added and the other snapshots
+// stay byte for byte, and the later ones move up a number.
+TEST(SetupsLog, ASnapshotIsDeletedByItsNumberAndTheRestStays) {
+  const std::string header = "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n";
+  const std::string a = "A,d,n,lbs,1,2,3,4,10,30,60,50\r\n";
+  const std::string extra = "a total,from a spreadsheet\r\n";
+  const std::string b = "B,d,\"two\r\nlines\",kg,1,2,3,4,10,30,60,50\n";
+  const std::string c = "C,d,n,lbs,5,2,3,4,14,30,60,50";  // no line end
+  const std::string text = header + a + extra + b + c;
+  const auto log = readSetupsLog(text);
+  ASSERT_EQ(log.size(), 3u);
+  struct Case {
+    std::size_t number;
+    std::string left;
+  };
+  for (const Case& test : {Case{1, header + extra + b + c}, Case{2, header + a + extra + c},
+                           Case{3, header + a + extra + b}}) {
+    SCOPED_TRACE(test.number);
+    const auto without = withoutSnapshot(text, test.number, log[test.number - 1]);
+    ASSERT_TRUE(without.has_value());
+    EXPECT_EQ(*without, test.left);
+    const auto after = readSetupsLog(*without);
+    ASSERT_EQ(after.size(), 2u);
+    if (test.number < 3) {
+      EXPECT_EQ(after[test.number - 1], log[test.number]);
+    }
+  }
+  // None there, or another row at that number: nothing.
+  EXPECT_FALSE(withoutSnapshot(text, 0, log[0]).has_value());
+  EXPECT_FALSE(withoutSnapshot(text, 4, log[2]).has_value());
+  EXPECT_FALSE(withoutSnapshot(text, 2, log[0]).has_value());
+  EXPECT_FALSE(withoutSnapshot("", 1, log[0]).has_value());
+}
+
+// On disk: done in the file's turn; a log changed since it was listed (the
+// snapshot is no longer at its number) or a step that fails leaves the
+// file as it was, and says so.
+TEST(SetupsLog, ADeleteIsDoneOnDiskOrToldAndNothingChanged) {
+  TempDirectory directory;
+  FileOps& ops = testing::hostOps();
+  const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
+  const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
+  const std::string both = std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second);
+  TempDirectory::write(setupsLogName, both);
+  EXPECT_TRUE(deleteFromSetupsLog(ops, setupsLogName, 1, first).ok());
+  EXPECT_EQ(TempDirectory::read(setupsLogName), std::string(setupsLogHeader) + "\r\n" + snapshotRow(second));
+
+  TempDirectory::write(setupsLogName, both);
+  const Status changed = deleteFromSetupsLog(ops, setupsLogName, 1, second);
+  EXPECT_EQ(changed.message(), setupsLogChangedMessage);
+  EXPECT_EQ(TempDirectory::read(setupsLogName), both);
+
+  FaultyFileOps failing(testing::hostOps(), {{FileOp::write, 1, EIO, true}});
+  const Status failed = deleteFromSetupsLog(failing, setupsLogName, 2, second);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "Path/File access error");
+  EXPECT_EQ(TempDirectory::read(setupsLogName), both);
+}
+
 TEST(SetupsLog, DatesAsSpreadsheetsReadThem) {
   std::tm time{};
   time.tm_year = 2026 - 1900;
