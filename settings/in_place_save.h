@@ -26,9 +26,11 @@ inline constexpr std::size_t kLargestFileRewritten = 1 << 20;
 //
 // Until the cut, the file begins with the whole new text and a longer old
 // tail follows it (every reader of a file saved so must stop before that
-// tail: balanzo.ini's after its 17th field, balanzo-tools.ini's at "end",
-// the setups log's never meets one, its new text being the old one and
-// more). A failure of any step writes the old content back (and cuts the
+// tail: balanzo.ini's after its 17th field, balanzo-tools.ini's at "end";
+// the setups log's appends never leave one, their new text being the old
+// one and more, but a snapshot's deletion is shorter, and a program killed
+// between its write and its cut leaves the old last bytes after the new
+// rows, which the log has no end to stop at). A failure of any step writes the old content back (and cuts the
 // file to its length where it grew): the status is then that step's, and
 // the file holds the old content. Once the new text is synced the save is
 // done, whatever closing the file reports. A file larger than
