@@ -459,18 +459,18 @@ void printSheet(ToolsScreen& t) {
 }
 
 void viewLog(ToolsScreen& t) {
-  try {
-    const std::vector<Snapshot> log = loadSetupsLog(t.ops, t.logPath);
-    const std::size_t chosen = showSetupsLog(t.console, t.sheet, log, t.charset);
-    if (chosen == 0) return;
-    const Status deleted = deleteFromSetupsLog(t.ops, t.logPath, chosen, log[chosen - 1],
-                                               waitNotice(t.console, kInputRow, setupsLogName));
-    t.message = deleted.ok() ? "  Snapshot " + std::to_string(chosen) + " deleted from " + setupsLogName +
-                                   "; later numbers one less"
-                             : std::string("  Not deleted from ") + setupsLogName + ": " + deleted.message();
-  } catch (const FatalError& failure) {
-    t.message = std::string("  ") + setupsLogName + " cannot be read: " + failure.what();
+  std::vector<Snapshot> log;
+  if (const Status loaded = loadSetupsLog(t.ops, t.logPath, log); !loaded.ok()) {
+    t.message = std::string("  ") + setupsLogName + " cannot be read: " + loaded.message();
+    return;
   }
+  const std::size_t chosen = showSetupsLog(t.console, t.sheet, log, t.charset);
+  if (chosen == 0) return;
+  const Status deleted = deleteFromSetupsLog(t.ops, t.logPath, chosen, log[chosen - 1],
+                                             waitNotice(t.console, kInputRow, setupsLogName));
+  t.message = deleted.ok() ? "  Snapshot " + std::to_string(chosen) + " deleted from " + setupsLogName +
+                                 "; later numbers one less"
+                           : std::string("  Not deleted from ") + setupsLogName + ": " + deleted.message();
 }
 
 // What loading the tools' file has to say: why it is never written, or

@@ -31,11 +31,4 @@ SetupFileRead readSetupFile(FileOps& ops, const std::string& path, std::size_t l
   return read;
 }
 
-bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit) {
-  SetupFileRead read = readSetupFile(ops, path, limit);
-  endOnFailure(read.status, "setup tools");
-  content = std::move(read.content);
-  return read.found;
-}
-
 }  // namespace balanzo

@@ -26,9 +26,5 @@ struct SetupFileRead {
 // entry, or one that is not an ordinary file, is found as none.
 SetupFileRead readSetupFile(FileOps& ops, const std::string& path, std::size_t limit);
 
-// The same where a failure ends the program: throws FatalError with the
-// status's message (endOnFailure). Sets `content` and returns whether the
-// file was there.
-bool readSetupFile(FileOps& ops, const std::string& path, std::string& content, std::size_t limit);
 
 }  // namespace balanzo

@@ -154,10 +154,10 @@ std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEn
   return log.append(snapshotRow(snapshot, live));
 }
 
-std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path) {
-  std::string text;
-  if (!readSetupFile(ops, path, text, kLargestSetupsLog)) return {};
-  return readSetupsLog(text);
+Status loadSetupsLog(FileOps& ops, const std::string& path, std::vector<Snapshot>& log) {
+  SetupFileRead file = readSetupFile(ops, path, kLargestSetupsLog);
+  log = file.status.ok() && file.found ? readSetupsLog(file.content) : std::vector<Snapshot>{};
+  return std::move(file.status);
 }
 
 Status appendToSetupsLog(FileOps& ops, const std::string& path, const Snapshot& snapshot, std::size_t& number,

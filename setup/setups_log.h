@@ -83,9 +83,9 @@ std::vector<Snapshot> readSetupsLog(std::string_view text);
 // row that has none.
 std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live = nullptr);
 
-// The log at `path` (none yet: empty). Throws FatalError when the file
-// cannot be read.
-std::vector<Snapshot> loadSetupsLog(FileOps& ops, const std::string& path);
+// The log at `path` into `log` (none yet: empty); failed when the file is
+// there but cannot be read, or holds more than kLargestSetupsLog.
+Status loadSetupsLog(FileOps& ops, const std::string& path, std::vector<Snapshot>& log);
 
 // The largest log: it is read whole and written whole (the in-place save
 // takes up to 1 MiB; a row is about 80 bytes: some 12,000 sessions).

@@ -317,6 +317,15 @@ TEST_F(SetupToolsTest, TheLogListsItsSnapshotsAndSaysWhenTheyAreSaved) {
   EXPECT_EQ(row(22), "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?");
 }
 
+// A log that cannot be read is told on the message row; the tools go on.
+TEST_F(SetupToolsTest, ALogThatCannotBeReadIsToldAndTheToolsGoOn) {
+  TempDirectory::write("balanzo-setups.csv", std::string(setupsLogHeader) + "\r\n" + std::string(kLargestSetupsLog, 'x'));
+  press("6V");
+  run();
+  EXPECT_EQ(row(17), "  balanzo-setups.csv cannot be read: Path/File access error");
+  EXPECT_EQ(row(4), "  SETUP TOOLS       LF      RF      LR      RR   RF+LR   LF+RR   TOTAL  lbs");
+}
+
 TEST_F(SetupToolsTest, AToolsFileThatCannotBeSavedIsToldAndTheToolsGoOn) {
   std::filesystem::create_directory("balanzo-tools.ini");
   press("6");

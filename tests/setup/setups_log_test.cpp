@@ -149,7 +149,9 @@ TEST(SetupsLog, AnUnclosedQuoteBreaksOnlyItsOwnRow) {
 TEST(SetupsLog, AddedToTheFileOnDisk) {
   TempDirectory directory;
   FileOps& ops = testing::hostOps();
-  EXPECT_TRUE(loadSetupsLog(ops, setupsLogName).empty());
+  std::vector<Snapshot> log{snapshotOf(exampleSheet(), "stale", "", "d")};
+  EXPECT_TRUE(loadSetupsLog(ops, setupsLogName, log).ok());
+  EXPECT_TRUE(log.empty());
   const Snapshot first = snapshotOf(exampleSheet(), "Heat 1", "base", "2026-06-13 10:00");
   const Snapshot second = snapshotOf(WeightSheet{}, "Heat 2", "", "2026-06-13 14:05");
   std::size_t number = 0;
@@ -159,7 +161,8 @@ TEST(SetupsLog, AddedToTheFileOnDisk) {
   EXPECT_EQ(number, 2u);
   EXPECT_EQ(TempDirectory::read(setupsLogName),
             "\xef\xbb\xbf" + std::string(setupsLogHeader) + "\r\n" + snapshotRow(first) + snapshotRow(second));
-  EXPECT_EQ(loadSetupsLog(ops, setupsLogName), (std::vector<Snapshot>{first, second}));
+  EXPECT_TRUE(loadSetupsLog(ops, setupsLogName, log).ok());
+  EXPECT_EQ(log, (std::vector<Snapshot>{first, second}));
 }
 
 // An append either is in the file, told with its number, or is not, told
