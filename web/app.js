@@ -15,9 +15,10 @@
 
 (() => {
   // A browser that could not parse the widget's or the program's script
-  // (one older than the loader's check knows of) has neither.
-  if (window.balanzoUnable || typeof Terminal !== 'function' || typeof createBalanzo !== 'function'
-      || !window.balanzoScreenWords) {
+  // (one older than the loader's check knows of) has neither. The program's
+  // script comes after this one in the page folder (programScript).
+  if (window.balanzoUnable || typeof Terminal !== 'function'
+      || (typeof createBalanzo !== 'function' && !window.balanzoProgramScript) || !window.balanzoScreenWords) {
     if (window.balanzoCannotRun) window.balanzoCannotRun();
     return;
   }
@@ -172,6 +173,10 @@
     return bytes;
   }
 
+  // The program's script: in the single file already run; in the page
+  // folder fetched beside its code (index.html's loader).
+  const programScript = typeof createBalanzo === 'function' ? Promise.resolve() : window.balanzoProgramScript;
+
   // The program's compiled code, the same for every start of this page.
   const programCode = window.balanzoProgramCode || (() => {
     const bytes = wasmBinaryOfSingleFile();
@@ -207,6 +212,11 @@
     toolsButton.setAttribute('aria-pressed', toolsOn ? 'true' : 'false');
   }
 
+  // The program's arguments: its setup tools, the scales connected.
+  function programArguments() {
+    return [...(toolsOn ? [TOOLS_ARGUMENT] : []), ...(window.balanzoScales ? window.balanzoScales.arguments() : [])];
+  }
+
   // Resolves when the instance of the current generation has ended.
   let instanceEnded = Promise.resolve();
 
@@ -232,7 +242,7 @@
     let startFailed;
     const failure = new Promise((resolve, reject) => { startFailed = reject; });
     const options = {
-      arguments: [...(toolsOn ? [TOOLS_ARGUMENT] : []), ...(window.balanzoScales ? window.balanzoScales.arguments() : [])],
+      arguments: programArguments(),
       // The code compiled once; each start a new instance of it.
       instantiateWasm(imports, receiveInstance) {
         programCode
@@ -276,6 +286,8 @@
       if (mine !== generation) return;
     }
     try {
+      await programScript;
+      if (mine !== generation) return;
       const module = await Promise.race([createBalanzo(options), failure]);
       mark('balanzo-instance');
       if (mine !== generation) return;
@@ -291,6 +303,82 @@
       endedText.textContent = 'The program could not start.';
       endedBox.hidden = false;
     }
+  }
+
+  // The program's first screen, painted by the page while the program's
+  // code is still on its way: the bytes the program itself writes first
+  // (taken from its output when the page was built), on a visit that has
+  // no stored sheet and starts the program with arguments they were taken
+  // for. The program paints the same screen once it runs; keys typed in
+  // the meantime wait for it (earlyInput).
+  const firstScreens = window.balanzoFirstScreens || {};
+
+  // Whether the browser's storage holds a settings file for the program
+  // (settings_storage.js keeps its directory in IndexedDB): true, false,
+  // or null where that cannot be told. Looked at without creating the
+  // database where there is none.
+  function settingsStored() {
+    return new Promise((resolve) => {
+      let request;
+      try {
+        request = indexedDB.open('/balanzo');
+      } catch (error) {
+        resolve(null);
+        return;
+      }
+      request.onupgradeneeded = () => {
+        request.transaction.abort();
+      };
+      request.onerror = (event) => {
+        if (event && event.preventDefault) event.preventDefault();
+        resolve(request.error && request.error.name === 'AbortError' ? false : null);
+      };
+      request.onblocked = () => resolve(null);
+      request.onsuccess = () => {
+        const db = request.result;
+        try {
+          if (!db.objectStoreNames.contains('FILE_DATA')) {
+            db.close();
+            resolve(false);
+            return;
+          }
+          const found = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').count(`/balanzo/${SETTINGS_NAME}`);
+          found.onsuccess = () => {
+            db.close();
+            resolve(found.result > 0);
+          };
+          found.onerror = () => {
+            db.close();
+            resolve(null);
+          };
+        } catch (error) {
+          db.close();
+          resolve(null);
+        }
+      };
+    });
+  }
+
+  // What became of it: null until told, then 'painted', or why not
+  // ('stored', 'unknown storage', 'no screen for the arguments', 'the
+  // program was first').
+  let firstScreenState = null;
+
+  function paintFirstScreen(stored, args) {
+    const text = firstScreens[args.join(' ')];
+    if (programWrote || generation !== 1) {
+      firstScreenState = 'the program was first';
+    } else if (stored !== false) {
+      firstScreenState = stored ? 'stored' : 'unknown storage';
+    } else if (typeof text !== 'string') {
+      firstScreenState = 'no screen for the arguments';
+    } else {
+      firstScreenState = 'painted';
+    }
+    if (firstScreenState !== 'painted') return;
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    term.write(bytes, () => mark('balanzo-first-screen'));
   }
 
   function programEnded(status) {
@@ -629,6 +717,7 @@
     get program() { return program; },
     get fontSize() { return term.options.fontSize; },
     get tools() { return toolsOn; },
+    get firstScreen() { return firstScreenState; },
     terminal: term,
   };
 
@@ -741,6 +830,8 @@
     registerOfflineCache();
     // The program starts while the font loads; the widget keeps what it is
     // sent until it is shown.
+    const firstArguments = programArguments();
+    const stored = Object.keys(firstScreens).length > 0 ? settingsStored() : Promise.resolve(null);
     const started = startProgram();
     try {
       await document.fonts.load(`16px "BALANZO Mono"`);
@@ -754,6 +845,7 @@
     term.textarea.setAttribute('aria-describedby', 'screen-keys');
     fitScreen();
     mark('balanzo-open');
+    stored.then((found) => paintFirstScreen(found, firstArguments));
     new ResizeObserver(() => fitScreen()).observe(screenBox);
 
     // The widget keeps the focus (and the phone its keyboard) when a button

@@ -24,7 +24,7 @@ export function widgetBaselineFolder(nodeModules, pageDir) {
   writeFileSync(join(folder, 'xterm.js'), widgetScript(xterm));
   copyFileSync(join(xterm, 'css', 'xterm.css'), join(folder, 'xterm.css'));
   copyFileSync(join(web, 'style.css'), join(folder, 'style.css'));
-  copyFileSync(join(pageDir, 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));
+  copyFileSync(join(web, 'fonts', 'balanzo-mono.woff2'), join(folder, 'balanzo-mono.woff2'));
   copyFileSync(fileURLToPath(new URL('widget_echo.html', import.meta.url)), join(folder, 'index.html'));
   return folder;
 }

@@ -142,7 +142,7 @@ const PROFILES = [
   { name: 'fast 3G, gzip only', cpu: 1, network: FAST_3G, stored: false, gzipOnly: true },
   { name: 'slow 4G, first visit', cpu: 1, network: SLOW_4G, stored: false },
 ];
-const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-output'];
+const MARKS = ['balanzo-code', 'balanzo-instance', 'balanzo-font', 'balanzo-open', 'balanzo-first-screen', 'balanzo-output'];
 
 async function measureProfile(server, profile) {
   const chromium = await launch();
@@ -168,6 +168,10 @@ async function measureProfile(server, profile) {
       await page.emulateNetworkConditions(profile.network);
       await page.goto(server.url, { waitUntil: 'domcontentloaded', timeout: 60000 });
       await page.waitForFunction(() => window.balanzoShownAt !== undefined, { timeout: 60000 });
+      // The program itself running, its screen painted and its keys read:
+      // its first output (on a first visit the page painted the notice
+      // from the program's bytes before it came).
+      await page.waitForFunction(() => performance.getEntriesByName('balanzo-output').length > 0, { timeout: 60000 });
       runsOf.push(await page.evaluate((marks) => {
         const shownAt = window.balanzoShownAt;
         const at = {};
@@ -196,6 +200,7 @@ async function measureProfile(server, profile) {
     await chromium.close();
   }
   const times = runsOf.map((run) => run.shownAt);
+  const answering = runsOf.map((run) => Math.max(run.shownAt, run.at['balanzo-output']));
   const names = [...new Set(runsOf.flatMap((run) => Object.keys(run.at)))];
   const parts = names.map((name) => [name, median(runsOf.map((run) => run.at[name]).filter((v) => v !== undefined))])
     .sort((a, b) => a[1] - b[1]);
@@ -203,7 +208,9 @@ async function measureProfile(server, profile) {
     times,
     line: `${profile.name.padEnd(22)} median ${ms(median(times)).padStart(10)}  min ${ms(Math.min(...times)).padStart(10)}`
       + `  max ${ms(Math.max(...times)).padStart(10)}  before the paint: ${median(runsOf.map((run) => run.requests))} requests, `
-      + `${(median(runsOf.map((run) => run.bytes)) / 1024).toFixed(1)} KiB`,
+      + `${(median(runsOf.map((run) => run.bytes)) / 1024).toFixed(1)} KiB`
+      + `\n  ${''.padEnd(22)} the program answering keys: median ${ms(median(answering))}, `
+      + `min ${ms(Math.min(...answering))}, max ${ms(Math.max(...answering))}`,
     parts: `${''.padEnd(24)}${parts.map(([name, value]) => `${name} ${value.toFixed(0)}`).join(', ')}`,
   };
 }

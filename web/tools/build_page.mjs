@@ -12,10 +12,12 @@
 // --single   the single-file page to make
 //
 // The page folder: index.html with the page's script and style, the widget
-// (its script made by widget_script.mjs, xterm.css) and the program's JavaScript (balanzo.js) in it, so
-// that one round trip brings them (the scripts as text that is then run); beside it the program's code
-// (balanzo.wasm), which the page compiles while it comes, the font, the
-// manifest and its icons, the service worker with the list of every file,
+// (its script made by widget_script.mjs, xterm.css), the font and the
+// program's first screens (first_screen.mjs) in it, so that one round trip
+// brings all the first screen needs (the scripts as text that is then run);
+// beside it the program's JavaScript (balanzo.js) and code (balanzo.wasm),
+// fetched once the page's own bytes are nearly in and compiled while they
+// come, the manifest and its icons, the service worker with the list of every file,
 // each with its SHA-256, and a version taken from their contents, and the
 // licences of what is bundled. The single file has the program's code
 // (as base64) and the font inlined too, but not the manifest, the icons and
@@ -24,6 +26,7 @@ import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, extname, join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+import { firstScreen } from './first_screen.mjs';
 import { widgetScript } from './widget_script.mjs';
 
 function parseArguments(argv) {
@@ -40,7 +43,12 @@ function parseArguments(argv) {
   return options;
 }
 
-function build(options) {
+// The arguments the page starts the program with before any scales are
+// connected: the program's first screen for each, taken from its own
+// output (first_screen.mjs).
+const FIRST_SCREEN_ARGUMENTS = [[], ['--tools']];
+
+async function build(options) {
   const sources = {
     'index.html': join(options.web, 'index.html'),
     'app.js': join(options.web, 'app.js'),
@@ -70,11 +78,15 @@ function build(options) {
   const contents = {};
   for (const [name, source] of Object.entries(sources)) contents[name] = readFileSync(source);
   contents['xterm.js'] = Buffer.from(widgetScript(options.xterm));
+  const firstScreens = {};
+  for (const args of FIRST_SCREEN_ARGUMENTS) firstScreens[args.join(' ')] = await firstScreen(options.program, args);
+  contents.firstScreens = firstScreens;
   // The page itself with its scripts and styles inlined: one round trip
   // brings all of it but the program's code and the font, which come
   // beside it.
   const page = { ...contents, 'index.html': Buffer.from(inlined(contents, { single: false })) };
   for (const name of INLINED) delete page[name];
+  delete page.firstScreens;
   for (const [name, bytes] of Object.entries(page)) writeFileSync(join(options.page, name), bytes);
 
   // The service worker: every file the page loads or offers, each with the
@@ -95,6 +107,7 @@ function build(options) {
   precompress(options.page, [...Object.keys(page), 'sw.js']);
 
   const single = inlined(contents, { single: true });
+  delete contents.firstScreens;
   mkdirSync(dirname(options.single), { recursive: true });
   writeFileSync(options.single, single);
   for (const name of Object.keys(contents).filter((name) => name.startsWith('LICENSE'))) {
@@ -125,14 +138,21 @@ function precompress(folder, names) {
 const STYLES = ['xterm.css', 'style.css'];
 
 // The page folder's scripts, in the order they run, with the ids of their
-// texts in index.html.
+// texts in index.html. The program's JavaScript (balanzo.js) is not among
+// them: it comes as a file of its own beside its code, fetched with it
+// (index.html's loader), so that the page's own scripts, and with them the
+// program's first screen, are in and shown before it.
 const PAGE_SCRIPTS = [
-  ['xterm.js', 'widget-script'], ['balanzo.js', 'program-script'], ['scales.js', 'scales-script'],
+  ['xterm.js', 'widget-script'], ['scales.js', 'scales-script'],
   ['screen_words.js', 'words-script'], ['app.js', 'page-script'],
 ];
 
+// Where in the widget's script text the page fetches the program (see
+// inlined), as a part of its length.
+const WIDGET_PART_BEFORE_FETCH = 0.5;
+
 // The files that the page folder's index.html holds inlined.
-const INLINED = [...STYLES, ...PAGE_SCRIPTS.map(([name]) => name)];
+const INLINED = [...STYLES, ...PAGE_SCRIPTS.map(([name]) => name), 'balanzo-mono.woff2'];
 
 // What runs them, in order, unless the loader found the browser unable.
 const RUN_SCRIPTS = `
@@ -140,11 +160,13 @@ const RUN_SCRIPTS = `
   if (window.balanzoUnable) return;
   @IDS@.forEach(function (id) {
     var text = document.getElementById(id);
+    var rest = document.getElementById(id + '-rest');
     var script = document.createElement('script');
-    script.src = URL.createObjectURL(new Blob([text.textContent], { type: 'text/javascript' }));
+    script.src = URL.createObjectURL(new Blob([text.textContent + (rest ? rest.textContent : '')], { type: 'text/javascript' }));
     script.async = false;
     script.onload = function () { URL.revokeObjectURL(script.src); };
     text.remove();
+    if (rest) rest.remove();
     document.body.appendChild(script);
   });
 }());
@@ -186,12 +208,18 @@ function inlined(contents, { single }) {
     replace(/<link rel="apple-touch-icon"[^>]*>\n/, '');
     // The loader fetches nothing: the program's code is inlined.
     replace(/var PROGRAM = '[^']*';/, "var PROGRAM = '';");
-    replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   }
+  // The font inlined in both: the first screen needs it, and a request of
+  // its own would cost it a round trip.
+  replace(/<link rel="preload" href="balanzo-mono\.woff2"[^>]*>\n/, '');
   for (const name of STYLES) {
     replace(new RegExp(`<link rel="stylesheet" href="${name.replace('.', '\\.')}">`),
-      () => inlineStyle(contents[name].toString('utf8'), single ? contents : null));
+      () => inlineStyle(contents[name].toString('utf8'), contents));
   }
+  // The program's first screens, by the arguments they are for (a string
+  // of the bytes, each char one byte).
+  replace(/<script id="first-screens"><\/script>/,
+    () => inlineScript(`window.balanzoFirstScreens = ${JSON.stringify(contents.firstScreens)};`));
   if (single) {
     replace(/<script src="xterm\.js"><\/script>/, () => inlineScript(contents['xterm.js'].toString('utf8')));
     replace(/<script src="balanzo\.js"><\/script>/, () =>
@@ -206,16 +234,31 @@ function inlined(contents, { single }) {
   // from a blob: URL, which the browser compiles away from the page's
   // thread as it does a script file (an inline script it compiles on it,
   // and the page is painted only after).
+  replace(/<script src="balanzo\.js"><\/script>\n/, '');
   for (const [name, id] of PAGE_SCRIPTS) {
-    replace(new RegExp(`<script src="${name.replace('.', '\\.')}"><\\/script>`),
-      () => `<script type="text/plain" id="${id}">${escapedScript(contents[name].toString('utf8'))}</script>`);
+    const text = escapedScript(contents[name].toString('utf8'));
+    replace(new RegExp(`<script src="${name.replace('.', '\\.')}"><\\/script>`), () => {
+      if (name !== 'xterm.js') return `<script type="text/plain" id="${id}">${text}</script>`;
+      // The program's code and script are fetched from where the parser
+      // has come to WIDGET_PART_BEFORE_FETCH of the widget's script text
+      // (cut after a ";", which no "<!--" or "</script" holds): the page's
+      // bytes before that come alone; the rest, about the bytes a slow
+      // network brings in one round trip, shares the line with the
+      // program's, whose first bytes come a round trip after they are
+      // asked for.
+      const cut = text.indexOf(';', Math.floor(text.length * WIDGET_PART_BEFORE_FETCH)) + 1;
+      if (cut <= 0) throw new Error('the widget\'s script has no place to be cut');
+      return `<script type="text/plain" id="${id}">${text.slice(0, cut)}</script>\n`
+        + `${inlineScript('window.balanzoFetchProgram && window.balanzoFetchProgram();')}\n`
+        + `<script type="text/plain" id="${id}-rest">${text.slice(cut)}</script>`;
+    });
   }
   replace(/<\/body>/, () => `${inlineScript(RUN_SCRIPTS.replace('@IDS@', JSON.stringify(PAGE_SCRIPTS.map(([, id]) => id))))}\n</body>`);
   return html;
 }
 
 try {
-  build(parseArguments(process.argv.slice(2)));
+  await build(parseArguments(process.argv.slice(2)));
 } catch (error) {
   console.error(`build_page: ${error.message}`);
   process.exit(1);
