@@ -96,6 +96,14 @@ class SetupToolsTest : public ::testing::Test {
   }
   // The tools' values of the example: a minimum of 1200, a car of 100 by
   // 60, 10 lbs a turn.
+  // L: the sheet into the log with its name and note, the ride heights and
+  // the tyre pressures (Enter: none).
+  SetupToolsTest& logSheet(const std::string& name, const std::string& note, const std::string& heights = "",
+                           const std::string& pressures = "") {
+    press("L");
+    for (const std::string* answer : {&name, &note, &heights, &pressures}) terminal.pause(5).keys(*answer + "\r");
+    return *this;
+  }
   SetupToolsTest& exampleCar() { return enter('5', "100").enter('6', "60").enter('1', "1200").enter('7', "10"); }
   // Runs the program until the script ends (at its end: status 0).
   void run(bool tools = true) {
@@ -270,16 +278,24 @@ TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
 }
 
 TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
-  press("6L");
-  terminal.pause(5).keys("Heat 1\r").pause(5).keys("soft rear, \"2\" turns\r");
+  press("6");
+  logSheet("Heat 1", "soft rear, \"2\" turns", "3.5 3.5 4 4", "26, 26, 24.5, 24.5 PSI");
   press("\x1b");
   enter('1', "310");  // the right front 10 lbs heavier
   press("6V");
   terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
-            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
-            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59\r\n");
+            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross,"
+            "entry,LF spread,RF spread,LR spread,RR spread,car,length unit,pressure unit,minimum total,"
+            "front target,right target,cross target,ballast,ballast x,ballast y,moved,moved from x,moved from y,"
+            "moved to x,moved to y,wedge onto RF+LR,turns onto RF+LR,LF height,RF height,LR height,RR height,"
+            "LF pressure,RF pressure,LR pressure,RR pressure\r\n"
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59,"
+            // no live fields, a car not named without a length unit, the
+            // default targets and no plan (no wheelbase)
+            ",,,,,,,psi,,50,50,50,,,,,,,,,,,"
+            "3.5,3.5,4,4,26,26,24.5,24.5\r\n");
   // The headings stand over their numbers; shares from the corners at 0.01
   // as on the tools screen, and the difference that of the figures shown.
   const char* expected[] = {
@@ -304,8 +320,8 @@ TEST_F(SetupToolsTest, TheLogListsItsSnapshotsAndSaysWhenTheyAreSaved) {
                        "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
                        "Base,2026-06-12 09:00,\"two\r\nlines\ta\x0c\x0b\x1e\x07"
                        "b\",lbs,1,2,3,4,10,30,60,50\r\n");
-  press("6L");
-  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
+  press("6");
+  logSheet("Heat 2", "");
   press("V");
   run();
   EXPECT_EQ(row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
@@ -468,8 +484,8 @@ TEST_F(SetupToolsTest, TheLogIsUtf8AndOldCodePageRowsStillRead) {
   TempDirectory::write("balanzo-setups.csv",
                        "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
                        "Old \x82t\x82,d,\x81,lbs,1,2,3,4,10,30,60,50\r\n");
-  press("6L");
-  terminal.pause(5).keys("N\x81rburgring\r").pause(5).keys("caf\x82\r");  // as typed: the PC set
+  press("6");
+  logSheet("N\x81rburgring", "caf\x82");  // as typed: the PC set
   press("V");
   run();
   const std::string log = TempDirectory::read("balanzo-setups.csv");
