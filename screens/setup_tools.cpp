@@ -420,19 +420,18 @@ void askCar(ToolsScreen& t) {
 
 // Four values typed for the corners, LF RF LR RR, with a unit's word out of
 // `units` after them where there are any; a line the log cannot take is
-// refused with why, and asked again. None for an empty line.
+// refused on the message row with why, and asked again on the row below.
+// None for an empty line.
 std::optional<CornerLine> askCorners(ToolsScreen& t, std::string_view prompt,
                                      std::span<const std::string_view> units) {
-  askInput(t);
-  for (;;) {
+  for (int row = kInputRow;; row = kInputRow + 1) {
+    writeRow(t.console, row, "");
+    t.console.moveCursor(row, 1);
     const std::string text = inputText(t.console, prompt);
     if (text.empty()) return std::nullopt;
     auto line = cornerLine(text, units);
     if (auto* taken = std::get_if<CornerLine>(&line)) return std::move(*taken);
-    t.console.writeText(std::get<std::string>(line));
-    t.console.lineEnd();
-    t.console.writeText("Redo from start");
-    t.console.lineEnd();
+    writeRow(t.console, kInputRow, "  " + std::get<std::string>(line) + ": Redo from start");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "screens/setups_log_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -284,10 +285,15 @@ bool hasAny(const Comparison& c, SetupValue value) {
   return c.snapshot.setup->values[value] || (c.againstSetup != nullptr && c.againstSetup->values[value]);
 }
 
-// The words for a unit a page's values are in: the other side's where it
-// has one, else the snapshot's.
-std::string shownUnit(const std::string& now, const std::string& then, const Comparison& c) {
-  return c.againstSetup != nullptr && !now.empty() ? now : then;
+// The unit a page's values of `kind` are shown in: the other side's where
+// it has any of them, else the snapshot's.
+std::string shownUnit(SetupKind kind, std::span<const SetupValue> values, const Comparison& c) {
+  const SnapshotSetup& then = *c.snapshot.setup;
+  const bool againstHas = c.againstSetup != nullptr && std::any_of(values.begin(), values.end(), [&](SetupValue v) {
+                            return kSetupColumns[v].kind == kind && c.againstSetup->values[v].has_value();
+                          });
+  const SnapshotSetup& shown = againstHas ? *c.againstSetup : then;
+  return unitWords(kind == SetupKind::length ? shown.lengthUnit : shown.pressureUnit);
 }
 
 // Rows of a setup page from `row` on; notes of what was converted or not
@@ -318,6 +324,16 @@ int drawSetupRows(Console& console, const Comparison& c, std::span<const SetupVa
   return row;
 }
 
+// The values of the second page: the targets, the ballast to add or the
+// fitted ballast to move where either side has any, and the wedge.
+std::vector<SetupValue> planValues(const Comparison& c) {
+  std::vector<SetupValue> values = {minimumTotal, frontTarget, rightTarget, crossTarget};
+  if (hasAny(c, ballastAdded)) values.insert(values.end(), {ballastAdded, ballastX, ballastY});
+  if (hasAny(c, movedMass)) values.insert(values.end(), {movedMass, movedToX, movedToY});
+  values.insert(values.end(), {wedgeOntoCross, turnsOntoCross});
+  return values;
+}
+
 // The second page: the cars, their targets and their plans.
 void drawPlans(Console& console, const Comparison& c) {
   const auto carName = [&](const SnapshotSetup* setup) {
@@ -328,28 +344,19 @@ void drawPlans(Console& console, const Comparison& c) {
            cutWithMark(shownText("  CAR: " + carName(c.againstSetup) + " (" + c.against + "), " +
                                  carName(c.snapshot.setup.get()) + " (SNAPSHOT " + std::to_string(c.number) + ")"),
                        kToolsTextWidth));
-  const SnapshotSetup& then = *c.snapshot.setup;
-  drawHeader(console, c,
-             unitsOrNone(unitsOfSheet(c.sheet.units)) + ", " +
-                 unitWords(shownUnit(c.againstSetup != nullptr ? c.againstSetup->lengthUnit : "", then.lengthUnit, c)));
-  std::vector<SetupValue> values = {minimumTotal, frontTarget, rightTarget, crossTarget};
-  if (hasAny(c, ballastAdded)) values.insert(values.end(), {ballastAdded, ballastX, ballastY});
-  if (hasAny(c, movedMass)) values.insert(values.end(), {movedMass, movedToX, movedToY});
-  values.insert(values.end(), {wedgeOntoCross, turnsOntoCross});
+  const std::vector<SetupValue> values = planValues(c);
+  drawHeader(console, c, unitsOrNone(unitsOfSheet(c.sheet.units)) + ", " + shownUnit(SetupKind::length, values, c));
   drawSetupRows(console, c, values, kComparisonRow);
 }
 
 // The third page: ride heights and tyre pressures at each corner.
 void drawCorners(Console& console, const Comparison& c) {
-  const SnapshotSetup& then = *c.snapshot.setup;
-  const std::string length =
-      unitWords(shownUnit(c.againstSetup != nullptr ? c.againstSetup->lengthUnit : "", then.lengthUnit, c));
-  const std::string pressure =
-      unitWords(shownUnit(c.againstSetup != nullptr ? c.againstSetup->pressureUnit : "", then.pressureUnit, c));
-  writeRow(console, kTitleRow + 1, "  RIDE HEIGHTS IN " + length + ", TYRE PRESSURES IN " + pressure);
-  drawHeader(console, c, "");
   const SetupValue values[] = {heightLF,   heightRF,   heightLR,   heightRR,
                                pressureLF, pressureRF, pressureLR, pressureRR};
+  writeRow(console, kTitleRow + 1,
+           "  RIDE HEIGHTS IN " + shownUnit(SetupKind::length, values, c) + ", TYRE PRESSURES IN " +
+               shownUnit(SetupKind::pressure, values, c));
+  drawHeader(console, c, "");
   drawSetupRows(console, c, values, kComparisonRow);
 }
 

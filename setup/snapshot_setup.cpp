@@ -132,13 +132,17 @@ std::variant<CornerLine, std::string> cornerLine(std::string_view text, std::spa
     at = end;
   }
   CornerLine line;
-  if (words.size() == 5) {
+  if (words.size() == 5 && !units.empty()) {
     const auto unit = std::find_if(units.begin(), units.end(), [&](std::string_view u) { return sameWord(u, words[4]); });
-    if (unit == units.end()) return std::string("not a unit: ") + std::string(words[4]);
+    if (unit == units.end()) {
+      std::string refusal = std::string(words[4]) + " is not one of ";
+      for (const std::string_view u : units) refusal.append(u).append(u == units.back() ? "" : ", ");
+      return refusal;
+    }
     line.unit = *unit;
     words.pop_back();
   }
-  if (words.size() != 4) return std::string("four numbers, LF RF LR RR");
+  if (words.size() != 4) return std::string("Four numbers, LF RF LR RR");
   for (std::size_t i = 0; i < 4; ++i) {
     const std::optional<double> number = wholeNumber(words[i]);
     if (!number || *number < 0 || *number > kLargestCornerValue) {
