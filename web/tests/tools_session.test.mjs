@@ -5,7 +5,9 @@
 // lbs on the scales, 1200 to make) typed on the main screen, key 6, the
 // targets and the car typed in the tools, the two screens compared on all
 // 25 rows and the cursor after every step, the plan's among them. The sheet
-// goes into the setups log on both sides; the page's Log button downloads
+// goes into the setups log on both sides with its ride heights and tyre
+// pressures, and is compared with the sheet over the comparison's three
+// pages; the page's Log button downloads
 // balanzo-setups.csv with the header and the row the program in tmux
 // wrote. Escape comes back to the main screen; the switch off, the program
 // starts again with the default menu, key 6's slot empty, as the program
@@ -24,7 +26,11 @@ import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
 const LOG_NAME = 'balanzo-setups.csv';
-const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
+const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross,'
+  + 'entry,LF spread,RF spread,LR spread,RR spread,car,length unit,pressure unit,minimum total,'
+  + 'front target,right target,cross target,ballast,ballast x,ballast y,moved,moved from x,moved from y,'
+  + 'moved to x,moved to y,wedge onto RF+LR,turns onto RF+LR,LF height,RF height,LR height,RR height,'
+  + 'LF pressure,RF pressure,LR pressure,RR pressure\r\n';
 const TOOLS_ROW = '  (6)  SETUP TOOLS                             (U)  UNITS';
 const DEFAULT_ROW = '  (6)                                          (U)  UNITS';
 
@@ -163,8 +169,39 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     await compare('the note asked');
     await type('soft rear, "2" turns');
     await key('Enter');
+    // The ride heights (the car has no length unit here) and the tyre
+    // pressures with theirs.
+    await native.waitForRow(17, '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?');
+    await compare('the ride heights asked');
+    await type('3.5 3.5 4 4');
+    await key('Enter');
+    await native.waitForRow(17, '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?');
+    await compare('the tyre pressures asked');
+    await type('26 26 24.5 24.5 psi');
+    await key('Enter');
     await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 1`);
     await compare('the sheet logged');
+
+    // The snapshot beside the sheet, and N to its plan and its corners.
+    await type('v');
+    await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
+    await type('1');
+    await key('Enter');
+    await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
+    await key('Enter');
+    await native.waitForRow(21, '  N: next page: the car, the targets and the plan');
+    await compare('the snapshot beside the sheet');
+    await type('n');
+    await native.waitForRow(21, '  N: next page: ride heights and tyre pressures');
+    const plans = await compare('the plans side by side');
+    assert.equal(plans.rows[10], '  BALLAST             40.0        40.0         0.0', 'the plans are not side by side');
+    await type('n');
+    await native.waitForRow(21, '  N: next page: the weights');
+    const corners = await compare('the corners side by side');
+    assert.equal(corners.rows[13], '  PRESSURE RR                    24.50', 'the pressures are not shown');
+    await type('x');
+    await native.waitForRow(23, '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN');
+    await compare('back on the tools screen');
 
     // The Log button: the stored log downloaded, as the program in tmux
     // wrote its own.
@@ -177,7 +214,8 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     assert.equal(rows.length, 2, `not one row after the header:\n${downloaded}`);
     assert.equal(rows[1], '', 'the row does not end the line with CR LF');
     assert.match(rows[0],
-      /^Heat 1,\d{4}-\d{2}-\d{2} \d{2}:\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\.14,50,52\.59$/,
+      new RegExp('^Heat 1,\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\\.14,50,52\\.59,'
+        + ',,,,,,,psi,1200,50,50,50,40,25,0,,,,,,-15,-1\\.5,3\\.5,3\\.5,4,4,26,26,24\\.5,24\\.5$'),
       'the logged row');
     assert.equal(withoutDates(downloaded), withoutDates(written), 'the page logged otherwise than the program in tmux');
     assert.ok((await page.$eval('#status', (line) => line.textContent)).includes(`${LOG_NAME} exported`));
