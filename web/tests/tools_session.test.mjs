@@ -9,7 +9,9 @@
 // pressures, and is compared with the sheet over the comparison's three
 // pages; the page's Log button downloads
 // balanzo-setups.csv with the header and the row the program in tmux
-// wrote. Escape comes back to the main screen; the switch off, the program
+// wrote. Escape comes back to the main screen; a second car, a kart in kg,
+// is added beside the first (in lbs) and its snapshot compared with the
+// first's, converted. The switch off, the program
 // starts again with the default menu, key 6's slot empty, as the program
 // without the option shows it.
 import assert from 'node:assert/strict';
@@ -226,6 +228,79 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     await native.waitForRow(22, MENU_LAST_ROW);
     const back = await compare('back on the main screen');
     assert.deepEqual(back.rows, sheet.rows, 'the main screen is not as the tools found it');
+
+    // Two cars in two units. The first is named; U asks the units again
+    // (kilograms) and clears the corners, a kart's are typed in kg, and C
+    // adds the kart with the first car's values, whose weights in lbs show
+    // converted until the kart's own are typed in kg. The kart's snapshot
+    // is compared with the first car's, converted from lbs.
+    const carRow = (car) => `  (C)  CAR: ${car}`.padEnd(47) + '(S)  SHEET TO A FILE';
+    await type('6');
+    await type('c');
+    await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
+    await type('Late model');
+    await key('Enter');
+    await native.waitForRow(3, carRow('Late model'));
+    await compare('the first car named');
+    await key('Escape');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await type('u');
+    await native.waitForRow(10, UNITS_QUESTION);
+    await type('m');
+    await key('Enter');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await enterValue('1', '42', 'the kart: right front');
+    await enterValue('2', '43', 'right rear');
+    await enterValue('3', '45', 'left rear');
+    await enterValue('4', '40', 'left front');
+    await type('6');
+    await type('c');
+    await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
+    await type('Kart');
+    await key('Enter');
+    await native.waitForRow(3, carRow('Kart  (2 cars)'));
+    const copied = await compare('the kart added with the first car\'s values');
+    assert.equal(copied.rows[16], '  In kg: minimum total 1200 lbs = 544.31, weight per turn 10 lbs = 4.54',
+      'the first car\'s weights are not converted');
+    await enterValue('1', '175', 'the kart\'s minimum in kg');
+    await enterValue('7', '1', 'the kart\'s weight per turn in kg');
+    await enterValue('5', '42', 'the kart\'s wheelbase');
+    await enterValue('6', '45', 'the kart\'s track');
+    const kart = await compare('the kart\'s plan in kg');
+    assert.equal(kart.rows[16], '', 'the kart\'s own weights are converted');
+    await type('l');
+    await native.waitForRow(17, '  NAME OF THIS SETUP?');
+    await type('Kart 1');
+    await key('Enter');
+    await native.waitForRow(17, '  NOTE?');
+    await key('Enter');
+    await native.waitForRow(17, '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?');
+    await key('Enter');
+    await native.waitForRow(17, '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?');
+    await type('0.8 0.8 0.75 0.75 bar');
+    await key('Enter');
+    await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 2`);
+    await compare('the kart logged');
+    await type('v');
+    await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
+    await type('1');
+    await key('Enter');
+    await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
+    await type('2');
+    await key('Enter');
+    await native.waitForRow(21, '  N: next page: the car, the targets and the plan');
+    const converted = await compare('the first car beside the kart');
+    assert.equal(converted.rows[15], '  The snapshot\'s weights converted from lbs to kg (1 lb = 0.45359237 kg)');
+    await type('n');
+    await native.waitForRow(21, '  N: next page: ride heights and tyre pressures');
+    const cars = await compare('the two cars\' plans');
+    assert.equal(cars.rows[4], '  CAR: Kart (SNAPSHOT 2), not named (SNAPSHOT 1)', 'the first car was named after its log');
+    assert.equal(cars.rows[6], '  MINIMUM            175.0       544.3      -369.3');
+    await type('x');
+    await native.waitForRow(23, '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN');
+    await key('Escape');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await compare('back on the main screen in kg');
 
     // The switch off: the program starts again without the option (nothing
     // was saved with S, so as at a first start), key 6's slot empty as in
