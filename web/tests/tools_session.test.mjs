@@ -87,6 +87,60 @@ after(async () => {
 
 const { compare, key, type, enterValue } = bothSides(() => ({ page, native }));
 
+const TOOLS_MENU_LAST = '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN';
+
+// C on the tools screen: `name` typed, and the car row as `shown` says.
+async function nameCar(name, shown) {
+  await type('c');
+  await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
+  await type(name);
+  await key('Enter');
+  await native.waitForRow(3, `  (C)  CAR: ${shown}`.padEnd(47) + '(S)  SHEET TO A FILE');
+  return compare(`the car ${name}`);
+}
+
+// L on the tools screen: each answer typed at its question on row 17 (none:
+// Enter alone), both screens compared at each; then the message of the
+// snapshot logged.
+const LOG_QUESTIONS = ['  NAME OF THIS SETUP?', '  NOTE?', '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?',
+  '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?'];
+async function logSheet(answers, number) {
+  await type('l');
+  for (const [i, question] of LOG_QUESTIONS.entries()) {
+    await native.waitForRow(17, question);
+    await compare(`asked: ${question.trim()}`);
+    if (answers[i]) await type(answers[i]);
+    await key('Enter');
+  }
+  await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot ${number}`);
+  return compare(`snapshot ${number} logged`);
+}
+
+// V: snapshot `number` beside snapshot `other` (none: the sheet), its three
+// pages turned with N and each compared, then back on the tools screen.
+// The pages' screens.
+const PAGE_TURNS = ['  N: next page: the car, the targets and the plan',
+  '  N: next page: ride heights and tyre pressures', '  N: next page: the weights'];
+async function compareSnapshot(number, other) {
+  await type('v');
+  await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
+  await type(String(number));
+  await key('Enter');
+  await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
+  if (other) await type(String(other));
+  await key('Enter');
+  const pages = [];
+  for (const [i, turn] of PAGE_TURNS.entries()) {
+    if (i > 0) await type('n');
+    await native.waitForRow(21, turn);
+    pages.push(await compare(`snapshot ${number} beside ${other ? `snapshot ${other}` : 'the sheet'}, page ${i + 1}`));
+  }
+  await type('x');
+  await native.waitForRow(23, TOOLS_MENU_LAST);
+  await compare('back on the tools screen');
+  return pages;
+}
+
 // A first start on both sides (no balanzo.ini on either): the notice, then
 // the units question, answered with pounds; the main screen.
 async function firstStart(what) {
@@ -161,49 +215,14 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     assert.equal(plan.rows[15], '              1.50 turns of one bolt: in at LF or RR, or out at RF or LR',
       'the plan gives no turns');
 
-    // The sheet into the setups log, with a note that needs quoting.
-    await type('l');
-    await native.waitForRow(17, '  NAME OF THIS SETUP?');
-    await compare('the name asked');
-    await type('Heat 1');
-    await key('Enter');
-    await native.waitForRow(17, '  NOTE?');
-    await compare('the note asked');
-    await type('soft rear, "2" turns');
-    await key('Enter');
-    // The ride heights (the car has no length unit here) and the tyre
-    // pressures with theirs.
-    await native.waitForRow(17, '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?');
-    await compare('the ride heights asked');
-    await type('3.5 3.5 4 4');
-    await key('Enter');
-    await native.waitForRow(17, '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?');
-    await compare('the tyre pressures asked');
-    await type('26 26 24.5 24.5 psi');
-    await key('Enter');
-    await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 1`);
-    await compare('the sheet logged');
-
-    // The snapshot beside the sheet, and N to its plan and its corners.
-    await type('v');
-    await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
-    await type('1');
-    await key('Enter');
-    await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
-    await key('Enter');
-    await native.waitForRow(21, '  N: next page: the car, the targets and the plan');
-    await compare('the snapshot beside the sheet');
-    await type('n');
-    await native.waitForRow(21, '  N: next page: ride heights and tyre pressures');
-    const plans = await compare('the plans side by side');
+    // The sheet into the setups log, with a note that needs quoting, the
+    // ride heights (the car has no length unit here) and the tyre
+    // pressures with theirs; then beside the sheet, turned to its plan and
+    // its corners.
+    await logSheet(['Heat 1', 'soft rear, "2" turns', '3.5 3.5 4 4', '26 26 24.5 24.5 psi'], 1);
+    const [, plans, corners] = await compareSnapshot(1);
     assert.equal(plans.rows[10], '  BALLAST             40.0        40.0         0.0', 'the plans are not side by side');
-    await type('n');
-    await native.waitForRow(21, '  N: next page: the weights');
-    const corners = await compare('the corners side by side');
     assert.equal(corners.rows[13], '  PRESSURE RR                    24.50', 'the pressures are not shown');
-    await type('x');
-    await native.waitForRow(23, '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN');
-    await compare('back on the tools screen');
 
     // The Log button: the stored log downloaded, as the program in tmux
     // wrote its own.
@@ -234,14 +253,8 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     // adds the kart with the first car's values, whose weights in lbs show
     // converted until the kart's own are typed in kg. The kart's snapshot
     // is compared with the first car's, converted from lbs.
-    const carRow = (car) => `  (C)  CAR: ${car}`.padEnd(47) + '(S)  SHEET TO A FILE';
     await type('6');
-    await type('c');
-    await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
-    await type('Late model');
-    await key('Enter');
-    await native.waitForRow(3, carRow('Late model'));
-    await compare('the first car named');
+    await nameCar('Late model', 'Late model');
     await key('Escape');
     await native.waitForRow(22, MENU_LAST_ROW);
     await type('u');
@@ -254,12 +267,7 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     await enterValue('3', '45', 'left rear');
     await enterValue('4', '40', 'left front');
     await type('6');
-    await type('c');
-    await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
-    await type('Kart');
-    await key('Enter');
-    await native.waitForRow(3, carRow('Kart  (2 cars)'));
-    const copied = await compare('the kart added with the first car\'s values');
+    const copied = await nameCar('Kart', 'Kart  (2 cars)');
     assert.equal(copied.rows[16], '  In kg: minimum total 1200 lbs = 544.31, weight per turn 10 lbs = 4.54',
       'the first car\'s weights are not converted');
     await enterValue('1', '175', 'the kart\'s minimum in kg');
@@ -268,36 +276,11 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     await enterValue('6', '45', 'the kart\'s track');
     const kart = await compare('the kart\'s plan in kg');
     assert.equal(kart.rows[16], '', 'the kart\'s own weights are converted');
-    await type('l');
-    await native.waitForRow(17, '  NAME OF THIS SETUP?');
-    await type('Kart 1');
-    await key('Enter');
-    await native.waitForRow(17, '  NOTE?');
-    await key('Enter');
-    await native.waitForRow(17, '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?');
-    await key('Enter');
-    await native.waitForRow(17, '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?');
-    await type('0.8 0.8 0.75 0.75 bar');
-    await key('Enter');
-    await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 2`);
-    await compare('the kart logged');
-    await type('v');
-    await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
-    await type('1');
-    await key('Enter');
-    await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
-    await type('2');
-    await key('Enter');
-    await native.waitForRow(21, '  N: next page: the car, the targets and the plan');
-    const converted = await compare('the first car beside the kart');
+    await logSheet(['Kart 1', '', '', '0.8 0.8 0.75 0.75 bar'], 2);
+    const [converted, cars] = await compareSnapshot(1, 2);
     assert.equal(converted.rows[15], '  The snapshot\'s weights converted from lbs to kg (1 lb = 0.45359237 kg)');
-    await type('n');
-    await native.waitForRow(21, '  N: next page: ride heights and tyre pressures');
-    const cars = await compare('the two cars\' plans');
     assert.equal(cars.rows[4], '  CAR: Kart (SNAPSHOT 2), not named (SNAPSHOT 1)', 'the first car was named after its log');
     assert.equal(cars.rows[6], '  MINIMUM            175.0       544.3      -369.3');
-    await type('x');
-    await native.waitForRow(23, '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN');
     await key('Escape');
     await native.waitForRow(22, MENU_LAST_ROW);
     await compare('back on the main screen in kg');
