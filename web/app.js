@@ -333,7 +333,9 @@
         if (event && event.preventDefault) event.preventDefault();
         resolve(request.error && request.error.name === 'AbortError' ? false : null);
       };
-      request.onblocked = () => resolve(null);
+      // Blocked (a deletion of the database waits for a page that held it
+      // open): told once that has gone, before the program's own opening,
+      // which comes after this one.
       request.onsuccess = () => {
         const db = request.result;
         try {

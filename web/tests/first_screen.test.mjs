@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 import { MENU_LAST_ROW, NOTICE, readScreen, screenText, typeText, waitForRow, waitInPage } from './support/browser.mjs';
 import { servedPage } from './support/page_fixture.mjs';
+import { saveAndWait } from './support/sheet_steps.mjs';
 
 // The program's script, held back from holdProgram() until
 // letProgramCome(): every request for it meanwhile (the page's, the
@@ -81,9 +82,7 @@ test('a visit with a stored sheet leaves the first screen to the program', async
   await typeText(page, 'm');
   await page.keyboard.press('Enter');
   await waitForRow(page, 22, MENU_LAST_ROW);
-  await typeText(page, 's');
-  await waitInPage(page, () => window.balanzoPage.exitStatus !== null || document.getElementById('status').textContent
-    .includes('persistent storage'), [], 'the sheet to be stored');
+  await saveAndWait(page);
 
   holdProgram();
   await page.reload({ waitUntil: 'domcontentloaded' });
