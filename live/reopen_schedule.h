@@ -18,8 +18,11 @@ class ReopenSchedule {
   void dropped();
   // Whether the time to open again has come (at once before any drop).
   bool due() const;
-  // When it comes: a closed source's next ready time.
+  // When it comes.
   Milliseconds dueMs() const { return dueMs_; }
+  // A source's next ready time: nothing while it is open (its wait handle
+  // wakes it), when it opens again while it is closed.
+  std::optional<Milliseconds> nextReadyMs(bool open) const;
 
  private:
   const Clock& clock_;

@@ -109,10 +109,7 @@ class DeviceSource : public ReadingSource {
   }
 
   std::intptr_t waitHandle() const override { return fd_; }
-  std::optional<Milliseconds> nextReadyMs() const override {
-    if (fd_ >= 0) return std::nullopt;
-    return reopen_.dueMs();
-  }
+  std::optional<Milliseconds> nextReadyMs() const override { return reopen_.nextReadyMs(fd_ >= 0); }
   std::string name() const override { return path_; }
 
  private:

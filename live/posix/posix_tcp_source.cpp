@@ -64,10 +64,7 @@ class TcpSource : public ReadingSource {
   }
 
   std::intptr_t waitHandle() const override { return fd_; }
-  std::optional<Milliseconds> nextReadyMs() const override {
-    if (fd_ >= 0) return std::nullopt;
-    return reconnect_.dueMs();
-  }
+  std::optional<Milliseconds> nextReadyMs() const override { return reconnect_.nextReadyMs(fd_ >= 0); }
   std::string name() const override { return name_; }
 
  private:

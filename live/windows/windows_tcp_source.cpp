@@ -92,8 +92,7 @@ class TcpSource : public ReadingSource {
     return socket_ == INVALID_SOCKET ? -1 : reinterpret_cast<std::intptr_t>(event_);
   }
   std::optional<Milliseconds> nextReadyMs() const override {
-    if (socket_ != INVALID_SOCKET) return std::nullopt;
-    return reconnect_.dueMs();
+    return reconnect_.nextReadyMs(socket_ != INVALID_SOCKET);
   }
   std::string name() const override { return name_; }
 

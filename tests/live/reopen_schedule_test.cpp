@@ -15,6 +15,9 @@ TEST(ReopenSchedule, ASecondAfterEachDrop) {
   EXPECT_TRUE(reopen.due());
   reopen.dropped();
   EXPECT_EQ(reopen.dueMs(), 6000);
+  // The source's next ready time: its handle's while open.
+  EXPECT_EQ(reopen.nextReadyMs(false), 6000);
+  EXPECT_EQ(reopen.nextReadyMs(true), std::nullopt);
   clock.now = 5999;
   EXPECT_FALSE(reopen.due());
   clock.now = 6000;
