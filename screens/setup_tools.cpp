@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,6 +23,7 @@
 #include "setup/decimal_text.h"
 #include "setup/setup_plan.h"
 #include "setup/setup_sheet.h"
+#include "setup/snapshot_setup.h"
 #include "setup/tools_fields.h"
 #include "setup/tools_file.h"
 #include "sheet/balance.h"
@@ -416,19 +418,59 @@ void askCar(ToolsScreen& t) {
   saveToolsSettings(t);
 }
 
+// Four values typed for the corners, LF RF LR RR, with a unit's word out of
+// `units` after them where there are any; a line the log cannot take is
+// refused on the message row with why, and asked again on the row below.
+// None for an empty line.
+std::optional<CornerLine> askCorners(ToolsScreen& t, std::string_view prompt,
+                                     std::span<const std::string_view> units) {
+  for (int row = kInputRow;; row = kInputRow + 1) {
+    writeRow(t.console, row, "");
+    t.console.moveCursor(row, 1);
+    const std::string text = inputText(t.console, prompt);
+    if (text.empty()) return std::nullopt;
+    auto line = cornerLine(text, units);
+    if (auto* taken = std::get_if<CornerLine>(&line)) return std::move(*taken);
+    writeRow(t.console, kInputRow, "  " + std::get<std::string>(line) + ": Redo from start");
+  }
+}
+
+// The setup as the tools show it now: the chosen car (its name as the
+// log's text has it), its targets and the plan for the sheet.
+SnapshotSetup setupNow(const ToolsScreen& t) {
+  const WeightSheet& s = t.sheet;
+  return setupOfPlan(utf8OfPc(t.cars.cars[t.cars.chosen].name, t.charset), t.cars.settings(), sheetUnits(t),
+                     cornerSetOf(s.leftFront, s.rightFront, s.leftRear, s.rightRear));
+}
+
+// The sheet into the log with its name and note, the setup shown, and the
+// ride heights (in the car's length unit) and tyre pressures typed for it.
 void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string name = inputText(t.console, "  NAME OF THIS SETUP");
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
+  SnapshotSetup setup = setupNow(t);
+  std::string heightsPrompt = "  RIDE HEIGHTS LF RF LR RR";
+  std::string lengthUnit = setup.lengthUnit;
+  for (char& c : lengthUnit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!lengthUnit.empty()) heightsPrompt.append(", ").append(lengthUnit);
+  if (const auto heights = askCorners(t, heightsPrompt + " (ENTER: NONE)", {})) {
+    for (std::size_t i = 0; i < 4; ++i) setup.values[heightLF + i] = heights->values[i];
+  }
+  if (const auto pressures = askCorners(t, "  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)", kPressureUnits)) {
+    for (std::size_t i = 0; i < 4; ++i) setup.values[pressureLF + i] = pressures->values[i];
+    setup.pressureUnit = pressures->unit;
+  }
+  Snapshot snapshot = snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock()));
+  snapshot.setup = std::make_shared<const SnapshotSetup>(std::move(setup));
   std::size_t number = 0;
   LiveEntry live;
   const bool withLive = t.live != nullptr && t.live->entry;
   if (withLive) t.live->entry(live);
-  const Status appended = appendToSetupsLog(
-      t.ops, t.logPath,
-      snapshotOf(t.sheet, utf8OfPc(name, t.charset), utf8OfPc(note, t.charset), dateText(t.clock())), number,
-      waitNotice(t.console, kInputRow, setupsLogName), withLive ? &live : nullptr);
+  const Status appended = appendToSetupsLog(t.ops, t.logPath, snapshot, number,
+                                            waitNotice(t.console, kInputRow, setupsLogName),
+                                            withLive ? &live : nullptr);
   t.message = appended.ok()
                   ? std::string("  The sheet is in ") + setupsLogName + " as snapshot " + std::to_string(number)
                   : std::string("  Not saved to ") + setupsLogName + ": " + appended.message();
@@ -464,7 +506,8 @@ void viewLog(ToolsScreen& t) {
     t.message = std::string("  ") + setupsLogName + " cannot be read: " + loaded.message();
     return;
   }
-  const std::size_t chosen = showSetupsLog(t.console, t.sheet, log, t.charset);
+  const SnapshotSetup now = setupNow(t);
+  const std::size_t chosen = showSetupsLog(t.console, t.sheet, log, t.charset, &now);
   if (chosen == 0) return;
   const Status deleted = deleteFromSetupsLog(t.ops, t.logPath, chosen, log[chosen - 1],
                                              waitNotice(t.console, kInputRow, setupsLogName));

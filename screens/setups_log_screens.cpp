@@ -1,9 +1,11 @@
 #include "screens/setups_log_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "console/key.h"
 #include "screens/line_input.h"
@@ -97,7 +99,7 @@ WeightSheet sheetOf(const Snapshot& s) {
 }  // namespace
 
 std::size_t showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
-                          const PcCharset& charset) {
+                          const PcCharset& charset, const SnapshotSetup* now) {
   console.clearScreen();
   drawPageHeader(console);
   std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
@@ -125,23 +127,55 @@ std::size_t showSetupsLog(Console& console, const WeightSheet& sheet, std::span<
   console.moveCursor(kQuestionRow, 1);
   const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
   const bool deleted =
-      other == 0 ? showComparison(console, sheet, log[number - 1], number, charset, "THE SHEET", true)
+      other == 0 ? showComparison(console, sheet, log[number - 1], number, charset, "THE SHEET", true, now)
                  : showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
-                                  "SNAPSHOT " + std::to_string(other), true);
+                                  "SNAPSHOT " + std::to_string(other), true, log[other - 1].setup.get());
   return deleted ? number : 0;
 }
 
-bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
-                    const PcCharset& charset, const std::string& against, bool offerDelete) {
-  std::string againstWords = against;  // "THE SHEET" as "the sheet"
-  for (char& c : againstWords) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+namespace {
+
+// What a comparison is of: the snapshot against the sheet or another
+// snapshot, each with its setup where it has one.
+struct Comparison {
+  const WeightSheet& sheet;
+  const Snapshot& snapshot;
+  std::size_t number;
+  const PcCharset& charset;
+  const std::string& against;
+  const SnapshotSetup* againstSetup;
+};
+
+// "THE SHEET" as "the sheet" in running text.
+std::string lowered(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+void drawTitle(Console& console, const Comparison& c) {
   console.clearScreen();
   drawPageHeader(console);
   writeRow(console, kTitleRow,
-           cutWithMark("  SNAPSHOT " + std::to_string(number) + ": " + pcOfFileText(s.name, charset) + ", " + s.date,
+           cutWithMark("  SNAPSHOT " + std::to_string(c.number) + ": " + pcOfFileText(c.snapshot.name, c.charset) +
+                           ", " + c.snapshot.date,
                        kToolsTextWidth));
+}
+
+void drawHeader(Console& console, const Comparison& c, const std::string& units) {
+  std::string header = fitted("  " + units, kLabelWidth);
+  header.append(rightAligned(c.against, kFieldWidth + 2));
+  header.append(rightAligned("SNAPSHOT " + std::to_string(c.number), kFieldWidth + 2));
+  header.append(rightAligned("DIFFERENCE", kFieldWidth + 2));
+  writeRow(console, kComparisonRow - 1, header);
+}
+
+// The first page: corners, total and shares. Returns the row after it.
+int drawWeights(Console& console, const Comparison& c) {
+  const WeightSheet& sheet = c.sheet;
+  const Snapshot& s = c.snapshot;
+  const std::string againstWords = lowered(c.against);
   // A note of several lines on one row, "~" at its end where it is cut.
-  writeRow(console, kTitleRow + 1, cutWithMark(shownText("  NOTE: " + pcOfFileText(s.note, charset)), kToolsTextWidth));
+  writeRow(console, kTitleRow + 1, cutWithMark(shownText("  NOTE: " + pcOfFileText(s.note, c.charset)), kToolsTextWidth));
   // The snapshot's weights in the sheet's units: converted where both have
   // units, not compared where one has none.
   const WeightUnits sheetUnits = unitsOfSheet(sheet.units);
@@ -150,11 +184,7 @@ bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
                          snapshotUnits != WeightUnits::none;
   const bool weightsCompared = sheetUnits == snapshotUnits || converted;
   const auto weight = [&](double value) { return convertWeight(value, snapshotUnits, sheetUnits); };
-  std::string header = fitted("  " + unitsOrNone(sheetUnits), kLabelWidth);
-  header.append(rightAligned(against, kFieldWidth + 2));
-  header.append(rightAligned("SNAPSHOT " + std::to_string(number), kFieldWidth + 2));
-  header.append(rightAligned("DIFFERENCE", kFieldWidth + 2));
-  writeRow(console, kComparisonRow - 1, header);
+  drawHeader(console, c, unitsOrNone(sheetUnits));
   // The shares of both from their corners, at 0.01.
   const CornerSet now = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
   const CornerSet then = cornerSetOf(s.leftFront, s.rightFront, s.leftRear, s.rightRear);
@@ -189,15 +219,179 @@ bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& 
              "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", " + againstWords +
                  " in " + unitsOrNone(sheetUnits));
   }
-  const std::string snapshotWords = "SNAPSHOT " + std::to_string(number);
-  if (offerDelete) writeRow(console, kDeleteRow, "  D: delete snapshot " + std::to_string(number) + " from the log");
-  console.moveCursor(23, 23);
-  console.printLine("Press any key to continue");
-  const Key key = console.takeKey();
-  if (!offerDelete || key.extended || std::toupper(key.code) != 'D') return false;
-  writeRow(console, kQuestionRow, "  DELETE " + snapshotWords + " FROM THE LOG (Y: YES)?");
-  const Key answer = console.takeKey();
-  return !answer.extended && std::toupper(answer.code) == 'Y';
+  return row;
+}
+
+// How one kind of value of the snapshot's setup stands against the other
+// side's: the other's unit, and whether the two are compared (converted,
+// or not where only one has a unit).
+struct KindUnits {
+  std::string against, snapshot;
+  bool present = false;  // the other side has a value of the kind
+};
+
+std::string unitWords(const std::string& unit) { return unit.empty() ? std::string("no unit") : unit; }
+
+// The snapshot's `value` in the other side's unit, none where it cannot be.
+std::optional<double> inAgainstUnit(SetupKind kind, double value, const Comparison& c) {
+  const SnapshotSetup& then = *c.snapshot.setup;
+  const SnapshotSetup* now = c.againstSetup;
+  switch (kind) {
+    case SetupKind::share:
+    case SetupKind::turns: return value;
+    case SetupKind::weight: {
+      const WeightUnits from = unitsOfWord(c.snapshot.units);
+      const WeightUnits to = unitsOfSheet(c.sheet.units);
+      if (from != to && (from == WeightUnits::none || to == WeightUnits::none)) return std::nullopt;
+      return convertWeight(value, from, to);
+    }
+    case SetupKind::length: return lengthIn(value, then.lengthUnit, now != nullptr ? now->lengthUnit : then.lengthUnit);
+    case SetupKind::pressure:
+      return pressureIn(value, then.pressureUnit, now != nullptr ? now->pressureUnit : then.pressureUnit);
+  }
+  return std::nullopt;
+}
+
+std::string setupField(SetupKind kind, const std::optional<double>& value, bool change) {
+  if (!value) return std::string(kFieldWidth, ' ');
+  if (kind == SetupKind::weight) return change ? weightChangeField(*value, kFieldWidth) : weightField(*value, kFieldWidth);
+  return change ? shareChangeField(*value, kFieldWidth) : shareField(*value, kFieldWidth);
+}
+
+// One row of a setup page: the other side's value, the snapshot's (in the
+// other's unit where it can be) and their difference where both are there
+// and compared.
+std::string setupRow(SetupValue value, const Comparison& c) {
+  const SetupColumn& column = kSetupColumns[value];
+  const auto& nowValue = c.againstSetup != nullptr ? c.againstSetup->values[value] : std::optional<float>();
+  const auto& thenValue = c.snapshot.setup->values[value];
+  std::optional<double> now, then, difference;
+  if (nowValue.has_value()) now = static_cast<double>(*nowValue);
+  if (thenValue.has_value()) then = static_cast<double>(*thenValue);
+  if (now && then) {
+    if (const auto converted = inAgainstUnit(column.kind, *then, c)) {
+      then = converted;
+      difference = *now - *then;
+    }
+  }
+  std::string row = fitted(column.label, kLabelWidth);
+  row.append("  ").append(setupField(column.kind, now, false));
+  row.append("  ").append(setupField(column.kind, then, false));
+  if (difference) row.append("  ").append(setupField(column.kind, difference, true));
+  return row;
+}
+
+bool hasAny(const Comparison& c, SetupValue value) {
+  return c.snapshot.setup->values[value] || (c.againstSetup != nullptr && c.againstSetup->values[value]);
+}
+
+// The unit a page's values of `kind` are shown in: the other side's where
+// it has any of them, else the snapshot's.
+std::string shownUnit(SetupKind kind, std::span<const SetupValue> values, const Comparison& c) {
+  const SnapshotSetup& then = *c.snapshot.setup;
+  const bool againstHas = c.againstSetup != nullptr && std::any_of(values.begin(), values.end(), [&](SetupValue v) {
+                            return kSetupColumns[v].kind == kind && c.againstSetup->values[v].has_value();
+                          });
+  const SnapshotSetup& shown = againstHas ? *c.againstSetup : then;
+  return unitWords(kind == SetupKind::length ? shown.lengthUnit : shown.pressureUnit);
+}
+
+// Rows of a setup page from `row` on; notes of what was converted or not
+// compared after them. Returns the row after the last.
+int drawSetupRows(Console& console, const Comparison& c, std::span<const SetupValue> values, int row) {
+  for (const SetupValue value : values) writeRow(console, row++, setupRow(value, c));
+  const SnapshotSetup& then = *c.snapshot.setup;
+  std::vector<std::string> notes;
+  const auto note = [&](SetupKind kind, const char* what, const std::string& from, const std::string& to) {
+    bool shown = false;
+    for (const SetupValue value : values) {
+      shown = shown || (kSetupColumns[value].kind == kind && then.values[value] && c.againstSetup != nullptr &&
+                        c.againstSetup->values[value]);
+    }
+    if (!shown || from == to) return;
+    const bool known = inAgainstUnit(kind, 1, c).has_value();
+    notes.push_back(std::string(known ? "  The snapshot's " : "  Not compared: the snapshot's ") + what +
+                    (known ? " converted from " + unitWords(from) + " to " + unitWords(to)
+                           : " are in " + unitWords(from) + ", " + lowered(c.against) + "'s in " + unitWords(to)));
+  };
+  note(SetupKind::weight, "weights", unitsOrNone(unitsOfWord(c.snapshot.units)), unitsOrNone(unitsOfSheet(c.sheet.units)));
+  if (c.againstSetup != nullptr) {
+    note(SetupKind::length, "lengths", then.lengthUnit, c.againstSetup->lengthUnit);
+    note(SetupKind::pressure, "pressures", then.pressureUnit, c.againstSetup->pressureUnit);
+  }
+  if (!notes.empty() && row + static_cast<int>(notes.size()) < kDeleteRow) ++row;
+  for (const std::string& text : notes) writeRow(console, row++, text);
+  return row;
+}
+
+// The values of the second page: the targets, the ballast to add or the
+// fitted ballast to move where either side has any, and the wedge.
+std::vector<SetupValue> planValues(const Comparison& c) {
+  std::vector<SetupValue> values = {minimumTotal, frontTarget, rightTarget, crossTarget};
+  if (hasAny(c, ballastAdded)) values.insert(values.end(), {ballastAdded, ballastX, ballastY});
+  if (hasAny(c, movedMass)) values.insert(values.end(), {movedMass, movedToX, movedToY});
+  values.insert(values.end(), {wedgeOntoCross, turnsOntoCross});
+  return values;
+}
+
+// The second page: the cars, their targets and their plans.
+void drawPlans(Console& console, const Comparison& c) {
+  const auto carName = [&](const SnapshotSetup* setup) {
+    if (setup == nullptr) return std::string("none");
+    return setup->car.empty() ? std::string("not named") : pcOfFileText(setup->car, c.charset);
+  };
+  writeRow(console, kTitleRow + 1,
+           cutWithMark(shownText("  CAR: " + carName(c.againstSetup) + " (" + c.against + "), " +
+                                 carName(c.snapshot.setup.get()) + " (SNAPSHOT " + std::to_string(c.number) + ")"),
+                       kToolsTextWidth));
+  const std::vector<SetupValue> values = planValues(c);
+  drawHeader(console, c, unitsOrNone(unitsOfSheet(c.sheet.units)) + ", " + shownUnit(SetupKind::length, values, c));
+  drawSetupRows(console, c, values, kComparisonRow);
+}
+
+// The third page: ride heights and tyre pressures at each corner.
+void drawCorners(Console& console, const Comparison& c) {
+  const SetupValue values[] = {heightLF,   heightRF,   heightLR,   heightRR,
+                               pressureLF, pressureRF, pressureLR, pressureRR};
+  writeRow(console, kTitleRow + 1,
+           "  RIDE HEIGHTS IN " + shownUnit(SetupKind::length, values, c) + ", TYRE PRESSURES IN " +
+               shownUnit(SetupKind::pressure, values, c));
+  drawHeader(console, c, "");
+  drawSetupRows(console, c, values, kComparisonRow);
+}
+
+}  // namespace
+
+bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
+                    const PcCharset& charset, const std::string& against, bool offerDelete,
+                    const SnapshotSetup* againstSetup) {
+  const Comparison c{sheet, s, number, charset, against, againstSetup};
+  // With a setup in the snapshot, N turns the pages: the weights, the plans,
+  // the corners, and the weights again.
+  static constexpr const char* kNextPage[] = {"  N: next page: the car, the targets and the plan",
+                                              "  N: next page: ride heights and tyre pressures",
+                                              "  N: next page: the weights"};
+  const std::size_t pages = s.setup ? 3 : 1;
+  for (std::size_t page = 0;;) {
+    drawTitle(console, c);
+    if (page == 0) drawWeights(console, c);
+    if (page == 1) drawPlans(console, c);
+    if (page == 2) drawCorners(console, c);
+    if (offerDelete) writeRow(console, kDeleteRow, "  D: delete snapshot " + std::to_string(number) + " from the log");
+    if (pages > 1) writeRow(console, kDeleteRow + 1, kNextPage[page]);
+    console.moveCursor(23, 23);
+    console.printLine("Press any key to continue");
+    const Key key = console.takeKey();
+    const int letter = key.extended ? 0 : std::toupper(key.code);
+    if (pages > 1 && letter == 'N') {
+      page = (page + 1) % pages;
+      continue;
+    }
+    if (!offerDelete || letter != 'D') return false;
+    writeRow(console, kQuestionRow, "  DELETE SNAPSHOT " + std::to_string(number) + " FROM THE LOG (Y: YES)?");
+    const Key answer = console.takeKey();
+    return !answer.extended && std::toupper(answer.code) == 'Y';
+  }
 }
 
 }  // namespace balanzo

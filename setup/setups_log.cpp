@@ -17,6 +17,9 @@ namespace balanzo {
 namespace {
 
 constexpr std::size_t kFields = 12;
+constexpr std::size_t kLiveFields = 5;
+// Where a row's setup begins, after the sheet's and the live fields.
+constexpr std::size_t kSetupStart = kFields + kLiveFields;
 
 // The fields of one record from `text` at `at`, which moves past the
 // record's line end: CR LF, or LF or CR alone from other programs (a line
@@ -64,9 +67,17 @@ std::optional<float> numberIn(const std::string& text) {
   return static_cast<float>(*number);
 }
 
+// The setup of a row that has one; a value that is not a number (a
+// spreadsheet's own) reads as none.
+SnapshotSetup setupIn(const std::vector<std::string>& fields) {
+  SnapshotSetup setup{fields[kSetupStart], fields[kSetupStart + 1], fields[kSetupStart + 2], {}};
+  for (std::size_t i = 0; i < kSetupValues; ++i) setup.values[i] = numberIn(fields[kSetupStart + 3 + i]);
+  return setup;
+}
+
 std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
   if (fields.size() < kFields) return std::nullopt;
-  Snapshot s{fields[0], fields[1], fields[2], fields[3]};
+  Snapshot s{fields[0], fields[1], fields[2], fields[3], 0, 0, 0, 0, 0, 0, 0, 0, {}};
   float* numbers[] = {&s.leftFront, &s.rightFront, &s.leftRear, &s.rightRear,
                       &s.total,     &s.front,      &s.right,    &s.cross};
   for (std::size_t i = 0; i < std::size(numbers); ++i) {
@@ -74,13 +85,45 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
     if (!value) return std::nullopt;
     *numbers[i] = *value;
   }
+  if (fields.size() >= kSetupStart + kSetupFields) s.setup = std::make_shared<const SnapshotSetup>(setupIn(fields));
   return s;
 }
 
 // A share as the tools show and store it: from the corners, at 0.01.
 float shareHundredths(double share) { return static_cast<float>(*wholeNumber(*fixedText(share, 2))); }
 
+// The header a log begun with this row has.
+std::string headerFor(const Snapshot& snapshot, const LiveEntry* live) {
+  std::string header = setupsLogHeader;
+  if (live != nullptr || snapshot.setup) header.append(setupsLogLiveFields);
+  if (snapshot.setup) header.append(setupColumnNames());
+  return header;
+}
+
+// The log with its header named as `header` where it is an older header of
+// this program's that names fewer of the row's fields; any other first
+// line (a spreadsheet's, or none) stays as it is.
+std::string withHeader(std::string log, const std::string& header) {
+  const std::size_t start = log.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  const std::size_t end = log.find_first_of("\r\n", start);
+  if (end == std::string::npos) return log;
+  const std::string_view first = std::string_view(log).substr(start, end - start);
+  std::string live = setupsLogHeader;
+  live.append(setupsLogLiveFields);
+  if (first.size() < header.size() && (first == setupsLogHeader || first == live)) {
+    log.replace(start, end - start, header);
+  }
+  return log;
+}
+
 }  // namespace
+
+bool Snapshot::operator==(const Snapshot& o) const {
+  const bool sameSetup = setup == o.setup || (setup && o.setup && *setup == *o.setup);
+  return sameSetup && name == o.name && date == o.date && note == o.note && units == o.units &&
+         leftFront == o.leftFront && rightFront == o.rightFront && leftRear == o.leftRear &&
+         rightRear == o.rightRear && total == o.total && front == o.front && right == o.right && cross == o.cross;
+}
 
 std::tm platformLocalTime() {
   const std::time_t now = std::time(nullptr);
@@ -98,7 +141,7 @@ std::string dateText(const std::tm& t) {
 Snapshot snapshotOf(const WeightSheet& sheet, std::string name, std::string note, std::string date) {
   Snapshot s{std::move(name),  std::move(date),  std::move(note),   unitsWord(sheet),
              sheet.leftFront,  sheet.rightFront, sheet.leftRear,    sheet.rightRear,
-             sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent};
+             sheet.totalWeight, sheet.frontPercent, sheet.rightPercent, sheet.crossPercent, {}};
   const CornerSet corners = cornerSetOf(sheet.leftFront, sheet.rightFront, sheet.leftRear, sheet.rightRear);
   if (corners.total > 0 && std::isfinite(corners.total)) {
     s.front = shareHundredths(corners.front);
@@ -128,6 +171,14 @@ std::string snapshotRow(const Snapshot& s, const LiveEntry* live) {
   if (live != nullptr) {
     row.append(",").append(csvField(live->entry));
     for (const auto& spread : live->spreads) row.append(",").append(spread ? numberToText(*spread) : std::string());
+  } else if (s.setup) {
+    row.append(kLiveFields, ',');
+  }
+  if (s.setup) {
+    for (const std::string* text : {&s.setup->car, &s.setup->lengthUnit, &s.setup->pressureUnit}) {
+      row.append(",").append(csvField(*text));
+    }
+    for (const auto& value : s.setup->values) row.append(",").append(value ? numberToText(*value) : std::string());
   }
   row.append("\r\n");
   return row;
@@ -145,11 +196,9 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
 }
 
 std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live) {
-  if (log.empty()) {
-    log.append(kUtf8Mark).append(setupsLogHeader);
-    if (live != nullptr) log.append(setupsLogLiveFields);
-    log.append("\r\n");
-  }
+  const std::string header = headerFor(snapshot, live);
+  if (log.empty()) log.append(kUtf8Mark).append(header).append("\r\n");
+  log = withHeader(std::move(log), header);
   if (log.back() != '\n') log.append("\r\n");
   return log.append(snapshotRow(snapshot, live));
 }

@@ -15,14 +15,15 @@
 // step, in the turn of the other programs appending to it
 // (settings/whole_file_save.h: updateWholeFile): rows a spreadsheet added or
 // changed stay as they are, and rows that another program added at the same
-// moment too. The new text is always the old one and more, so an in-place
-// save of it never leaves an old tail.
+// moment too. The new text is always longer than the old one, so an
+// in-place save of it never leaves an old tail.
 #pragma once
 
 #include <array>
 #include <ctime>
 #include <optional>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "settings/file_ops.h"
 #include "settings/file_turn.h"
 #include "settings/status.h"
+#include "setup/snapshot_setup.h"
 #include "sheet/weight_sheet.h"
 
 namespace balanzo {
@@ -42,11 +44,19 @@ inline constexpr char setupsLogHeader[] = "name,date,note,units,LF,RF,LR,RR,tota
 // typed by hand). A log begun so names them in its header too.
 inline constexpr char setupsLogLiveFields[] = ",entry,LF spread,RF spread,LR spread,RR spread";
 
+// A row logged by the setup tools has the car, the targets, the plan and
+// the corners' heights and pressures too (setup/snapshot_setup.h), after
+// the live fields (empty where the corners were not live): a log begun so
+// names all of them in its header, and an older header of this program's
+// is given the new names when such a row is added. Read back where a row
+// has them; shared, not copied, so that a full log of rows without them
+// costs what it did.
 struct Snapshot {
   std::string name, date, note, units;
   float leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;
   float total = 0, front = 0, right = 0, cross = 0;
-  bool operator==(const Snapshot&) const = default;
+  std::shared_ptr<const SnapshotSetup> setup;  // none in an older row
+  bool operator==(const Snapshot& other) const;
 };
 
 // What a row written with live readings has besides (not kept when the log

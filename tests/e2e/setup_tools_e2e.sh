@@ -72,10 +72,22 @@ h_keys Enter
 h_wait_row 17 "  NOTE?"
 h_type 'soft rear, "2" turns'
 h_keys Enter
+# The ride heights in the car's length unit, and the tyre pressures with
+# theirs; the plan shown goes with them.
+h_wait_row 17 "  RIDE HEIGHTS LF RF LR RR, IN (ENTER: NONE)?"
+h_type "3.5 3.5 4 4"
+h_keys Enter
+h_wait_row 17 "  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?"
+h_type "26 26 24.5 24.5 psi"
+h_keys Enter
 h_wait_row 17 "  The sheet is in balanzo-setups.csv as snapshot 1"
 log="$dir/balanzo-setups.csv"
-if head -1 "$log" | cmp -s - <(printf '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n') &&
-  tail -n +2 "$log" | grep -Eq $'^Heat 1,[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49.14,50,52.59\r$' &&
+header='name,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread,'
+header+='car,length unit,pressure unit,minimum total,front target,right target,cross target,ballast,ballast x,'
+header+='ballast y,moved,moved from x,moved from y,moved to x,moved to y,wedge onto RF+LR,turns onto RF+LR,'
+header+='LF height,RF height,LR height,RR height,LF pressure,RF pressure,LR pressure,RR pressure'
+if head -1 "$log" | cmp -s - <(printf '\xef\xbb\xbf%s\r\n' "$header") &&
+  tail -n +2 "$log" | grep -Eq $'^Heat 1,[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49.14,50,52.59,,,,,,,in,psi,1200,50,50,50,40,25,0,,,,,,-15,-1.5,3.5,3.5,4,4,26,26,24.5,24.5\r$' &&
   [ "$(wc -l <"$log")" = 2 ]; then
   h_pass "the log holds its header and the snapshot"
 else
@@ -93,6 +105,17 @@ h_expect_row 4 "  SNAPSHOT 1: Heat 1, $(cut -d, -f2 <<<"$(tail -1 "$log")")"
 h_expect_row 8 "  RF                 300.0       300.0         0.0"
 h_expect_row 6 "  lbs            THE SHEET  SNAPSHOT 1  DIFFERENCE"
 h_expect_row 14 "  CROSS %            52.59       52.59        0.00"
+# N: the plans side by side (the sheet's is the tools' own), then the
+# corners.
+h_keys n
+h_wait_row 21 "  N: next page: ride heights and tyre pressures"
+h_expect_row 6 "  lbs, in        THE SHEET  SNAPSHOT 1  DIFFERENCE"
+h_expect_row 11 "  BALLAST             40.0        40.0         0.0"
+h_expect_row 15 "  TURNS RF+LR        -1.50       -1.50        0.00"
+h_keys n
+h_wait_row 21 "  N: next page: the weights"
+h_expect_row 5 "  RIDE HEIGHTS IN in, TYRE PRESSURES IN psi"
+h_expect_row 14 "  PRESSURE RR                    24.50"
 h_keys x
 h_wait_row 23 "${menu[5]}"
 h_expect_row 4 "${table[0]}"
@@ -188,6 +211,10 @@ h_wait_row 17 "  NAME OF THIS SETUP?"
 h_type "Nürburgring"
 h_keys Enter
 h_wait_row 17 "  NOTE?"
+h_keys Enter
+h_wait_row 17 "  RIDE HEIGHTS LF RF LR RR, IN (ENTER: NONE)?"
+h_keys Enter
+h_wait_row 17 "  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?"
 h_keys Enter
 h_wait_row 17 "  The sheet is in balanzo-setups.csv as snapshot 1"
 if grep -q $'^Nürburgring,' "$kart/balanzo-setups.csv" && head -c 3 "$kart/balanzo-setups.csv" | cmp -s - <(printf '\xef\xbb\xbf'); then

@@ -208,13 +208,13 @@ TEST_F(LiveMainScreenTest, TheSetupToolsFollowTheReadingsAndTheLogSaysHowTheCorn
   std::string measuredAfter;
   terminal.source(99, [&] { measuredAfter = terminal.row(5); });
   press("l");
-  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r");
+  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r").pause(5).keys("\r").pause(5).keys("\r");
   press("\x1b");
   // A corner typed by hand: the next snapshot is typed, without its spread.
   press("1");
   terminal.pause(5).keys("290\r");
   press("6l");
-  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
+  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r").pause(5).keys("\r").pause(5).keys("\r");
   press("\x1b\x1b");
   run(true);
   EXPECT_EQ(status, 0);
@@ -222,12 +222,12 @@ TEST_F(LiveMainScreenTest, TheSetupToolsFollowTheReadingsAndTheLogSaysHowTheCorn
   EXPECT_EQ(measuredAfter, "  MEASURED       295.0   285.0   315.0   265.0   600.0   560.0  1160.0") << measuredAfter;
   const std::string log = testing::TempDirectory::read("balanzo-setups.csv");
   const std::string header =
-      "\xEF\xBB\xBFname,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread\r\n";
+      "\xEF\xBB\xBFname,date,note,units,LF,RF,LR,RR,total,front,right,cross,entry,LF spread,RF spread,LR spread,RR spread,car,";
   ASSERT_EQ(log.substr(0, header.size()), header);
   const std::size_t second = log.find("Heat 2");
   ASSERT_NE(second, std::string::npos) << log;
-  EXPECT_NE(log.find(",lbs,295,285,315,265,1160,50,47.41,51.72,live,0,0,0,0\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(",lbs,295,290,315,265,1165,50.21,47.64,51.93,typed,0,,0,0\r\n", second), std::string::npos)
+  EXPECT_NE(log.find(",lbs,295,285,315,265,1160,50,47.41,51.72,live,0,0,0,0,"), std::string::npos) << log;
+  EXPECT_NE(log.find(",lbs,295,290,315,265,1165,50.21,47.64,51.93,typed,0,,0,0,", second), std::string::npos)
       << log;
 }
 

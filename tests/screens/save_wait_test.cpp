@@ -80,7 +80,7 @@ TEST_F(SaveWaitTest, TheToolsTellOfTheLogsWaitOnTheirMessageRow) {
   TempDirectory::write("balanzo.ini", kExampleFile);
   BusyOps ops(terminal, 17);
   press("6L");
-  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r");
+  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r").pause(5).keys("\r").pause(5).keys("\r");
   const ProgramFeatures features{.setupTools = true, .clock = fixedTime};
   EXPECT_EQ(runProgram(console, sheet, SettingsFile(ops, "balanzo.ini"), features), 0);
   EXPECT_EQ(ops.told_, waitText("balanzo-setups.csv"));

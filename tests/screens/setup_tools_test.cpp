@@ -96,6 +96,14 @@ class SetupToolsTest : public ::testing::Test {
   }
   // The tools' values of the example: a minimum of 1200, a car of 100 by
   // 60, 10 lbs a turn.
+  // L: the sheet into the log with its name and note, the ride heights and
+  // the tyre pressures (Enter: none).
+  SetupToolsTest& logSheet(const std::string& name, const std::string& note, const std::string& heights = "",
+                           const std::string& pressures = "") {
+    press("L");
+    for (const std::string* answer : {&name, &note, &heights, &pressures}) terminal.pause(5).keys(*answer + "\r");
+    return *this;
+  }
   SetupToolsTest& exampleCar() { return enter('5', "100").enter('6', "60").enter('1', "1200").enter('7', "10"); }
   // Runs the program until the script ends (at its end: status 0).
   void run(bool tools = true) {
@@ -270,16 +278,24 @@ TEST_F(SetupToolsTest, AMetTargetAsksForNothing) {
 }
 
 TEST_F(SetupToolsTest, TheSheetGoesToTheLogAndIsComparedWithItLater) {
-  press("6L");
-  terminal.pause(5).keys("Heat 1\r").pause(5).keys("soft rear, \"2\" turns\r");
+  press("6");
+  logSheet("Heat 1", "soft rear, \"2\" turns", "3.5 3.5 4 4", "26, 26, 24.5, 24.5 PSI");
   press("\x1b");
   enter('1', "310");  // the right front 10 lbs heavier
   press("6V");
   terminal.pause(5).keys("1\r").pause(5).keys("\r");
   run();
   EXPECT_EQ(TempDirectory::read("balanzo-setups.csv"),
-            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
-            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59\r\n");
+            "\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross,"
+            "entry,LF spread,RF spread,LR spread,RR spread,car,length unit,pressure unit,minimum total,"
+            "front target,right target,cross target,ballast,ballast x,ballast y,moved,moved from x,moved from y,"
+            "moved to x,moved to y,wedge onto RF+LR,turns onto RF+LR,LF height,RF height,LR height,RR height,"
+            "LF pressure,RF pressure,LR pressure,RR pressure\r\n"
+            "Heat 1,2026-06-13 14:05,\"soft rear, \"\"2\"\" turns\",lbs,270,300,310,280,1160,49.14,50,52.59,"
+            // no live fields, a car not named without a length unit, the
+            // default targets and no plan (no wheelbase)
+            ",,,,,,,psi,,50,50,50,,,,,,,,,,,"
+            "3.5,3.5,4,4,26,26,24.5,24.5\r\n");
   // The headings stand over their numbers; shares from the corners at 0.01
   // as on the tools screen, and the difference that of the figures shown.
   const char* expected[] = {
@@ -304,8 +320,8 @@ TEST_F(SetupToolsTest, TheLogListsItsSnapshotsAndSaysWhenTheyAreSaved) {
                        "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
                        "Base,2026-06-12 09:00,\"two\r\nlines\ta\x0c\x0b\x1e\x07"
                        "b\",lbs,1,2,3,4,10,30,60,50\r\n");
-  press("6L");
-  terminal.pause(5).keys("Heat 2\r").pause(5).keys("\r");
+  press("6");
+  logSheet("Heat 2", "");
   press("V");
   run();
   EXPECT_EQ(row(4), "  SETUPS LOG balanzo-setups.csv: 2 snapshots");
@@ -468,8 +484,8 @@ TEST_F(SetupToolsTest, TheLogIsUtf8AndOldCodePageRowsStillRead) {
   TempDirectory::write("balanzo-setups.csv",
                        "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n"
                        "Old \x82t\x82,d,\x81,lbs,1,2,3,4,10,30,60,50\r\n");
-  press("6L");
-  terminal.pause(5).keys("N\x81rburgring\r").pause(5).keys("caf\x82\r");  // as typed: the PC set
+  press("6");
+  logSheet("N\x81rburgring", "caf\x82");  // as typed: the PC set
   press("V");
   run();
   const std::string log = TempDirectory::read("balanzo-setups.csv");
@@ -649,6 +665,161 @@ TEST_F(SetupToolsTest, AnOlderSnapshotIsComparedByItsNumber) {
   run();
   EXPECT_EQ(row(4), "  SNAPSHOT 1: A name far longer than its column of the list, 2026-06-13 10:00");
   EXPECT_EQ(row(5), "  NOTE: " + std::string(70, 'n') + "~");
+}
+
+// The rows of the screen as they are at this point of the script.
+std::vector<std::string> rowsNow(const ScriptedTerminal& terminal, int first, int last) {
+  std::vector<std::string> rows;
+  for (int r = first; r <= last; ++r) rows.push_back(terminal.row(r));
+  return rows;
+}
+
+// The example car planned, in inches: the snapshot holds the plan shown
+// (40 lbs 25 in behind the front axle, 15 lbs onto LF+RR in 1.5 turns), and
+// the heights and pressures typed; a line that is not four numbers is
+// asked again. Compared with the sheet, N turns to the plans (the sheet's
+// is the tools' own now) and to the corners (the sheet has none).
+TEST_F(SetupToolsTest, ASnapshotHoldsThePlanHeightsAndPressuresAndTheComparisonTurnsToThem) {
+  press("6");
+  exampleCar();
+  enter('9', "in");
+  press("L");
+  terminal.pause(5).keys("Heat 1\r").pause(5).keys("\r");
+  terminal.pause(5).keys("3.5 3.5 4\r");  // three numbers: asked again
+  std::string refused;
+  terminal.source(99, [&] { refused = terminal.row(17) + "|" + terminal.row(18); });
+  terminal.pause(5).keys("3.5 3.5 4 4\r").pause(5).keys("26 26 24.5 24.5 psi\r");
+  press("V");
+  terminal.pause(5).keys("1\r").pause(5).keys("\r");
+  std::vector<std::string> weights, plans, corners, again;
+  terminal.source(99, [&] { weights = rowsNow(terminal, 4, 21); });
+  press("n");
+  terminal.source(99, [&] { plans = rowsNow(terminal, 4, 21); });
+  press("N");
+  terminal.source(99, [&] { corners = rowsNow(terminal, 4, 21); });
+  press("N");
+  terminal.source(99, [&] { again = rowsNow(terminal, 4, 21); });
+  run();
+  EXPECT_EQ(refused,
+            "  Four numbers, LF RF LR RR: Redo from start|  RIDE HEIGHTS LF RF LR RR, IN (ENTER: NONE)?");
+  const std::string log = TempDirectory::read("balanzo-setups.csv");
+  EXPECT_NE(log.find(",lbs,270,300,310,280,1160,49.14,50,52.59,,,,,,,in,psi,1200,50,50,50,40,25,0,,,,,,-15,-1.5,"
+                     "3.5,3.5,4,4,26,26,24.5,24.5\r\n"),
+            std::string::npos)
+      << log;
+  ASSERT_EQ(weights.size(), 18u);
+  EXPECT_EQ(weights[3], "  LF                 270.0       270.0         0.0");
+  EXPECT_EQ(weights[17], "  N: next page: the car, the targets and the plan");
+  const std::vector<std::string> expectedPlans = {
+      "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
+      "  CAR: not named (THE SHEET), not named (SNAPSHOT 1)",
+      "  lbs, in        THE SHEET  SNAPSHOT 1  DIFFERENCE",
+      "  MINIMUM           1200.0      1200.0         0.0",
+      "  FRONT TARGET       50.00       50.00        0.00",
+      "  RIGHT TARGET       50.00       50.00        0.00",
+      "  CROSS TARGET       50.00       50.00        0.00",
+      "  BALLAST             40.0        40.0         0.0",
+      "  BALLAST X          25.00       25.00        0.00",
+      "  BALLAST Y           0.00        0.00        0.00",
+      "  WEDGE RF+LR        -15.0       -15.0         0.0",
+      "  TURNS RF+LR        -1.50       -1.50        0.00",
+      "",
+      "",
+      "",
+      "",
+      "  D: delete snapshot 1 from the log",
+      "  N: next page: ride heights and tyre pressures",
+  };
+  EXPECT_EQ(plans, expectedPlans);
+  const std::vector<std::string> expectedCorners = {
+      "  SNAPSHOT 1: Heat 1, 2026-06-13 14:05",
+      "  RIDE HEIGHTS IN in, TYRE PRESSURES IN psi",
+      "                 THE SHEET  SNAPSHOT 1  DIFFERENCE",
+      "  HEIGHT LF                       3.50",
+      "  HEIGHT RF                       3.50",
+      "  HEIGHT LR                       4.00",
+      "  HEIGHT RR                       4.00",
+      "  PRESSURE LF                    26.00",
+      "  PRESSURE RF                    26.00",
+      "  PRESSURE LR                    24.50",
+      "  PRESSURE RR                    24.50",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "  D: delete snapshot 1 from the log",
+      "  N: next page: the weights",
+  };
+  EXPECT_EQ(corners, expectedCorners);
+  EXPECT_EQ(again, weights);
+}
+
+// Two snapshots of two cars in two sets of units: the first's weights,
+// lengths and pressures converted into the second's, and said so; a third
+// without a length unit has its lengths shown but not compared.
+TEST_F(SetupToolsTest, SetupsInOtherUnitsAreConvertedOrNotComparedInWords) {
+  const std::string header = std::string("name,date,note,units,LF,RF,LR,RR,total,front,right,cross") +
+                             setupsLogLiveFields + setupColumnNames() + "\r\n";
+  // 1200 lbs = 544.31 kg, 25 in = 63.5 cm, 29.0075 psi = 2.00 bar.
+  const std::string inches = "Inches,d,,lbs,300,300,300,300,1200,50,50,50,,,,,,Sprint car,in,psi,1200,48,50,52,"
+                             "10,25,-2,,,,,,5,.5,3.5,3.5,4,4,29.0075,29.0075,26,26\r\n";
+  const std::string metric = "Metric,d,,kg,136,136,136,136,544,50,50,50,,,,,,Kart,cm,bar,544.31,48,50,52,"
+                             "4.5,63.5,-5.08,,,,,,2.27,.5,8.89,9,10.16,10.16,2,2,1.8,1.8\r\n";
+  const std::string unitless = "Plain,d,,kg,136,136,136,136,544,50,50,50,,,,,,Kart,,bar,544.31,48,50,52,"
+                               "4.5,63.5,-5.08,,,,,,2.27,.5,8.89,9,10.16,10.16,2,2,1.8,1.8\r\n";
+  TempDirectory::write("balanzo-setups.csv", header + inches + metric + unitless);
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("2\r");
+  std::vector<std::string> plans, corners;
+  press("N");
+  terminal.source(99, [&] { plans = rowsNow(terminal, 5, 19); });
+  press("N");
+  terminal.source(99, [&] { corners = rowsNow(terminal, 5, 17); });
+  press("x");
+  press("V");
+  terminal.pause(5).keys("2\r").pause(5).keys("3\r");
+  std::vector<std::string> plain;
+  press("NN");
+  terminal.source(99, [&] { plain = rowsNow(terminal, 5, 17); });
+  run();
+  const std::vector<std::string> expectedPlans = {
+      "  CAR: Kart (SNAPSHOT 2), Sprint car (SNAPSHOT 1)",
+      "  kg, cm        SNAPSHOT 2  SNAPSHOT 1  DIFFERENCE",
+      "  MINIMUM            544.3       544.3         0.0",
+      "  FRONT TARGET       48.00       48.00        0.00",
+      "  RIGHT TARGET       50.00       50.00        0.00",
+      "  CROSS TARGET       52.00       52.00        0.00",
+      "  BALLAST              4.5         4.5         0.0",
+      "  BALLAST X          63.50       63.50        0.00",
+      "  BALLAST Y          -5.08       -5.08        0.00",
+      "  WEDGE RF+LR          2.3         2.3         0.0",
+      "  TURNS RF+LR         0.50        0.50        0.00",
+      "",
+      "  The snapshot's weights converted from lbs to kg",
+      "  The snapshot's lengths converted from in to cm",
+      "",
+  };
+  EXPECT_EQ(plans, expectedPlans);
+  const std::vector<std::string> expectedCorners = {
+      "  RIDE HEIGHTS IN cm, TYRE PRESSURES IN bar",
+      "                SNAPSHOT 2  SNAPSHOT 1  DIFFERENCE",
+      "  HEIGHT LF           8.89        8.89        0.00",
+      "  HEIGHT RF           9.00        8.89       +0.11",
+      "  HEIGHT LR          10.16       10.16        0.00",
+      "  HEIGHT RR          10.16       10.16        0.00",
+      "  PRESSURE LF         2.00        2.00        0.00",
+      "  PRESSURE RF         2.00        2.00        0.00",
+      "  PRESSURE LR         1.80        1.79       +0.01",
+      "  PRESSURE RR         1.80        1.79       +0.01",
+      "",
+      "  The snapshot's lengths converted from in to cm",
+      "  The snapshot's pressures converted from psi to bar",
+  };
+  EXPECT_EQ(corners, expectedCorners);
+  EXPECT_EQ(plain[0], "  RIDE HEIGHTS IN no unit, TYRE PRESSURES IN bar");
+  EXPECT_EQ(plain[2], "  HEIGHT LF           8.89        8.89");
+  EXPECT_EQ(plain[11], "  Not compared: the snapshot's lengths are in cm, snapshot 3's in no unit");
 }
 
 }  // namespace

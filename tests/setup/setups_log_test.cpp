@@ -83,6 +83,90 @@ TEST(SetupsLog, ALiveRowSaysHowTheCornersCameAndReadsBackBesideOldRows) {
   EXPECT_EQ(read[1], snapshot);
 }
 
+// A snapshot of the tools: the car, the targets, the plan, the heights
+// and the pressures, after empty live fields where the corners were typed.
+Snapshot withSetup(Snapshot snapshot) {
+  SnapshotSetup setup{"Kart, \"B\"", "mm", "bar", {}};
+  setup.values[frontTarget] = 43;
+  setup.values[ballastAdded] = 2.5f;
+  setup.values[wedgeOntoCross] = -1.25f;
+  setup.values[heightLF] = 30;
+  setup.values[heightRR] = 32.5f;
+  setup.values[pressureLF] = 0.8f;
+  snapshot.setup = std::make_shared<const SnapshotSetup>(setup);
+  return snapshot;
+}
+
+TEST(SetupsLog, ARowOfTheToolsHoldsItsSetupAndReadsBack) {
+  const Snapshot snapshot = withSetup(snapshotOf(exampleSheet(), "Heat 3", "", "d"));
+  const std::string sheetFields = "Heat 3,d,,lbs,270,300,310,280.5,1160.5,49.12,50.02,52.56";
+  EXPECT_EQ(snapshotRow(snapshot), sheetFields + ",,,,,,\"Kart, \"\"B\"\"\",mm,bar,,43,,,2.5,,,,,,,,-1.25,,30,,,32.5,.8,,,\r\n");
+  const LiveEntry live{"live", {0.5f, 0.5f, 0.5f, 0.5f}};
+  EXPECT_EQ(snapshotRow(snapshot, &live).substr(0, sheetFields.size() + 31),
+            sheetFields + ",live,.5,.5,.5,.5,\"Kart, \"\"B\"\"\"");
+  const std::string begun = withSnapshot("", snapshot);
+  EXPECT_EQ(begun.substr(0, begun.find('\r')),
+            std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields + setupColumnNames());
+  const auto read = readSetupsLog(begun);
+  ASSERT_EQ(read.size(), 1u);
+  ASSERT_NE(read[0].setup, nullptr);
+  EXPECT_EQ(*read[0].setup, *snapshot.setup);
+  EXPECT_EQ(read[0], snapshot);
+  // Equal only with an equal setup, or none on both sides.
+  Snapshot other = snapshot;
+  SnapshotSetup changed = *snapshot.setup;
+  changed.values[heightLF] = 31;
+  other.setup = std::make_shared<const SnapshotSetup>(changed);
+  EXPECT_FALSE(other == snapshot);
+  other.setup = nullptr;
+  EXPECT_FALSE(other == snapshot);
+  EXPECT_FALSE(snapshot == other);
+  // A value a spreadsheet wrote that is not a number reads as none; the
+  // rest of the row stays.
+  std::string edited = begun;
+  edited.replace(edited.find(",43,"), 4, ",n/a,");
+  const auto withText = readSetupsLog(edited);
+  ASSERT_EQ(withText.size(), 1u);
+  ASSERT_NE(withText[0].setup, nullptr);
+  EXPECT_FALSE(withText[0].setup->values[frontTarget]);
+  EXPECT_EQ(withText[0].setup->values[ballastAdded], 2.5f);
+  // A row cut short of the setup's fields has none.
+  EXPECT_EQ(readSetupsLog(sheetFields + ",,,,,,car\r\n").at(0).setup, nullptr);
+}
+
+// The header of an older log of this program's is given the new names when
+// a row of the tools is added; any other first line stays as it was, and
+// the text still only grows.
+TEST(SetupsLog, AnOlderHeaderIsGivenTheNamesOfTheNewFields) {
+  const Snapshot row = withSetup(snapshotOf(exampleSheet(), "Heat 3", "", "d"));
+  const std::string full = std::string(setupsLogHeader) + setupsLogLiveFields + setupColumnNames();
+  const std::string a = "A,d,n,lbs,1,2,3,4,10,30,60,50\r\n";
+  struct Case {
+    std::string old, header;
+  };
+  const Case cases[] = {
+      {std::string(kUtf8Mark) + setupsLogHeader + "\r\n" + a, std::string(kUtf8Mark) + full},
+      {std::string(setupsLogHeader) + "\n" + a, full},
+      {std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields + "\r\n" + a, std::string(kUtf8Mark) + full},
+      {std::string(kUtf8Mark) + full + "\r\n" + a, std::string(kUtf8Mark) + full},
+      {"name,date,my own\r\n" + a, "name,date,my own"},
+      {a, a.substr(0, a.size() - 2)},
+  };
+  for (const Case& c : cases) {
+    const std::string next = withSnapshot(c.old, row);
+    EXPECT_EQ(next.substr(0, next.find_first_of("\r\n")), c.header) << c.old;
+    EXPECT_GT(next.size(), c.old.size());
+    const auto read = readSetupsLog(next);
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.back(), row);
+    EXPECT_EQ(read.front().name, c.old.find("A,d") != std::string::npos ? "A" : "Heat 3");
+  }
+  // A row without a setup leaves an older header as it is.
+  const std::string old = std::string(setupsLogHeader) + "\r\n" + a;
+  const Snapshot plain = snapshotOf(exampleSheet(), "Heat 4", "", "d");
+  EXPECT_EQ(withSnapshot(old, plain), old + snapshotRow(plain));
+}
+
 TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {
   const std::string text =
       "name,date,note,units,LF,RF,LR,RR,total,front,right,cross\n"
