@@ -1,6 +1,7 @@
 // The POSIX sources on real descriptors: a pty set raw at the baud, a FIFO
 // whose writers come and go, a file being written, a TCP connection that
-// drops and is made again, and the open errors in words.
+// drops and is made again (the check every platform's TCP source passes,
+// support/live_source_checks.h), and the open errors in words.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

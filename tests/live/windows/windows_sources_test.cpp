@@ -1,6 +1,7 @@
 // The Windows sources: COM port names and their open errors in words, and a
 // TCP connection on the loopback that drops and is made again, waited on
-// through its event.
+// through its event (the check every platform's TCP source passes,
+// support/live_source_checks.h).
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
