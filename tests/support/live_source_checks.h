@@ -75,7 +75,9 @@ inline void expectTcpReconnects(LoopbackPad& pad) {
     EXPECT_EQ(bytes, line);
     pad.hangUp();
     const ReadResult dropped = readUntil(*source, "never", bytes);
-    EXPECT_EQ(dropped.status, ReadStatus::Error);
+    // (Not dropped, the source would not connect again: the pad would wait
+    // for it for ever.)
+    ASSERT_EQ(dropped.status, ReadStatus::Error);
     EXPECT_EQ(dropped.message, name + ": the connection was closed; connecting again");
     EXPECT_EQ(source->nextReadyMs(), clock.now + 1000);
     EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // not yet
