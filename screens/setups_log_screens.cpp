@@ -96,45 +96,6 @@ WeightSheet sheetOf(const Snapshot& s) {
   return sheet;
 }
 
-}  // namespace
-
-std::size_t showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
-                          const PcCharset& charset, const SnapshotSetup* now) {
-  console.clearScreen();
-  drawPageHeader(console);
-  std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
-                      (log.size() == 1 ? " snapshot" : " snapshots");
-  if (log.size() > kListRows) title.append(", the last ").append(std::to_string(kListRows)).append(" shown");
-  writeRow(console, kTitleRow, title);
-  if (log.empty()) {
-    writeRow(console, kFirstListRow, "  The log is empty: L on the tools screen puts the sheet in it.");
-    waitForKey(console);
-    return 0;
-  }
-  writeRow(console, kListHeaderRow, "   No.  DATE              NAME                  NOTE");
-  const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
-  for (std::size_t i = first; i < log.size(); ++i) {
-    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i], charset));
-  }
-  if (first > 0) {
-    writeRow(console, kQuestionRow - 1, "  Older snapshots are there too: type any number from 1 to " +
-                                            std::to_string(log.size()));
-  }
-  console.moveCursor(kQuestionRow, 1);
-  const auto number = chosenSnapshot(inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)"), log);
-  if (number == 0) return 0;
-  writeRow(console, kQuestionRow, "");
-  console.moveCursor(kQuestionRow, 1);
-  const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
-  const bool deleted =
-      other == 0 ? showComparison(console, sheet, log[number - 1], number, charset, "THE SHEET", true, now)
-                 : showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
-                                  "SNAPSHOT " + std::to_string(other), true, log[other - 1].setup.get());
-  return deleted ? number : 0;
-}
-
-namespace {
-
 // What a comparison is of: the snapshot against the sheet or another
 // snapshot, each with its setup where it has one.
 struct Comparison {
@@ -169,8 +130,8 @@ void drawHeader(Console& console, const Comparison& c, const std::string& units)
   writeRow(console, kComparisonRow - 1, header);
 }
 
-// The first page: corners, total and shares. Returns the row after it.
-int drawWeights(Console& console, const Comparison& c) {
+// The first page: corners, total and shares.
+void drawWeights(Console& console, const Comparison& c) {
   const WeightSheet& sheet = c.sheet;
   const Snapshot& s = c.snapshot;
   const std::string againstWords = lowered(c.against);
@@ -219,16 +180,7 @@ int drawWeights(Console& console, const Comparison& c) {
              "  Weights not compared: the snapshot is in " + unitsOrNone(snapshotUnits) + ", " + againstWords +
                  " in " + unitsOrNone(sheetUnits));
   }
-  return row;
 }
-
-// How one kind of value of the snapshot's setup stands against the other
-// side's: the other's unit, and whether the two are compared (converted,
-// or not where only one has a unit).
-struct KindUnits {
-  std::string against, snapshot;
-  bool present = false;  // the other side has a value of the kind
-};
 
 std::string unitWords(const std::string& unit) { return unit.empty() ? std::string("no unit") : unit; }
 
@@ -361,6 +313,41 @@ void drawCorners(Console& console, const Comparison& c) {
 }
 
 }  // namespace
+
+std::size_t showSetupsLog(Console& console, const WeightSheet& sheet, std::span<const Snapshot> log,
+                          const PcCharset& charset, const SnapshotSetup* now) {
+  console.clearScreen();
+  drawPageHeader(console);
+  std::string title = std::string("  SETUPS LOG ") + setupsLogName + ": " + std::to_string(log.size()) +
+                      (log.size() == 1 ? " snapshot" : " snapshots");
+  if (log.size() > kListRows) title.append(", the last ").append(std::to_string(kListRows)).append(" shown");
+  writeRow(console, kTitleRow, title);
+  if (log.empty()) {
+    writeRow(console, kFirstListRow, "  The log is empty: L on the tools screen puts the sheet in it.");
+    waitForKey(console);
+    return 0;
+  }
+  writeRow(console, kListHeaderRow, "   No.  DATE              NAME                  NOTE");
+  const std::size_t first = log.size() > kListRows ? log.size() - kListRows : 0;
+  for (std::size_t i = first; i < log.size(); ++i) {
+    writeRow(console, kFirstListRow + static_cast<int>(i - first), listRow(i + 1, log[i], charset));
+  }
+  if (first > 0) {
+    writeRow(console, kQuestionRow - 1, "  Older snapshots are there too: type any number from 1 to " +
+                                            std::to_string(log.size()));
+  }
+  console.moveCursor(kQuestionRow, 1);
+  const auto number = chosenSnapshot(inputNumber(console, "  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)"), log);
+  if (number == 0) return 0;
+  writeRow(console, kQuestionRow, "");
+  console.moveCursor(kQuestionRow, 1);
+  const auto other = chosenSnapshot(inputNumber(console, "  WITH SNAPSHOT (0 OR ENTER: THE SHEET)"), log);
+  const bool deleted =
+      other == 0 ? showComparison(console, sheet, log[number - 1], number, charset, "THE SHEET", true, now)
+                 : showComparison(console, sheetOf(log[other - 1]), log[number - 1], number, charset,
+                                  "SNAPSHOT " + std::to_string(other), true, log[other - 1].setup.get());
+  return deleted ? number : 0;
+}
 
 bool showComparison(Console& console, const WeightSheet& sheet, const Snapshot& s, std::size_t number,
                     const PcCharset& charset, const std::string& against, bool offerDelete,

@@ -5,9 +5,13 @@
 // lbs on the scales, 1200 to make) typed on the main screen, key 6, the
 // targets and the car typed in the tools, the two screens compared on all
 // 25 rows and the cursor after every step, the plan's among them. The sheet
-// goes into the setups log on both sides; the page's Log button downloads
+// goes into the setups log on both sides with its ride heights and tyre
+// pressures, and is compared with the sheet over the comparison's three
+// pages; the page's Log button downloads
 // balanzo-setups.csv with the header and the row the program in tmux
-// wrote. Escape comes back to the main screen; the switch off, the program
+// wrote. Escape comes back to the main screen; a second car, a kart in kg,
+// is added beside the first (in lbs) and its snapshot compared with the
+// first's, converted. The switch off, the program
 // starts again with the default menu, key 6's slot empty, as the program
 // without the option shows it.
 import assert from 'node:assert/strict';
@@ -24,7 +28,11 @@ import { serveFolder } from './support/static_server.mjs';
 import { TmuxProgram } from './support/tmux.mjs';
 
 const LOG_NAME = 'balanzo-setups.csv';
-const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross\r\n';
+const LOG_HEADER = '\xef\xbb\xbfname,date,note,units,LF,RF,LR,RR,total,front,right,cross,'
+  + 'entry,LF spread,RF spread,LR spread,RR spread,car,length unit,pressure unit,minimum total,'
+  + 'front target,right target,cross target,ballast,ballast x,ballast y,moved,moved from x,moved from y,'
+  + 'moved to x,moved to y,wedge onto RF+LR,turns onto RF+LR,LF height,RF height,LR height,RR height,'
+  + 'LF pressure,RF pressure,LR pressure,RR pressure\r\n';
 const TOOLS_ROW = '  (6)  SETUP TOOLS                             (U)  UNITS';
 const DEFAULT_ROW = '  (6)                                          (U)  UNITS';
 
@@ -78,6 +86,60 @@ after(async () => {
 });
 
 const { compare, key, type, enterValue } = bothSides(() => ({ page, native }));
+
+const TOOLS_MENU_LAST = '  (V)  VIEW THE LOG, COMPARE             (ESC) BACK TO THE MAIN SCREEN';
+
+// C on the tools screen: `name` typed, and the car row as `shown` says.
+async function nameCar(name, shown) {
+  await type('c');
+  await native.waitForRow(17, '  CAR NAME (A NEW NAME ADDS ONE)?');
+  await type(name);
+  await key('Enter');
+  await native.waitForRow(3, `  (C)  CAR: ${shown}`.padEnd(47) + '(S)  SHEET TO A FILE');
+  return compare(`the car ${name}`);
+}
+
+// L on the tools screen: each answer typed at its question on row 17 (none:
+// Enter alone), both screens compared at each; then the message of the
+// snapshot logged.
+const LOG_QUESTIONS = ['  NAME OF THIS SETUP?', '  NOTE?', '  RIDE HEIGHTS LF RF LR RR (ENTER: NONE)?',
+  '  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?'];
+async function logSheet(answers, number) {
+  await type('l');
+  for (const [i, question] of LOG_QUESTIONS.entries()) {
+    await native.waitForRow(17, question);
+    await compare(`asked: ${question.trim()}`);
+    if (answers[i]) await type(answers[i]);
+    await key('Enter');
+  }
+  await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot ${number}`);
+  return compare(`snapshot ${number} logged`);
+}
+
+// V: snapshot `number` beside snapshot `other` (none: the sheet), its three
+// pages turned with N and each compared, then back on the tools screen.
+// The pages' screens.
+const PAGE_TURNS = ['  N: next page: the car, the targets and the plan',
+  '  N: next page: ride heights and tyre pressures', '  N: next page: the weights'];
+async function compareSnapshot(number, other) {
+  await type('v');
+  await native.waitForRow(22, '  SNAPSHOT TO COMPARE WITH THE SHEET (0: BACK)?');
+  await type(String(number));
+  await key('Enter');
+  await native.waitForRow(22, '  WITH SNAPSHOT (0 OR ENTER: THE SHEET)?');
+  if (other) await type(String(other));
+  await key('Enter');
+  const pages = [];
+  for (const [i, turn] of PAGE_TURNS.entries()) {
+    if (i > 0) await type('n');
+    await native.waitForRow(21, turn);
+    pages.push(await compare(`snapshot ${number} beside ${other ? `snapshot ${other}` : 'the sheet'}, page ${i + 1}`));
+  }
+  await type('x');
+  await native.waitForRow(23, TOOLS_MENU_LAST);
+  await compare('back on the tools screen');
+  return pages;
+}
 
 // A first start on both sides (no balanzo.ini on either): the notice, then
 // the units question, answered with pounds; the main screen.
@@ -153,18 +215,14 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     assert.equal(plan.rows[15], '              1.50 turns of one bolt: in at LF or RR, or out at RF or LR',
       'the plan gives no turns');
 
-    // The sheet into the setups log, with a note that needs quoting.
-    await type('l');
-    await native.waitForRow(17, '  NAME OF THIS SETUP?');
-    await compare('the name asked');
-    await type('Heat 1');
-    await key('Enter');
-    await native.waitForRow(17, '  NOTE?');
-    await compare('the note asked');
-    await type('soft rear, "2" turns');
-    await key('Enter');
-    await native.waitForRow(17, `  The sheet is in ${LOG_NAME} as snapshot 1`);
-    await compare('the sheet logged');
+    // The sheet into the setups log, with a note that needs quoting, the
+    // ride heights (the car has no length unit here) and the tyre
+    // pressures with theirs; then beside the sheet, turned to its plan and
+    // its corners.
+    await logSheet(['Heat 1', 'soft rear, "2" turns', '3.5 3.5 4 4', '26 26 24.5 24.5 psi'], 1);
+    const [, plans, corners] = await compareSnapshot(1);
+    assert.equal(plans.rows[10], '  BALLAST             40.0        40.0         0.0', 'the plans are not side by side');
+    assert.equal(corners.rows[13], '  PRESSURE RR                    24.50', 'the pressures are not shown');
 
     // The Log button: the stored log downloaded, as the program in tmux
     // wrote its own.
@@ -177,7 +235,8 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     assert.equal(rows.length, 2, `not one row after the header:\n${downloaded}`);
     assert.equal(rows[1], '', 'the row does not end the line with CR LF');
     assert.match(rows[0],
-      /^Heat 1,\d{4}-\d{2}-\d{2} \d{2}:\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\.14,50,52\.59$/,
+      new RegExp('^Heat 1,\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2},"soft rear, ""2"" turns",lbs,270,300,310,280,1160,49\\.14,50,52\\.59,'
+        + ',,,,,,,psi,1200,50,50,50,40,25,0,,,,,,-15,-1\\.5,3\\.5,3\\.5,4,4,26,26,24\\.5,24\\.5$'),
       'the logged row');
     assert.equal(withoutDates(downloaded), withoutDates(written), 'the page logged otherwise than the program in tmux');
     assert.ok((await page.$eval('#status', (line) => line.textContent)).includes(`${LOG_NAME} exported`));
@@ -188,6 +247,43 @@ test('a tools session in the page shows what balanzo --tools shows in tmux; the 
     await native.waitForRow(22, MENU_LAST_ROW);
     const back = await compare('back on the main screen');
     assert.deepEqual(back.rows, sheet.rows, 'the main screen is not as the tools found it');
+
+    // Two cars in two units. The first is named; U asks the units again
+    // (kilograms) and clears the corners, a kart's are typed in kg, and C
+    // adds the kart with the first car's values, whose weights in lbs show
+    // converted until the kart's own are typed in kg. The kart's snapshot
+    // is compared with the first car's, converted from lbs.
+    await type('6');
+    await nameCar('Late model', 'Late model');
+    await key('Escape');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await type('u');
+    await native.waitForRow(10, UNITS_QUESTION);
+    await type('m');
+    await key('Enter');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await enterValue('1', '42', 'the kart: right front');
+    await enterValue('2', '43', 'right rear');
+    await enterValue('3', '45', 'left rear');
+    await enterValue('4', '40', 'left front');
+    await type('6');
+    const copied = await nameCar('Kart', 'Kart  (2 cars)');
+    assert.equal(copied.rows[16], '  In kg: minimum total 1200 lbs = 544.31, weight per turn 10 lbs = 4.54',
+      'the first car\'s weights are not converted');
+    await enterValue('1', '175', 'the kart\'s minimum in kg');
+    await enterValue('7', '1', 'the kart\'s weight per turn in kg');
+    await enterValue('5', '42', 'the kart\'s wheelbase');
+    await enterValue('6', '45', 'the kart\'s track');
+    const kart = await compare('the kart\'s plan in kg');
+    assert.equal(kart.rows[16], '', 'the kart\'s own weights are converted');
+    await logSheet(['Kart 1', '', '', '0.8 0.8 0.75 0.75 bar'], 2);
+    const [converted, cars] = await compareSnapshot(1, 2);
+    assert.equal(converted.rows[15], '  The snapshot\'s weights converted from lbs to kg (1 lb = 0.45359237 kg)');
+    assert.equal(cars.rows[4], '  CAR: Kart (SNAPSHOT 2), not named (SNAPSHOT 1)', 'the first car was named after its log');
+    assert.equal(cars.rows[6], '  MINIMUM            175.0       544.3      -369.3');
+    await key('Escape');
+    await native.waitForRow(22, MENU_LAST_ROW);
+    await compare('back on the main screen in kg');
 
     // The switch off: the program starts again without the option (nothing
     // was saved with S, so as at a first start), key 6's slot empty as in
