@@ -1,6 +1,6 @@
 // A command-line option's name and value, given as --name VALUE or as
-// --name=VALUE: the one reading of them for the live options and for
-// `balanzo read`'s own.
+// --name=VALUE: the one reading of them for the live options, for
+// `balanzo read`'s own and for `balanzo plan`'s.
 #pragma once
 
 #include <cstddef>
