@@ -9,6 +9,7 @@
 
 #include "core/program_errors.h"
 #include "core/version.h"
+#include "live/option_argument.h"
 #include "live_command.h"
 #include "numbers/number_text.h"
 #include "settings/settings_file.h"
@@ -161,24 +162,16 @@ using PlanOptions = std::map<std::string, std::string, std::less<>>;
 std::variant<PlanOptions, std::string> readPlanOptions(std::span<const char* const> arguments) {
   PlanOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    std::string_view value;
-    const std::size_t equals = argument.find('=');
-    const bool hasInlineValue = equals != std::string_view::npos;
-    const std::string_view name = argument.substr(0, equals);
+    const std::string_view argument = arguments[i];
+    const std::string_view name = optionName(argument);
     if (argument == kTextOption) {
       if (!options.emplace(std::string(argument), "").second) return std::string(argument) + " is given twice";
       continue;
     }
     if (!isPlanOption(name)) return "unrecognised argument '" + std::string(argument) + "'";
-    if (hasInlineValue) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return std::string(name) + " needs a value";
-    }
-    if (!options.emplace(std::string(name), std::string(value)).second) {
+    const std::optional<std::string_view> value = optionValue(arguments, i);
+    if (!value) return std::string(name) + " needs a value";
+    if (!options.emplace(std::string(name), std::string(*value)).second) {
       return std::string(name) + " is given twice";
     }
   }

@@ -8,6 +8,7 @@
 #include "live/feed_sources.h"
 #include "live/live_feed.h"
 #include "live/live_options.h"
+#include "live/option_argument.h"
 #include "numbers/float_charconv.h"
 #include "settings/settings_file.h"
 #include "setup/plan_json.h"
@@ -59,27 +60,20 @@ std::variant<ReadRequest, std::string> readRequest(std::span<const char* const> 
       request.live.sources.push_back(sourceOption(argument));
       continue;
     }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
+    const std::string_view name = optionName(argument);
     if (name == "--timeout" || name == "--file") {
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = argument.substr(equals + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      } else {
-        return std::string(name) + " needs a value";
-      }
+      const std::optional<std::string_view> value = optionValue(arguments, i);
+      if (!value) return std::string(name) + " needs a value";
       bool& given = name == "--file" ? request.fileGiven : timeoutGiven;
       if (given) return std::string(name) + " is given twice";
       given = true;
       if (name == "--file") {
-        if (value.empty()) return std::string("--file needs a path");
-        request.file = value;
-      } else if (const auto timeout = timeoutOf(value)) {
+        if (value->empty()) return std::string("--file needs a path");
+        request.file = *value;
+      } else if (const auto timeout = timeoutOf(*value)) {
         request.timeoutMs = *timeout;
       } else {
-        return "--timeout '" + std::string(value) + "' is not a number of seconds";
+        return "--timeout '" + std::string(*value) + "' is not a number of seconds";
       }
       continue;
     }

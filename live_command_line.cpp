@@ -8,9 +8,6 @@ namespace {
 
 bool isCommand(std::string_view argument) { return argument == "plan" || argument == "read"; }
 
-// The option's name: before any '=' of --name=VALUE.
-std::string_view optionName(std::string_view argument) { return argument.substr(0, argument.find('=')); }
-
 }  // namespace
 
 LiveCommandLine takeLiveCommandLine(std::span<const char* const> arguments) {
@@ -21,7 +18,7 @@ LiveCommandLine takeLiveCommandLine(std::span<const char* const> arguments) {
   }
   bool anyLiveOption = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (!isLiveOption(optionName(arguments[i]))) {
+    if (!isLiveOption(arguments[i])) {
       line.rest.push_back(arguments[i]);
       continue;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "live/option_argument.h"
+
 namespace balanzo {
 
 namespace {
@@ -101,23 +103,16 @@ LiveSourceOption sourceOption(std::string_view text) {
   return {std::string(text), std::nullopt};
 }
 
-bool isLiveOption(std::string_view name) { return optionNamed(name.substr(0, name.find('='))) != nullptr; }
+bool isLiveOption(std::string_view name) { return optionNamed(optionName(name)) != nullptr; }
 
 std::optional<std::string> takeLiveOption(std::span<const char* const> arguments, std::size_t& i,
                                           LiveOptions& options) {
   const std::string_view argument = arguments[i];
-  const std::size_t equals = argument.find('=');
-  const std::string_view name = argument.substr(0, equals);
+  const std::string_view name = optionName(argument);
   const OptionEntry* entry = optionNamed(name);
   if (entry == nullptr) return "unrecognised argument '" + std::string(argument) + "'";
-  std::string_view value;
-  if (equals != std::string_view::npos) {
-    value = argument.substr(equals + 1);
-  } else if (i + 1 < arguments.size()) {
-    value = arguments[++i];
-  } else {
-    return std::string(name) + " needs a value";
-  }
+  const std::optional<std::string_view> value = optionValue(arguments, i);
+  if (!value) return std::string(name) + " needs a value";
   if (once(name)) {
     // Given before: the option's value differs from the default, or it was
     // noted as given.
@@ -127,7 +122,7 @@ std::optional<std::string> takeLiveOption(std::span<const char* const> arguments
     }
     options.given.push_back(key);
   }
-  return entry->take(value, options);
+  return entry->take(*value, options);
 }
 
 std::optional<std::string> liveOptionsProblem(const LiveOptions& options) {

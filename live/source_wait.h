@@ -25,4 +25,8 @@ class SourceWait {
 
 SourceWait& hostSourceWait();
 
+// The time a wait has until `untilMs` by `clock`: 0 when that has passed, at
+// most `longest` (the most the platform's wait takes); nothing with no time.
+std::optional<Milliseconds> timeLeftMs(std::optional<Milliseconds> untilMs, const Clock& clock, Milliseconds longest);
+
 }  // namespace balanzo

@@ -420,19 +420,29 @@ void askCar(ToolsScreen& t) {
 
 // Four values typed for the corners, LF RF LR RR, with a unit's word out of
 // `units` after them where there are any; a line the log cannot take is
-// refused on the message row with why, and asked again on the row below.
-// None for an empty line.
+// refused on the message row with why, and asked again on the row below
+// (the rows under it cleared once answered: the tools' screen is drawn
+// again only after the log). None for an empty line.
 std::optional<CornerLine> askCorners(ToolsScreen& t, std::string_view prompt,
                                      std::span<const std::string_view> units) {
-  for (int row = kInputRow;; row = kInputRow + 1) {
+  std::optional<CornerLine> taken;
+  int row = kInputRow;
+  for (;; row = kInputRow + 1) {
     writeRow(t.console, row, "");
     t.console.moveCursor(row, 1);
     const std::string text = inputText(t.console, prompt);
-    if (text.empty()) return std::nullopt;
+    if (text.empty()) break;
     auto line = cornerLine(text, units);
-    if (auto* taken = std::get_if<CornerLine>(&line)) return std::move(*taken);
+    if (auto* corners = std::get_if<CornerLine>(&line)) {
+      taken = std::move(*corners);
+      break;
+    }
     writeRow(t.console, kInputRow, "  " + std::get<std::string>(line) + ": Redo from start");
   }
+  if (row != kInputRow) {
+    for (int r = kInputRow + 1; r <= kMenuLastRow; ++r) writeRow(t.console, r, "");
+  }
+  return taken;
 }
 
 // The setup as the tools show it now: the chosen car (its name as the
@@ -451,11 +461,14 @@ void logSheet(ToolsScreen& t) {
   askInput(t);
   std::string note = inputText(t.console, "  NOTE");
   SnapshotSetup setup = setupNow(t);
+  // The heights in the car's length unit: its word may follow them.
   std::string heightsPrompt = "  RIDE HEIGHTS LF RF LR RR";
   std::string lengthUnit = setup.lengthUnit;
   for (char& c : lengthUnit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!lengthUnit.empty()) heightsPrompt.append(", ").append(lengthUnit);
-  if (const auto heights = askCorners(t, heightsPrompt + " (ENTER: NONE)", {})) {
+  const std::string_view carUnit[] = {setup.lengthUnit};
+  const auto heightUnits = setup.lengthUnit.empty() ? std::span<const std::string_view>() : carUnit;
+  if (const auto heights = askCorners(t, heightsPrompt + " (ENTER: NONE)", heightUnits)) {
     for (std::size_t i = 0; i < 4; ++i) setup.values[heightLF + i] = heights->values[i];
   }
   if (const auto pressures = askCorners(t, "  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)", kPressureUnits)) {

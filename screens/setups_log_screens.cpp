@@ -184,24 +184,64 @@ void drawWeights(Console& console, const Comparison& c) {
 
 std::string unitWords(const std::string& unit) { return unit.empty() ? std::string("no unit") : unit; }
 
-// The snapshot's `value` in the other side's unit, none where it cannot be.
-std::optional<double> inAgainstUnit(SetupKind kind, double value, const Comparison& c) {
+// How a setup page shows the snapshot's values of one kind: in the unit
+// the page names, converted where the snapshot's unit and that one are
+// both known, as they are (and not compared) where not. Weights are in the
+// other side's units, as on the first page; lengths and pressures in the
+// other side's unit where it has any of them on the page, else in the
+// snapshot's own.
+struct KindOnPage {
+  SetupKind kind;
+  std::string snapshotUnit, shownUnit;  // as stored: "" for none
+  bool convertible = true;
+  bool snapshotHas = false;
+};
+
+KindOnPage kindOnPage(SetupKind kind, std::span<const SetupValue> values, const Comparison& c) {
   const SnapshotSetup& then = *c.snapshot.setup;
   const SnapshotSetup* now = c.againstSetup;
+  KindOnPage k{kind, {}, {}, true, false};
+  bool againstHas = false;
+  for (const SetupValue v : values) {
+    if (kSetupColumns[v].kind != kind) continue;
+    k.snapshotHas = k.snapshotHas || then.values[v].has_value();
+    againstHas = againstHas || (now != nullptr && now->values[v].has_value());
+  }
   switch (kind) {
     case SetupKind::share:
-    case SetupKind::turns: return value;
+    case SetupKind::turns: break;
     case SetupKind::weight: {
       const WeightUnits from = unitsOfWord(c.snapshot.units);
       const WeightUnits to = unitsOfSheet(c.sheet.units);
-      if (from != to && (from == WeightUnits::none || to == WeightUnits::none)) return std::nullopt;
-      return convertWeight(value, from, to);
+      k.snapshotUnit = unitsName(from);
+      k.shownUnit = unitsName(to);
+      k.convertible = from == to || (from != WeightUnits::none && to != WeightUnits::none);
+      break;
     }
-    case SetupKind::length: return lengthIn(value, then.lengthUnit, now != nullptr ? now->lengthUnit : then.lengthUnit);
-    case SetupKind::pressure:
-      return pressureIn(value, then.pressureUnit, now != nullptr ? now->pressureUnit : then.pressureUnit);
+    case SetupKind::length:
+    case SetupKind::pressure: {
+      const bool length = kind == SetupKind::length;
+      k.snapshotUnit = length ? then.lengthUnit : then.pressureUnit;
+      k.shownUnit = !againstHas ? k.snapshotUnit : length ? now->lengthUnit : now->pressureUnit;
+      k.convertible = (length ? lengthIn(1, k.snapshotUnit, k.shownUnit) : pressureIn(1, k.snapshotUnit, k.shownUnit))
+                          .has_value();
+      break;
+    }
   }
-  return std::nullopt;
+  return k;
+}
+
+// The snapshot's `value` of the kind as the page shows it.
+double shownValue(const KindOnPage& k, double value, const Comparison& c) {
+  if (!k.convertible) return value;
+  switch (k.kind) {
+    case SetupKind::weight: return convertWeight(value, unitsOfWord(c.snapshot.units), unitsOfSheet(c.sheet.units));
+    case SetupKind::length: return lengthIn(value, k.snapshotUnit, k.shownUnit).value_or(value);
+    case SetupKind::pressure: return pressureIn(value, k.snapshotUnit, k.shownUnit).value_or(value);
+    case SetupKind::share:
+    case SetupKind::turns: break;
+  }
+  return value;
 }
 
 std::string setupField(SetupKind kind, const std::optional<double>& value, bool change) {
@@ -210,22 +250,33 @@ std::string setupField(SetupKind kind, const std::optional<double>& value, bool 
   return change ? shareChangeField(*value, kFieldWidth) : shareField(*value, kFieldWidth);
 }
 
-// One row of a setup page: the other side's value, the snapshot's (in the
-// other's unit where it can be) and their difference where both are there
-// and compared.
-std::string setupRow(SetupValue value, const Comparison& c) {
+// The kinds of the values a setup page shows, each as the page shows it.
+using PageKinds = std::vector<KindOnPage>;
+
+PageKinds kindsOnPage(std::span<const SetupValue> values, const Comparison& c) {
+  PageKinds kinds;
+  for (const SetupKind kind : {SetupKind::weight, SetupKind::share, SetupKind::length, SetupKind::turns,
+                               SetupKind::pressure}) {
+    kinds.push_back(kindOnPage(kind, values, c));
+  }
+  return kinds;
+}
+
+const KindOnPage& kindOf(const PageKinds& kinds, SetupKind kind) {
+  return *std::find_if(kinds.begin(), kinds.end(), [kind](const KindOnPage& k) { return k.kind == kind; });
+}
+
+// One row of a setup page: the other side's value, the snapshot's as the
+// page shows it, and their difference where both are there and compared.
+std::string setupRow(SetupValue value, const Comparison& c, const PageKinds& kinds) {
   const SetupColumn& column = kSetupColumns[value];
+  const KindOnPage& kind = kindOf(kinds, column.kind);
   const auto& nowValue = c.againstSetup != nullptr ? c.againstSetup->values[value] : std::optional<float>();
   const auto& thenValue = c.snapshot.setup->values[value];
   std::optional<double> now, then, difference;
   if (nowValue.has_value()) now = static_cast<double>(*nowValue);
-  if (thenValue.has_value()) then = static_cast<double>(*thenValue);
-  if (now && then) {
-    if (const auto converted = inAgainstUnit(column.kind, *then, c)) {
-      then = converted;
-      difference = *now - *then;
-    }
-  }
+  if (thenValue.has_value()) then = shownValue(kind, *thenValue, c);
+  if (now && then && kind.convertible) difference = *now - *then;
   std::string row = fitted(column.label, kLabelWidth);
   row.append("  ").append(setupField(column.kind, now, false));
   row.append("  ").append(setupField(column.kind, then, false));
@@ -237,43 +288,44 @@ bool hasAny(const Comparison& c, SetupValue value) {
   return c.snapshot.setup->values[value] || (c.againstSetup != nullptr && c.againstSetup->values[value]);
 }
 
-// The unit a page's values of `kind` are shown in: the other side's where
-// it has any of them, else the snapshot's.
-std::string shownUnit(SetupKind kind, std::span<const SetupValue> values, const Comparison& c) {
-  const SnapshotSetup& then = *c.snapshot.setup;
-  const bool againstHas = c.againstSetup != nullptr && std::any_of(values.begin(), values.end(), [&](SetupValue v) {
-                            return kSetupColumns[v].kind == kind && c.againstSetup->values[v].has_value();
-                          });
-  const SnapshotSetup& shown = againstHas ? *c.againstSetup : then;
-  return unitWords(kind == SetupKind::length ? shown.lengthUnit : shown.pressureUnit);
+// What a page converted (one line for every kind: it must fit below the
+// second page's twelve rows), then what it did not compare, in words.
+std::vector<std::string> unitNotes(const PageKinds& kinds, const Comparison& c) {
+  std::string converted;
+  std::vector<std::string> notes;
+  for (const KindOnPage& k : kinds) {
+    if (!k.snapshotHas || k.snapshotUnit == k.shownUnit) continue;
+    const bool weight = k.kind == SetupKind::weight;
+    const char* what = weight ? "weights" : k.kind == SetupKind::length ? "lengths" : "pressures";
+    const auto words = [weight](const std::string& unit) {
+      return weight ? unitsOrNone(unitsOfWord(unit)) : unitWords(unit);
+    };
+    if (k.convertible) {
+      converted.append(converted.empty() ? "  Converted: the snapshot's " : ", ");
+      converted.append(what).append(" from ").append(words(k.snapshotUnit)).append(" to ").append(words(k.shownUnit));
+    } else {
+      notes.push_back(std::string("  Not compared: the snapshot's ") + what + " are in " + words(k.snapshotUnit) +
+                      ", " + lowered(c.against) + "'s in " + words(k.shownUnit));
+    }
+  }
+  if (!converted.empty()) notes.insert(notes.begin(), converted);
+  for (std::string& note : notes) note = cutWithMark(note, kToolsTextWidth);
+  return notes;
 }
 
-// Rows of a setup page from `row` on; notes of what was converted or not
-// compared after them. Returns the row after the last.
-int drawSetupRows(Console& console, const Comparison& c, std::span<const SetupValue> values, int row) {
-  for (const SetupValue value : values) writeRow(console, row++, setupRow(value, c));
-  const SnapshotSetup& then = *c.snapshot.setup;
-  std::vector<std::string> notes;
-  const auto note = [&](SetupKind kind, const char* what, const std::string& from, const std::string& to) {
-    bool shown = false;
-    for (const SetupValue value : values) {
-      shown = shown || (kSetupColumns[value].kind == kind && then.values[value] && c.againstSetup != nullptr &&
-                        c.againstSetup->values[value]);
-    }
-    if (!shown || from == to) return;
-    const bool known = inAgainstUnit(kind, 1, c).has_value();
-    notes.push_back(std::string(known ? "  The snapshot's " : "  Not compared: the snapshot's ") + what +
-                    (known ? " converted from " + unitWords(from) + " to " + unitWords(to)
-                           : " are in " + unitWords(from) + ", " + lowered(c.against) + "'s in " + unitWords(to)));
-  };
-  note(SetupKind::weight, "weights", unitsOrNone(unitsOfWord(c.snapshot.units)), unitsOrNone(unitsOfSheet(c.sheet.units)));
-  if (c.againstSetup != nullptr) {
-    note(SetupKind::length, "lengths", then.lengthUnit, c.againstSetup->lengthUnit);
-    note(SetupKind::pressure, "pressures", then.pressureUnit, c.againstSetup->pressureUnit);
+// A setup page's rows from row 7 on, then its notes after a blank row
+// where they fit above the keys' rows.
+void drawSetupRows(Console& console, const Comparison& c, std::span<const SetupValue> values,
+                   std::vector<std::string> notes) {
+  const PageKinds kinds = kindsOnPage(values, c);
+  int row = kComparisonRow;
+  for (const SetupValue value : values) writeRow(console, row++, setupRow(value, c, kinds));
+  std::vector<std::string> all = unitNotes(kinds, c);
+  all.insert(all.end(), notes.begin(), notes.end());
+  if (!all.empty() && row + static_cast<int>(all.size()) < kDeleteRow) ++row;
+  for (const std::string& text : all) {
+    if (row < kDeleteRow) writeRow(console, row++, text);
   }
-  if (!notes.empty() && row + static_cast<int>(notes.size()) < kDeleteRow) ++row;
-  for (const std::string& text : notes) writeRow(console, row++, text);
-  return row;
 }
 
 // The values of the second page: the targets, the ballast to add or the
@@ -286,7 +338,8 @@ std::vector<SetupValue> planValues(const Comparison& c) {
   return values;
 }
 
-// The second page: the cars, their targets and their plans.
+// The second page: the cars, their targets and their plans; its units
+// (weights, lengths) head the table.
 void drawPlans(Console& console, const Comparison& c) {
   const auto carName = [&](const SnapshotSetup* setup) {
     if (setup == nullptr) return std::string("none");
@@ -297,19 +350,31 @@ void drawPlans(Console& console, const Comparison& c) {
                                  carName(c.snapshot.setup.get()) + " (SNAPSHOT " + std::to_string(c.number) + ")"),
                        kToolsTextWidth));
   const std::vector<SetupValue> values = planValues(c);
-  drawHeader(console, c, unitsOrNone(unitsOfSheet(c.sheet.units)) + ", " + shownUnit(SetupKind::length, values, c));
-  drawSetupRows(console, c, values, kComparisonRow);
+  const PageKinds kinds = kindsOnPage(values, c);
+  std::string units;
+  for (const std::string& unit : {kindOf(kinds, SetupKind::weight).shownUnit, kindOf(kinds, SetupKind::length).shownUnit}) {
+    if (!unit.empty()) units.append(units.empty() ? "" : ", ").append(unit);
+  }
+  drawHeader(console, c, units.empty() ? "no units" : units);
+  // The wedge's sign in words where one side's is below 0.
+  std::vector<std::string> notes;
+  const auto below = [](const SnapshotSetup* setup) {
+    return setup != nullptr && setup->values[wedgeOntoCross] && *setup->values[wedgeOntoCross] < 0;
+  };
+  if (below(c.againstSetup) || below(c.snapshot.setup.get())) notes.push_back("  WEDGE RF+LR below 0: onto LF+RR");
+  drawSetupRows(console, c, values, notes);
 }
 
 // The third page: ride heights and tyre pressures at each corner.
 void drawCorners(Console& console, const Comparison& c) {
   const SetupValue values[] = {heightLF,   heightRF,   heightLR,   heightRR,
                                pressureLF, pressureRF, pressureLR, pressureRR};
+  const PageKinds kinds = kindsOnPage(values, c);
   writeRow(console, kTitleRow + 1,
-           "  RIDE HEIGHTS IN " + shownUnit(SetupKind::length, values, c) + ", TYRE PRESSURES IN " +
-               shownUnit(SetupKind::pressure, values, c));
+           "  RIDE HEIGHTS IN " + unitWords(kindOf(kinds, SetupKind::length).shownUnit) + ", TYRE PRESSURES IN " +
+               unitWords(kindOf(kinds, SetupKind::pressure).shownUnit));
   drawHeader(console, c, "");
-  drawSetupRows(console, c, values, kComparisonRow);
+  drawSetupRows(console, c, values, {});
 }
 
 }  // namespace

@@ -67,11 +67,15 @@ std::optional<float> numberIn(const std::string& text) {
   return static_cast<float>(*number);
 }
 
-// The setup of a row that has one; a value that is not a number (a
-// spreadsheet's own) reads as none.
+// The setup of a row that has one: fields after the live ones. A field a
+// spreadsheet left off the end (some drop trailing empty cells) reads as
+// empty, and a value that is not a number (a spreadsheet's own) as none.
 SnapshotSetup setupIn(const std::vector<std::string>& fields) {
-  SnapshotSetup setup{fields[kSetupStart], fields[kSetupStart + 1], fields[kSetupStart + 2], {}};
-  for (std::size_t i = 0; i < kSetupValues; ++i) setup.values[i] = numberIn(fields[kSetupStart + 3 + i]);
+  const auto field = [&fields](std::size_t i) {
+    return kSetupStart + i < fields.size() ? fields[kSetupStart + i] : std::string();
+  };
+  SnapshotSetup setup{field(0), field(1), field(2), {}};
+  for (std::size_t i = 0; i < kSetupValues; ++i) setup.values[i] = numberIn(field(3 + i));
   return setup;
 }
 
@@ -85,7 +89,7 @@ std::optional<Snapshot> snapshotIn(const std::vector<std::string>& fields) {
     if (!value) return std::nullopt;
     *numbers[i] = *value;
   }
-  if (fields.size() >= kSetupStart + kSetupFields) s.setup = std::make_shared<const SnapshotSetup>(setupIn(fields));
+  if (fields.size() > kSetupStart) s.setup = std::make_shared<const SnapshotSetup>(setupIn(fields));
   return s;
 }
 
@@ -98,22 +102,6 @@ std::string headerFor(const Snapshot& snapshot, const LiveEntry* live) {
   if (live != nullptr || snapshot.setup) header.append(setupsLogLiveFields);
   if (snapshot.setup) header.append(setupColumnNames());
   return header;
-}
-
-// The log with its header named as `header` where it is an older header of
-// this program's that names fewer of the row's fields; any other first
-// line (a spreadsheet's, or none) stays as it is.
-std::string withHeader(std::string log, const std::string& header) {
-  const std::size_t start = log.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-  const std::size_t end = log.find_first_of("\r\n", start);
-  if (end == std::string::npos) return log;
-  const std::string_view first = std::string_view(log).substr(start, end - start);
-  std::string live = setupsLogHeader;
-  live.append(setupsLogLiveFields);
-  if (first.size() < header.size() && (first == setupsLogHeader || first == live)) {
-    log.replace(start, end - start, header);
-  }
-  return log;
 }
 
 }  // namespace
@@ -198,7 +186,6 @@ std::vector<Snapshot> readSetupsLog(std::string_view text) {
 std::string withSnapshot(std::string log, const Snapshot& snapshot, const LiveEntry* live) {
   const std::string header = headerFor(snapshot, live);
   if (log.empty()) log.append(kUtf8Mark).append(header).append("\r\n");
-  log = withHeader(std::move(log), header);
   if (log.back() != '\n') log.append("\r\n");
   return log.append(snapshotRow(snapshot, live));
 }

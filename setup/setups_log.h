@@ -15,8 +15,8 @@
 // step, in the turn of the other programs appending to it
 // (settings/whole_file_save.h: updateWholeFile): rows a spreadsheet added or
 // changed stay as they are, and rows that another program added at the same
-// moment too. The new text is always longer than the old one, so an
-// in-place save of it never leaves an old tail.
+// moment too. The new text is always the old one and more, so an in-place
+// save of it never leaves an old tail.
 #pragma once
 
 #include <array>
@@ -47,10 +47,11 @@ inline constexpr char setupsLogLiveFields[] = ",entry,LF spread,RF spread,LR spr
 // A row logged by the setup tools has the car, the targets, the plan and
 // the corners' heights and pressures too (setup/snapshot_setup.h), after
 // the live fields (empty where the corners were not live): a log begun so
-// names all of them in its header, and an older header of this program's
-// is given the new names when such a row is added. Read back where a row
-// has them; shared, not copied, so that a full log of rows without them
-// costs what it did.
+// names all of them in its header; in an older log they stand after the
+// names its header has (the header is never rewritten: an append's text
+// begins with the whole old one). Read back where a row has any of them;
+// shared, not copied, so that a full log of rows without them costs what
+// it did.
 struct Snapshot {
   std::string name, date, note, units;
   float leftFront = 0, rightFront = 0, leftRear = 0, rightRear = 0;

@@ -135,7 +135,7 @@ std::variant<CornerLine, std::string> cornerLine(std::string_view text, std::spa
   if (words.size() == 5 && !units.empty()) {
     const auto unit = std::find_if(units.begin(), units.end(), [&](std::string_view u) { return sameWord(u, words[4]); });
     if (unit == units.end()) {
-      std::string refusal = std::string(words[4]) + " is not one of ";
+      std::string refusal = std::string(words[4]) + (units.size() == 1 ? ": the unit is " : ": the unit is one of ");
       for (const std::string_view u : units) refusal.append(u).append(u == units.back() ? "" : ", ");
       return refusal;
     }

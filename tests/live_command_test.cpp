@@ -18,17 +18,16 @@
 #endif
 #include "support/settings_fixtures.h"
 #include "support/temp_directory.h"
+#include "support/test_clock.h"
 
 namespace balanzo {
 namespace {
 
 using testing::TempDirectory;
 
-class TestClock : public Clock {
- public:
-  Milliseconds nowMs() const override { return now; }
-  Milliseconds now = 50000;
-};
+using testing::TestClock;
+// Where the tests' clock starts: well after zero, as a steady clock's does.
+constexpr Milliseconds kStartMs = 50000;
 
 // A wait that lets the test clock run to the time asked for; a wait for
 // handles alone would never end here.
@@ -60,7 +59,7 @@ struct ReadRun {
 };
 
 ReadRun read(std::vector<const char*> arguments) {
-  TestClock clock;
+  TestClock clock(kStartMs);
   ClockWait wait(clock);
   ReadRun run{answerRead(arguments, testing::hostOps(), clock, wait), 0};
   run.waits = wait.waits;
@@ -119,7 +118,7 @@ TEST(ReadCommand, TimeoutNamesTheCornersNotSettled) {
 TEST(ReadCommand, RecordingPlayedOutEndsAtOnce) {
   TempDirectory directory;
   TempDirectory::write("short.rec", recording("LF=1 U=kg", 5));
-  TestClock clock;
+  TestClock clock(kStartMs);
   ClockWait wait(clock);
   const Milliseconds start = clock.now;
   const CommandLineAnswer answer = answerRead(std::vector<const char*>{"--replay", "short.rec"}, testing::hostOps(), clock, wait);

@@ -13,6 +13,7 @@
 
 #include "core/program_errors.h"
 #include "live/posix/posix_sources.h"
+#include "live/reopen_schedule.h"
 
 namespace balanzo {
 
@@ -51,7 +52,7 @@ int setRawLine(int fd, int baud) {
 
 class DeviceSource : public ReadingSource {
  public:
-  DeviceSource(std::string path, int baud, const Clock& clock) : path_(std::move(path)), baud_(baud), clock_(clock) {}
+  DeviceSource(std::string path, int baud, const Clock& clock) : path_(std::move(path)), baud_(baud), reopen_(clock) {}
   DeviceSource(const DeviceSource&) = delete;
   DeviceSource& operator=(const DeviceSource&) = delete;
   ~DeviceSource() override { close(); }
@@ -73,9 +74,9 @@ class DeviceSource : public ReadingSource {
 
   ReadResult read(std::string& appendTo) override {
     if (fd_ < 0) {
-      if (clock_.nowMs() < reopenAtMs_) return {};
+      if (!reopen_.due()) return {};
       if (const int error = open(); error != 0) {
-        reopenAtMs_ = clock_.nowMs() + kReopenDelayMs;
+        reopen_.dropped();
         return {ReadStatus::Error, openFailure(path_, error) + "; trying again"};
       }
     }
@@ -102,16 +103,13 @@ class DeviceSource : public ReadingSource {
       // A FIFO waits for its next writer at once.
       if (open() == 0) return {};
     }
-    reopenAtMs_ = clock_.nowMs() + kReopenDelayMs;
+    reopen_.dropped();
     return {ReadStatus::Error, path_ + (error != 0 ? ": " + std::string(std::strerror(error)) : std::string(": closed")) +
                                    "; waiting for it to come back"};
   }
 
   std::intptr_t waitHandle() const override { return fd_; }
-  std::optional<Milliseconds> nextReadyMs() const override {
-    if (fd_ >= 0) return std::nullopt;
-    return reopenAtMs_;
-  }
+  std::optional<Milliseconds> nextReadyMs() const override { return reopen_.nextReadyMs(fd_ >= 0); }
   std::string name() const override { return path_; }
 
  private:
@@ -122,10 +120,9 @@ class DeviceSource : public ReadingSource {
 
   std::string path_;
   int baud_;
-  const Clock& clock_;
+  ReopenSchedule reopen_;
   int fd_ = -1;
   bool terminal_ = false;
-  Milliseconds reopenAtMs_ = 0;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/program_errors.h"
 #include "live/posix/posix_sources.h"
 #include "live/source_opening.h"
+#include "live/tcp_address.h"
 
 namespace balanzo {
 
@@ -29,7 +30,7 @@ std::string openFailure(const std::string& path, int error) {
 
 std::unique_ptr<ReadingSource> openReadingSource(const std::string& source, const SourceSettings& settings,
                                                  const Clock& clock) {
-  if (source.rfind("tcp:", 0) == 0) return openTcpSource(source, clock);
+  if (isTcpSource(source)) return openTcpSource(source, clock);
   struct stat info {};
   if (::stat(source.c_str(), &info) != 0) throw FatalError(openFailure(source, errno), {}, kFailureStatus);
   if (S_ISREG(info.st_mode)) return openFileSource(source, clock);

@@ -14,11 +14,8 @@ class PollWait : public SourceWait {
   void wait(std::span<const std::intptr_t> handles, std::optional<Milliseconds> untilMs, const Clock& clock) override {
     std::vector<pollfd> ready;
     for (std::intptr_t handle : handles) ready.push_back({static_cast<int>(handle), POLLIN, 0});
-    int timeout = -1;
-    if (untilMs) {
-      const Milliseconds left = *untilMs - clock.nowMs();
-      timeout = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
-    }
+    const auto left = timeLeftMs(untilMs, clock, INT_MAX);
+    const int timeout = left ? static_cast<int>(*left) : -1;
     if (ready.empty() && timeout < 0) return;
     ::poll(ready.data(), ready.size(), timeout);
   }

@@ -10,9 +10,6 @@
 
 namespace balanzo {
 
-// How long a dropped source waits before it opens again.
-inline constexpr Milliseconds kReopenDelayMs = 1000;
-
 // The reason in words for an open's errno, naming the group of a serial
 // device the user is not in (`path` the device).
 std::string openFailure(const std::string& path, int error);

@@ -11,6 +11,8 @@
 
 #include "core/program_errors.h"
 #include "live/posix/posix_sources.h"
+#include "live/reopen_schedule.h"
+#include "live/tcp_address.h"
 
 namespace balanzo {
 
@@ -19,7 +21,7 @@ namespace {
 class TcpSource : public ReadingSource {
  public:
   TcpSource(std::string name, addrinfo* addresses, const Clock& clock)
-      : name_(std::move(name)), addresses_(addresses), clock_(clock) {}
+      : name_(std::move(name)), addresses_(addresses), reconnect_(clock) {}
   TcpSource(const TcpSource&) = delete;
   TcpSource& operator=(const TcpSource&) = delete;
   ~TcpSource() override {
@@ -48,7 +50,7 @@ class TcpSource : public ReadingSource {
 
   ReadResult read(std::string& appendTo) override {
     if (fd_ < 0) {
-      if (clock_.nowMs() < reconnectAtMs_) return {};
+      if (!reconnect_.due()) return {};
       if (const int error = connect(); error != 0) return dropped(error);
     }
     char buffer[4096];
@@ -62,16 +64,13 @@ class TcpSource : public ReadingSource {
   }
 
   std::intptr_t waitHandle() const override { return fd_; }
-  std::optional<Milliseconds> nextReadyMs() const override {
-    if (fd_ >= 0) return std::nullopt;
-    return reconnectAtMs_;
-  }
+  std::optional<Milliseconds> nextReadyMs() const override { return reconnect_.nextReadyMs(fd_ >= 0); }
   std::string name() const override { return name_; }
 
  private:
   ReadResult dropped(int error) {
     close();
-    reconnectAtMs_ = clock_.nowMs() + kReopenDelayMs;
+    reconnect_.dropped();
     const std::string reason = error == 0 ? "the connection was closed" : std::strerror(error);
     return {ReadStatus::Error, name_ + ": " + reason + "; connecting again"};
   }
@@ -82,28 +81,19 @@ class TcpSource : public ReadingSource {
 
   std::string name_;
   addrinfo* addresses_;
-  const Clock& clock_;
+  ReopenSchedule reconnect_;
   int fd_ = -1;
-  Milliseconds reconnectAtMs_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ReadingSource> openTcpSource(const std::string& name, const Clock& clock) {
-  // tcp:HOST:PORT, the host may be [an IPv6 address].
-  std::string rest = name.substr(4);
-  const std::size_t colon = rest.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-    throw FatalError(name + ": give it as tcp:HOST:PORT", {}, kFailureStatus);
-  }
-  std::string host = rest.substr(0, colon);
-  const std::string port = rest.substr(colon + 1);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const TcpAddress address = tcpAddress(name);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* addresses = nullptr;
-  if (const int error = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses); error != 0) {
+  if (const int error = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &addresses); error != 0) {
     throw FatalError(name + ": " + ::gai_strerror(error), {}, kFailureStatus);
   }
   auto source = std::make_unique<TcpSource>(name, addresses, clock);

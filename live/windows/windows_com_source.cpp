@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "core/program_errors.h"
+#include "live/reopen_schedule.h"
 
 namespace balanzo {
 
@@ -55,7 +56,8 @@ std::string failure(const std::string& name, DWORD error) {
 
 class ComSource : public ReadingSource {
  public:
-  ComSource(std::string name, int baud, const Clock& clock) : name_(std::move(name)), baud_(baud), clock_(clock) {
+  ComSource(std::string name, int baud, const Clock& clock)
+      : name_(std::move(name)), baud_(baud), clock_(clock), reopen_(clock) {
     waitEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     readEvent_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   }
@@ -105,32 +107,23 @@ class ComSource : public ReadingSource {
 
   ReadResult read(std::string& appendTo) override {
     if (port_ == INVALID_HANDLE_VALUE) {
-      if (clock_.nowMs() < reopenAtMs_) return {};
+      if (!reopen_.due()) return {};
       if (const DWORD error = open(); error != 0) return dropped(error);
     }
     // The wait for a character ends done or cut short (some drivers end it
     // on any other request); either way the port is asked what it holds.
-    if (waiting_) {
-      DWORD ignored = 0;
-      if (GetOverlappedResult(port_, &wait_, &ignored, FALSE)) {
-        waiting_ = false;
-      } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
-        waiting_ = false;
-        waitFails_ = true;
-      }
-    }
+    takeWaitOutcome();
     lookAgainAtMs_ = clock_.nowMs() + kLookAgainMs;
     // Only the bytes the driver holds are asked for, so that the read never
     // waits (whatever the driver makes of the timeouts).
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (!ClearCommError(port_, &errors, &status)) return dropped(GetLastError());
-    if (status.cbInQue == 0) {
+    const std::optional<DWORD> held = bytesHeld();
+    if (!held) return dropped(GetLastError());
+    if (*held == 0) {
       armWait();
       return {};
     }
     char buffer[4096];
-    const DWORD want = std::min<DWORD>(status.cbInQue, sizeof buffer);
+    const DWORD want = std::min<DWORD>(*held, sizeof buffer);
     OVERLAPPED read{};
     read.hEvent = readEvent_;
     DWORD got = 0;
@@ -146,7 +139,7 @@ class ComSource : public ReadingSource {
     return port_ == INVALID_HANDLE_VALUE || waitFails_ ? -1 : reinterpret_cast<std::intptr_t>(waitEvent_);
   }
   std::optional<Milliseconds> nextReadyMs() const override {
-    if (port_ == INVALID_HANDLE_VALUE) return reopenAtMs_;
+    if (port_ == INVALID_HANDLE_VALUE) return reopen_.dueMs();
     if (waitFails_) return lookAgainAtMs_;
     return std::nullopt;
   }
@@ -158,15 +151,7 @@ class ComSource : public ReadingSource {
   // completed), and the event set at once when bytes came in meanwhile.
   void armWait() {
     ResetEvent(waitEvent_);
-    if (waiting_) {
-      DWORD ignored = 0;
-      if (GetOverlappedResult(port_, &wait_, &ignored, FALSE)) {
-        waiting_ = false;
-      } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
-        waiting_ = false;
-        waitFails_ = true;
-      }
-    }
+    takeWaitOutcome();
     if (waitFails_) return;  // looked at on a timer instead
     if (!waiting_) {
       wait_ = OVERLAPPED{};
@@ -181,14 +166,34 @@ class ComSource : public ReadingSource {
         return;
       }
     }
+    if (bytesHeld().value_or(0) > 0) SetEvent(waitEvent_);
+  }
+
+  // The wait for a character under way, if it has ended: done, or failed
+  // (the driver cannot wait, and the port is looked at on a timer).
+  void takeWaitOutcome() {
+    if (!waiting_) return;
+    DWORD ignored = 0;
+    if (GetOverlappedResult(port_, &wait_, &ignored, FALSE)) {
+      waiting_ = false;
+    } else if (GetLastError() != ERROR_IO_INCOMPLETE) {
+      waiting_ = false;
+      waitFails_ = true;
+    }
+  }
+
+  // The count of received bytes the driver holds; nothing when the port
+  // cannot be asked (GetLastError tells why).
+  std::optional<DWORD> bytesHeld() {
     COMSTAT status{};
     DWORD errors = 0;
-    if (ClearCommError(port_, &errors, &status) && status.cbInQue > 0) SetEvent(waitEvent_);
+    if (!ClearCommError(port_, &errors, &status)) return std::nullopt;
+    return status.cbInQue;
   }
 
   ReadResult dropped(DWORD error) {
     close();
-    reopenAtMs_ = clock_.nowMs() + kReopenDelayMs;
+    reopen_.dropped();
     return {ReadStatus::Error, failure(name_, error) + "; trying again"};
   }
 
@@ -222,7 +227,7 @@ class ComSource : public ReadingSource {
   // modem lines): the port is looked at every kLookAgainMs instead.
   bool waitFails_ = false;
   Milliseconds lookAgainAtMs_ = 0;
-  Milliseconds reopenAtMs_ = 0;
+  ReopenSchedule reopen_;
 };
 
 }  // namespace

@@ -15,11 +15,9 @@ class HandleWait : public SourceWait {
     for (std::intptr_t handle : handles) {
       if (events.size() < MAXIMUM_WAIT_OBJECTS) events.push_back(reinterpret_cast<HANDLE>(handle));
     }
-    DWORD timeout = INFINITE;
-    if (untilMs) {
-      const Milliseconds left = *untilMs - clock.nowMs();
-      timeout = left <= 0 ? 0 : left >= static_cast<Milliseconds>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
-    }
+    // INFINITE itself is no time: the longest wait for a time is one less.
+    const auto left = timeLeftMs(untilMs, clock, INFINITE - 1);
+    const DWORD timeout = left ? static_cast<DWORD>(*left) : INFINITE;
     if (events.empty()) {
       if (timeout != INFINITE) Sleep(timeout);
       return;

@@ -10,8 +10,6 @@
 
 namespace balanzo {
 
-inline constexpr Milliseconds kReopenDelayMs = 1000;
-
 // COM1 to COM256 in any case, or \\.\COMn.
 bool isComPortName(const std::string& name);
 

@@ -5,6 +5,8 @@
 #include <ws2tcpip.h>
 
 #include "core/program_errors.h"
+#include "live/reopen_schedule.h"
+#include "live/tcp_address.h"
 #include "live/windows/windows_sources.h"
 
 namespace balanzo {
@@ -26,7 +28,7 @@ std::string socketFailure(int error) {
 class TcpSource : public ReadingSource {
  public:
   TcpSource(std::string name, addrinfo* addresses, const Clock& clock)
-      : name_(std::move(name)), addresses_(addresses), clock_(clock), event_(WSACreateEvent()) {}
+      : name_(std::move(name)), addresses_(addresses), reconnect_(clock), event_(WSACreateEvent()) {}
   TcpSource(const TcpSource&) = delete;
   TcpSource& operator=(const TcpSource&) = delete;
   ~TcpSource() override {
@@ -63,7 +65,7 @@ class TcpSource : public ReadingSource {
 
   ReadResult read(std::string& appendTo) override {
     if (socket_ == INVALID_SOCKET) {
-      if (clock_.nowMs() < reconnectAtMs_) return {};
+      if (!reconnect_.due()) return {};
       if (const int error = connect(); error != 0) return dropped(error);
     }
     WSANETWORKEVENTS events{};
@@ -90,15 +92,14 @@ class TcpSource : public ReadingSource {
     return socket_ == INVALID_SOCKET ? -1 : reinterpret_cast<std::intptr_t>(event_);
   }
   std::optional<Milliseconds> nextReadyMs() const override {
-    if (socket_ != INVALID_SOCKET) return std::nullopt;
-    return reconnectAtMs_;
+    return reconnect_.nextReadyMs(socket_ != INVALID_SOCKET);
   }
   std::string name() const override { return name_; }
 
  private:
   ReadResult dropped(int error) {
     close();
-    reconnectAtMs_ = clock_.nowMs() + kReopenDelayMs;
+    reconnect_.dropped();
     return {ReadStatus::Error, name_ + ": " + socketFailure(error) + "; connecting again"};
   }
   void close() {
@@ -109,23 +110,15 @@ class TcpSource : public ReadingSource {
 
   std::string name_;
   addrinfo* addresses_;
-  const Clock& clock_;
+  ReopenSchedule reconnect_;
   WSAEVENT event_;
   SOCKET socket_ = INVALID_SOCKET;
-  Milliseconds reconnectAtMs_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ReadingSource> openTcpSource(const std::string& name, const Clock& clock) {
-  std::string rest = name.substr(4);
-  const std::size_t colon = rest.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-    throw FatalError(name + ": give it as tcp:HOST:PORT", {}, kFailureStatus);
-  }
-  std::string host = rest.substr(0, colon);
-  const std::string port = rest.substr(colon + 1);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const TcpAddress address = tcpAddress(name);
   WSADATA data{};
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw FatalError(name + ": the network is not available", {}, kFailureStatus);
   addrinfo hints{};
@@ -133,7 +126,7 @@ std::unique_ptr<ReadingSource> openTcpSource(const std::string& name, const Cloc
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* addresses = nullptr;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses) != 0) {
+  if (getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &addresses) != 0) {
     WSACleanup();
     throw FatalError(name + ": unknown host or port", {}, kFailureStatus);
   }

@@ -9,7 +9,7 @@
 # BALANZO_WINE64 names wine64 (default /usr/lib/wine/wine64). The prefix is
 # this run's own (its COM port is this run's pad).
 source "$(dirname "$0")/program_harness.sh"
-command -v python3 >/dev/null 2>&1 || { echo "python3 not installed: skipped"; exit 77; }
+source "$(dirname "$0")/live_pad.sh"
 
 WINE64="${BALANZO_WINE64:-/usr/lib/wine/wine64}"
 if [ ! -x "$WINE64" ]; then
@@ -19,25 +19,16 @@ fi
 WINE_PREFIX="$H_ROOT/wine-prefix"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-pad_dir="$(mktemp -d "$H_ROOT/pad.XXXXXX")"
-pad_line() { printf '%s\n' "$1" >"$pad_dir/pad.line.new" && mv "$pad_dir/pad.line.new" "$pad_dir/pad.line"; }
-pad_line "LF=300 RF=280 LR=310 RR=270 U=lb"
-python3 "$(dirname "$0")/live_pad_pty.py" "$pad_dir" &
-pad_pid=$!
+pad_start "LF=300 RF=280 LR=310 RR=270 U=lb"
 wine_cleanup() {
-  touch "$pad_dir/pad.stop"
-  wait "$pad_pid" 2>/dev/null
+  pad_stop
   WINEPREFIX="$WINE_PREFIX" "$(dirname "$WINE64")/wineserver" -k >/dev/null 2>&1
   h_cleanup
 }
 trap wine_cleanup EXIT
 WINEPREFIX="$WINE_PREFIX" "$WINE64" wineboot -i >/dev/null 2>&1 || h_die "wine could not make its prefix"
-i=0
-while [ ! -s "$pad_dir/pad.path" ]; do
-  [ $i -lt $((H_TIMEOUT * 20)) ] || h_die "the pad's pty never opened"
-  sleep 0.05; i=$((i + 1))
-done
-pad="$(cat "$pad_dir/pad.path")"
+pad_wait
+pad="$PAD_PATH"
 mkdir -p "$WINE_PREFIX/dosdevices"
 rm -f "$WINE_PREFIX/dosdevices/com5"
 ln -s "$pad" "$WINE_PREFIX/dosdevices/com5"

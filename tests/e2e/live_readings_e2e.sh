@@ -1,29 +1,20 @@
 #!/usr/bin/env bash
 # Live readings on the real terminal: balanzo --live on a pad's pty (a pad
-# played by live_pad_pty.py at its own pace). The table shows the settled
-# corners, a turn of the bolt moves the cross, L holds the set while the
-# pads go on, S saves exactly the held table, Escape ends; with --tools too.
+# played by live_pad_pty.py at its own pace: tests/e2e/live_pad.sh). The
+# table shows the settled corners, a turn of the bolt moves the cross, L
+# holds the set while the pads go on, S saves exactly the held table, Escape
+# ends; with --tools too.
 # A source that cannot be opened is told on stderr with status 255 before
 # the terminal is touched.
 #
 # Usage: live_readings_e2e.sh /abs/path/to/build/balanzo
 source "$(dirname "$0")/program_harness.sh"
-command -v python3 >/dev/null 2>&1 || { echo "python3 not installed: skipped"; exit 77; }
+source "$(dirname "$0")/live_pad.sh"
 
-pad_dir="$(mktemp -d "$H_ROOT/pad.XXXXXX")"
-pad_line() { printf '%s\n' "$1" >"$pad_dir/pad.line.new" && mv "$pad_dir/pad.line.new" "$pad_dir/pad.line"; }
-pad_count() { cat "$pad_dir/pad.count" 2>/dev/null || echo 0; }
-pad_line "LF=300 RF=280 LR=310 RR=270 U=lb"
-python3 "$(dirname "$0")/live_pad_pty.py" "$pad_dir" &
-pad_pid=$!
-stop_pad() { touch "$pad_dir/pad.stop"; wait "$pad_pid" 2>/dev/null; }
-trap 'stop_pad; h_cleanup' EXIT
-i=0
-while [ ! -s "$pad_dir/pad.path" ]; do
-  [ $i -lt $((H_TIMEOUT * 20)) ] || h_die "the pad's pty never opened"
-  sleep 0.05; i=$((i + 1))
-done
-pad="$(cat "$pad_dir/pad.path")"
+pad_start "LF=300 RF=280 LR=310 RR=270 U=lb"
+trap 'pad_stop; h_cleanup' EXIT
+pad_wait
+pad="$PAD_PATH"
 
 # h_wait_row_through ROW FIRST THEN: until ROW has read FIRST and, after
 # that, THEN (a state passed through on the way to another).

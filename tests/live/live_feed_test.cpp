@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_clock.h"
+
 namespace balanzo {
 namespace {
 
-class TestClock : public Clock {
- public:
-  Milliseconds nowMs() const override { return now; }
-  Milliseconds now = 0;
-};
+using testing::TestClock;
 
 // Bytes the test hands over read by read, then errors or the end.
 class ScriptedSource : public ReadingSource {

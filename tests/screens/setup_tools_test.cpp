@@ -688,7 +688,10 @@ TEST_F(SetupToolsTest, ASnapshotHoldsThePlanHeightsAndPressuresAndTheComparisonT
   terminal.pause(5).keys("3.5 3.5 4\r");  // three numbers: asked again
   std::string refused;
   terminal.source(99, [&] { refused = terminal.row(17) + "|" + terminal.row(18); });
-  terminal.pause(5).keys("3.5 3.5 4 4\r").pause(5).keys("26 26 24.5 24.5 psi\r");
+  terminal.pause(5).keys("3.5 3.5 4 4 in\r");  // the car's own unit may follow
+  std::string afterRefusal;
+  terminal.source(99, [&] { afterRefusal = terminal.row(17) + "|" + terminal.row(18) + "|" + terminal.row(23); });
+  terminal.pause(5).keys("26 26 24.5 24.5 psi\r");
   press("V");
   terminal.pause(5).keys("1\r").pause(5).keys("\r");
   std::vector<std::string> weights, plans, corners, again;
@@ -702,6 +705,8 @@ TEST_F(SetupToolsTest, ASnapshotHoldsThePlanHeightsAndPressuresAndTheComparisonT
   run();
   EXPECT_EQ(refused,
             "  Four numbers, LF RF LR RR: Redo from start|  RIDE HEIGHTS LF RF LR RR, IN (ENTER: NONE)?");
+  // The next question on the message row, the rows the retry used cleared.
+  EXPECT_EQ(afterRefusal, "  TYRE PRESSURES LF RF LR RR, PSI/BAR/KPA (ENTER: NONE)?||");
   const std::string log = TempDirectory::read("balanzo-setups.csv");
   EXPECT_NE(log.find(",lbs,270,300,310,280,1160,49.14,50,52.59,,,,,,,in,psi,1200,50,50,50,40,25,0,,,,,,-15,-1.5,"
                      "3.5,3.5,4,4,26,26,24.5,24.5\r\n"),
@@ -724,7 +729,7 @@ TEST_F(SetupToolsTest, ASnapshotHoldsThePlanHeightsAndPressuresAndTheComparisonT
       "  WEDGE RF+LR        -15.0       -15.0         0.0",
       "  TURNS RF+LR        -1.50       -1.50        0.00",
       "",
-      "",
+      "  WEDGE RF+LR below 0: onto LF+RR",
       "",
       "",
       "  D: delete snapshot 1 from the log",
@@ -796,8 +801,8 @@ TEST_F(SetupToolsTest, SetupsInOtherUnitsAreConvertedOrNotComparedInWords) {
       "  WEDGE RF+LR          2.3         2.3         0.0",
       "  TURNS RF+LR         0.50        0.50        0.00",
       "",
-      "  The snapshot's weights converted from lbs to kg",
-      "  The snapshot's lengths converted from in to cm",
+      "  Converted: the snapshot's weights from lbs to kg, lengths from in to cm",
+      "",
       "",
   };
   EXPECT_EQ(plans, expectedPlans);
@@ -813,13 +818,73 @@ TEST_F(SetupToolsTest, SetupsInOtherUnitsAreConvertedOrNotComparedInWords) {
       "  PRESSURE LR         1.80        1.79       +0.01",
       "  PRESSURE RR         1.80        1.79       +0.01",
       "",
-      "  The snapshot's lengths converted from in to cm",
-      "  The snapshot's pressures converted from psi to bar",
+      "  Converted: the snapshot's lengths from in to cm, pressures from psi to bar",
+      "",
   };
   EXPECT_EQ(corners, expectedCorners);
   EXPECT_EQ(plain[0], "  RIDE HEIGHTS IN no unit, TYRE PRESSURES IN bar");
   EXPECT_EQ(plain[2], "  HEIGHT LF           8.89        8.89");
   EXPECT_EQ(plain[11], "  Not compared: the snapshot's lengths are in cm, snapshot 3's in no unit");
+}
+
+// Ballast on one side and a move on the other: each value of the snapshot
+// in the units the page names (40 lbs = 18.1 kg, 25 in = 63.5 cm), with no
+// difference where the other side has none; against a row without a setup,
+// the snapshot's lengths stay in its own unit and its weights take the
+// other's.
+TEST_F(SetupToolsTest, APlanOnOneSideOnlyIsShownInThePagesUnits) {
+  const std::string header = std::string("name,date,note,units,LF,RF,LR,RR,total,front,right,cross") +
+                             setupsLogLiveFields + setupColumnNames() + "\r\n";
+  TempDirectory::write("balanzo-setups.csv",
+                       header +
+                           "Ballast,d,,lbs,270,300,310,280,1160,49.14,50,52.59,,,,,,A,in,,1200,50,50,50,40,25,0,,,,,,"
+                           "-15,-1.5,,,,,,,,\r\n"
+                           "Move,d,,kg,136,136,136,136,544,50,50,50,,,,,,B,cm,,544.31,50,50,50,,,,20,200,0,100,5,2,"
+                           ".5,,,,,,,,\r\n"
+                           "Old,d,,lbs,300,300,300,300,1200,50,50,50\r\n");
+  press("6V");
+  terminal.pause(5).keys("1\r").pause(5).keys("2\r");
+  std::vector<std::string> plans, againstOld;
+  press("N");
+  terminal.source(99, [&] { plans = rowsNow(terminal, 6, 19); });
+  press("x");
+  press("V");
+  terminal.pause(5).keys("2\r").pause(5).keys("3\r");
+  press("N");
+  terminal.source(99, [&] { againstOld = rowsNow(terminal, 5, 16); });
+  run();
+  const std::vector<std::string> expectedPlans = {
+      "  kg, cm        SNAPSHOT 2  SNAPSHOT 1  DIFFERENCE",
+      "  MINIMUM            544.3       544.3         0.0",
+      "  FRONT TARGET       50.00       50.00        0.00",
+      "  RIGHT TARGET       50.00       50.00        0.00",
+      "  CROSS TARGET       50.00       50.00        0.00",
+      "  BALLAST                         18.1",
+      "  BALLAST X                      63.50",
+      "  BALLAST Y                       0.00",
+      "  MOVED               20.0",
+      "  MOVED TO X        100.00",
+      "  MOVED TO Y          5.00",
+      "  WEDGE RF+LR          2.0        -6.8        +8.8",
+      "  TURNS RF+LR         0.50       -1.50       +2.00",
+      "  Converted: the snapshot's weights from lbs to kg, lengths from in to cm",
+  };
+  EXPECT_EQ(plans, expectedPlans);
+  const std::vector<std::string> expectedOld = {
+      "  CAR: none (SNAPSHOT 3), B (SNAPSHOT 2)",
+      "  lbs, cm       SNAPSHOT 3  SNAPSHOT 2  DIFFERENCE",
+      "  MINIMUM                       1200.0",
+      "  FRONT TARGET                   50.00",
+      "  RIGHT TARGET                   50.00",
+      "  CROSS TARGET                   50.00",
+      "  MOVED                           44.1",
+      "  MOVED TO X                    100.00",
+      "  MOVED TO Y                      5.00",
+      "  WEDGE RF+LR                      4.4",
+      "  TURNS RF+LR                     0.50",
+      "",
+  };
+  EXPECT_EQ(againstOld, expectedOld);
 }
 
 }  // namespace

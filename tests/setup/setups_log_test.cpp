@@ -130,41 +130,18 @@ TEST(SetupsLog, ARowOfTheToolsHoldsItsSetupAndReadsBack) {
   ASSERT_NE(withText[0].setup, nullptr);
   EXPECT_FALSE(withText[0].setup->values[frontTarget]);
   EXPECT_EQ(withText[0].setup->values[ballastAdded], 2.5f);
-  // A row cut short of the setup's fields has none.
-  EXPECT_EQ(readSetupsLog(sheetFields + ",,,,,,car\r\n").at(0).setup, nullptr);
-}
-
-// The header of an older log of this program's is given the new names when
-// a row of the tools is added; any other first line stays as it was, and
-// the text still only grows.
-TEST(SetupsLog, AnOlderHeaderIsGivenTheNamesOfTheNewFields) {
-  const Snapshot row = withSetup(snapshotOf(exampleSheet(), "Heat 3", "", "d"));
-  const std::string full = std::string(setupsLogHeader) + setupsLogLiveFields + setupColumnNames();
-  const std::string a = "A,d,n,lbs,1,2,3,4,10,30,60,50\r\n";
-  struct Case {
-    std::string old, header;
-  };
-  const Case cases[] = {
-      {std::string(kUtf8Mark) + setupsLogHeader + "\r\n" + a, std::string(kUtf8Mark) + full},
-      {std::string(setupsLogHeader) + "\n" + a, full},
-      {std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields + "\r\n" + a, std::string(kUtf8Mark) + full},
-      {std::string(kUtf8Mark) + full + "\r\n" + a, std::string(kUtf8Mark) + full},
-      {"name,date,my own\r\n" + a, "name,date,my own"},
-      {a, a.substr(0, a.size() - 2)},
-  };
-  for (const Case& c : cases) {
-    const std::string next = withSnapshot(c.old, row);
-    EXPECT_EQ(next.substr(0, next.find_first_of("\r\n")), c.header) << c.old;
-    EXPECT_GT(next.size(), c.old.size());
-    const auto read = readSetupsLog(next);
-    ASSERT_FALSE(read.empty());
-    EXPECT_EQ(read.back(), row);
-    EXPECT_EQ(read.front().name, c.old.find("A,d") != std::string::npos ? "A" : "Heat 3");
-  }
-  // A row without a setup leaves an older header as it is.
-  const std::string old = std::string(setupsLogHeader) + "\r\n" + a;
-  const Snapshot plain = snapshotOf(exampleSheet(), "Heat 4", "", "d");
-  EXPECT_EQ(withSnapshot(old, plain), old + snapshotRow(plain));
+  // A spreadsheet that dropped the trailing empty cells leaves the setup
+  // as it was; a row with no field after the live ones has none.
+  const std::string row = snapshotRow(snapshot);
+  const auto shortened = readSetupsLog(row.substr(0, row.find(",,,\r\n")) + "\r\n");
+  ASSERT_EQ(shortened.size(), 1u);
+  ASSERT_NE(shortened[0].setup, nullptr);
+  EXPECT_EQ(*shortened[0].setup, *snapshot.setup);
+  const auto cut = readSetupsLog(sheetFields + ",,,,,,Kart,cm\r\n");
+  ASSERT_NE(cut.at(0).setup, nullptr);
+  EXPECT_EQ(cut[0].setup->lengthUnit, "cm");
+  EXPECT_FALSE(cut[0].setup->values[frontTarget]);
+  EXPECT_EQ(readSetupsLog(sheetFields + ",,,,,\r\n").at(0).setup, nullptr);
 }
 
 TEST(SetupsLog, ReadsWhatASpreadsheetWritesAndPassesOverWhatIsNotASnapshot) {
@@ -306,14 +283,25 @@ TEST(SetupsLog, TheNumberComesFromTheTextWrittenAndAFullLogSaysSo) {
 // The log's reader would take an old tail for rows: an append's new text
 // always begins with the whole old one, so a save in place
 // (settings/in_place_save.h) never leaves one, whatever the old log holds.
+// Whatever the log holds, an older header of this program's among it, the
+// new text begins with the whole old one; a row of the tools stands after
+// an older header's names and reads back.
 TEST(SetupsLog, AnAppendsTextBeginsWithTheOldOneSoNoOldTailRemains) {
-  const Snapshot row = snapshotOf(exampleSheet(), "Heat, 1", "a \"quoted\" note", "d");
+  const Snapshot plain = snapshotOf(exampleSheet(), "Heat, 1", "a \"quoted\" note", "d");
+  const Snapshot tools = withSetup(plain);
   const std::string header = std::string(setupsLogHeader) + "\r\n";
-  for (const std::string& old : {std::string(), header, header + snapshotRow(row), header + "no line end",
-                                 std::string("a spreadsheet's own\n,,,\n"), std::string("\"unclosed")}) {
-    const std::string next = withSnapshot(old, row);
-    EXPECT_EQ(next.substr(0, old.size()), old);
-    EXPECT_GT(next.size(), old.size());
+  const std::string liveHeader = std::string(kUtf8Mark) + setupsLogHeader + setupsLogLiveFields + "\r\n";
+  for (const Snapshot* row : {&plain, &tools}) {
+    for (const std::string& old : {std::string(), header, header + snapshotRow(plain), header + "no line end",
+                                   liveHeader + snapshotRow(tools), std::string(setupsLogHeader),
+                                   std::string("a spreadsheet's own\n,,,\n"), std::string("\"unclosed")}) {
+      const std::string next = withSnapshot(old, *row);
+      EXPECT_EQ(next.substr(0, old.size()), old);
+      EXPECT_GT(next.size(), old.size());
+      const auto read = readSetupsLog(next);
+      ASSERT_FALSE(read.empty()) << old;
+      EXPECT_EQ(read.back(), *row) << old;
+    }
   }
 }
 

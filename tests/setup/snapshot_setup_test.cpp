@@ -109,8 +109,8 @@ TEST(SnapshotSetup, CornerLinesAreFourNumbersAndAUnit) {
   }
   const std::pair<const char*, const char*> refused[] = {
       {"26 26 24.5", "Four numbers, LF RF LR RR"},
-      {"26 26 24 24 24", "24 is not one of psi, bar, kPa"},
-      {"26 26 24 24 atm", "atm is not one of psi, bar, kPa"},
+      {"26 26 24 24 24", "24: the unit is one of psi, bar, kPa"},
+      {"26 26 24 24 atm", "atm: the unit is one of psi, bar, kPa"},
       {"26 26 24 24 psi psi", "Four numbers, LF RF LR RR"},
       {"26 -1 24 24", "-1 is no number from 0 to 100000"},
       {"26 26 24 1e6", "1e6 is no number from 0 to 100000"},

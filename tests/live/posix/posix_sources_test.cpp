@@ -1,6 +1,7 @@
 // The POSIX sources on real descriptors: a pty set raw at the baud, a FIFO
 // whose writers come and go, a file being written, a TCP connection that
-// drops and is made again, and the open errors in words.
+// drops and is made again (the check every platform's TCP source passes,
+// support/live_source_checks.h), and the open errors in words.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,45 +15,18 @@
 #include <fstream>
 #include <string>
 
-#include "core/program_errors.h"
 #include "live/source_opening.h"
 #include "support/child_process.h"
+#include "support/live_source_checks.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_directory.h"
 
 namespace balanzo {
 namespace {
 
-class TestClock : public Clock {
- public:
-  Milliseconds nowMs() const override { return now; }
-  Milliseconds now = 0;
-};
-
-// Waits (up to a limit only a hang reaches) until the source's handle is
-// readable, then reads until `text` has come or the source reports
-// something other than data.
-ReadResult readUntil(ReadingSource& source, const std::string& text, std::string& bytes) {
-  ReadResult result;
-  while (bytes.find(text) == std::string::npos) {
-    pollfd ready = {static_cast<int>(source.waitHandle()), POLLIN, 0};
-    if (ready.fd < 0 || poll(&ready, 1, 20000) <= 0) return {ReadStatus::Nothing, "timed out"};
-    result = source.read(bytes);
-    if (result.status != ReadStatus::Data && result.status != ReadStatus::Nothing) return result;
-  }
-  return {ReadStatus::Data, {}};
-}
-
-std::string openError(const std::string& name, int baud = 9600) {
-  TestClock clock;
-  try {
-    openReadingSource(name, {baud}, clock);
-  } catch (const FatalError& failure) {
-    EXPECT_EQ(failure.status(), 255);
-    return failure.what();
-  }
-  return "(opened)";
-}
+using testing::openError;
+using testing::readUntil;
+using testing::TestClock;
 
 TEST(PosixSources, PtySetRaw8N1AtTheBaudAndGoneWhenItsOtherEndCloses) {
   auto pty = std::make_unique<PseudoTerminal>(false);
@@ -129,38 +103,52 @@ TEST(PosixSources, FileBeingWrittenIsFollowed) {
   EXPECT_FALSE(source->nextReadyMs());  // woken by the file's writes alone
 }
 
-TEST(PosixSources, TcpReconnectsWhenTheConnectionDrops) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  const std::string name = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-
-  TestClock clock;
-  auto source = openReadingSource(name, {}, clock);
-  EXPECT_EQ(source->name(), name);
-  for (const std::string line : {"LF=1\n", "LF=2\n"}) {
-    const int peer = accept(listener, nullptr, nullptr);
-    ASSERT_GE(peer, 0);
-    ASSERT_EQ(send(peer, line.data(), line.size(), 0), static_cast<ssize_t>(line.size()));
-    std::string bytes;
-    ASSERT_EQ(readUntil(*source, "\n", bytes).status, ReadStatus::Data);
-    EXPECT_EQ(bytes, line);
-    close(peer);
-    const ReadResult dropped = readUntil(*source, "never", bytes);
-    EXPECT_EQ(dropped.status, ReadStatus::Error);
-    EXPECT_EQ(dropped.message, name + ": the connection was closed; connecting again");
-    EXPECT_EQ(source->nextReadyMs(), clock.now + 1000);
-    EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // not yet
-    clock.now += 1000;
-    EXPECT_EQ(source->read(bytes).status, ReadStatus::Nothing);  // connecting
-    EXPECT_GE(source->waitHandle(), 0);
+// The loopback's pad on POSIX sockets.
+class PosixLoopbackPad : public testing::LoopbackPad {
+ public:
+  PosixLoopbackPad() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening_ = listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(listener_, 4) == 0;
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
   }
-  close(listener);
+  PosixLoopbackPad(const PosixLoopbackPad&) = delete;
+  PosixLoopbackPad& operator=(const PosixLoopbackPad&) = delete;
+  ~PosixLoopbackPad() override {
+    hangUp();
+    if (listener_ >= 0) close(listener_);
+  }
+
+  bool listening() const { return listening_; }
+  std::string sourceName() const override { return "tcp:127.0.0.1:" + std::to_string(port_); }
+  bool accept() override {
+    peer_ = ::accept(listener_, nullptr, nullptr);
+    return peer_ >= 0;
+  }
+  bool send(const std::string& line) override {
+    return ::send(peer_, line.data(), line.size(), 0) == static_cast<ssize_t>(line.size());
+  }
+  void hangUp() override {
+    if (peer_ >= 0) close(peer_);
+    peer_ = -1;
+  }
+
+ private:
+  int listener_ = -1;
+  int peer_ = -1;
+  bool listening_ = false;
+  int port_ = 0;
+};
+
+TEST(PosixSources, TcpReconnectsWhenTheConnectionDrops) {
+  PosixLoopbackPad pad;
+  ASSERT_TRUE(pad.listening());
+  testing::expectTcpReconnects(pad);
 }
 
 TEST(PosixSources, OpenErrorsInWords) {
