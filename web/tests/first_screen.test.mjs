@@ -51,23 +51,29 @@ test('a first visit shows the notice before the program comes, and keys typed th
   await page.close();
 
   // The screen painted is the program's own: held back again with no key
-  // typed, the page's paint and then the program's.
-  const own = await fixture.chromium.browser.newPage();
-  // Past the offline copy the first visit made, which would bring the
-  // program at once.
-  await own.setBypassServiceWorker(true);
-  holdProgram();
-  await own.goto(fixture.server.url, { waitUntil: 'domcontentloaded' });
-  assert.equal(await decided(own), 'painted');
-  await waitInPage(own, () => performance.getEntriesByName('balanzo-first-screen').length > 0, [],
-    'the first screen to be painted');
-  const early = await readScreen(own);
-  assert.equal(await own.evaluate(() => window.balanzoPage.program), null, 'the program came before its script');
-  letProgramCome();
-  await waitInPage(own, () => performance.getEntriesByName('balanzo-output').length > 0, [], 'the program to paint');
-  const painted = await readScreen(own);
-  assert.deepEqual(early, painted, `the page painted\n${screenText(early)}\nthe program\n${screenText(painted)}`);
-  await own.close();
+  // typed, the page's paint and then the program's, without its setup
+  // tools and with them (the Tools switch remembered: --tools).
+  for (const tools of [false, true]) {
+    const own = await fixture.chromium.browser.newPage();
+    // Past the offline copy the first visit made, which would bring the
+    // program at once.
+    await own.setBypassServiceWorker(true);
+    if (tools) await own.evaluateOnNewDocument(() => window.localStorage.setItem('balanzo-tools', 'on'));
+    holdProgram();
+    await own.goto(fixture.server.url, { waitUntil: 'domcontentloaded' });
+    assert.equal(await decided(own), 'painted');
+    await waitInPage(own, () => performance.getEntriesByName('balanzo-first-screen').length > 0, [],
+      'the first screen to be painted');
+    const early = await readScreen(own);
+    assert.equal(await own.evaluate(() => window.balanzoPage.program), null, 'the program came before its script');
+    letProgramCome();
+    await waitInPage(own, () => performance.getEntriesByName('balanzo-output').length > 0, [], 'the program to paint');
+    assert.equal(await own.evaluate(() => window.balanzoPage.tools), tools);
+    const painted = await readScreen(own);
+    assert.deepEqual(early, painted, `tools ${tools}: the page painted\n${screenText(early)}\n`
+      + `the program\n${screenText(painted)}`);
+    await own.close();
+  }
 });
 
 test('a visit with a stored sheet leaves the first screen to the program', async () => {
