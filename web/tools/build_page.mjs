@@ -19,8 +19,8 @@
 // fetched once the page's own bytes are nearly in and compiled while they
 // come, the manifest and its icons, the service worker with the list of every file,
 // each with its SHA-256, and a version taken from their contents, and the
-// licences of what is bundled. The single file has the program's code
-// (as base64) and the font inlined too, but not the manifest, the icons and
+// licences of what is bundled. The single file has the program's script and
+// code (as base64) inlined too, but not the manifest, the icons and
 // the service worker, which a page opened from a file cannot use.
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -81,9 +81,9 @@ async function build(options) {
   const firstScreens = {};
   for (const args of FIRST_SCREEN_ARGUMENTS) firstScreens[args.join(' ')] = await firstScreen(options.program, args);
   contents.firstScreens = firstScreens;
-  // The page itself with its scripts and styles inlined: one round trip
-  // brings all of it but the program's code and the font, which come
-  // beside it.
+  // The page itself with its scripts, styles and font inlined: one round
+  // trip brings all of it but the program's script and code, which come
+  // after it.
   const page = { ...contents, 'index.html': Buffer.from(inlined(contents, { single: false })) };
   for (const name of INLINED) delete page[name];
   delete page.firstScreens;
@@ -191,10 +191,11 @@ function inlineStyle(text, contents) {
   return `<style>${withFont.replace(/<\/(style)/gi, '<\\/$1')}</style>`;
 }
 
-// index.html with its styles and scripts inlined, and its icon. The single
-// file has the program's code inlined too (as base64) and the font, and
-// none of what a page opened from a file cannot use: the manifest, the
-// home-screen icon, the service worker.
+// index.html with its styles, font and scripts inlined, its icon and the
+// program's first screens. The single file has the program's script and
+// code inlined too (the code as base64), and none of what a page opened
+// from a file cannot use: the manifest, the home-screen icon, the service
+// worker.
 function inlined(contents, { single }) {
   let html = contents['index.html'].toString('utf8');
   const replace = (pattern, make) => {
