@@ -21,7 +21,9 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # failure), which are asynchronous in a browser: C++ exceptions caught in
 # compiled code, everywhere, instead of emscripten's default of none.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# Memory grows as the program needs it: a full setups log of its shortest
+# rows (some 38,000 snapshots) is more than the fixed 16 MB at start holds.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sALLOW_MEMORY_GROWTH=1")
 
 # emcc runs its JavaScript optimizer under node with Debian's acorn, which a
 # node from elsewhere (not Debian's package) does not find by itself.

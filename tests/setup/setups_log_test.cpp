@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "setup/log_text.h"
 #include "support/faulty_file_ops.h"
@@ -338,6 +339,24 @@ TEST(SetupsLog, ASnapshotIsDeletedByItsNumberAndTheRestStays) {
   EXPECT_FALSE(withoutSnapshot(text, 4, log[2]).has_value());
   EXPECT_FALSE(withoutSnapshot(text, 2, log[0]).has_value());
   EXPECT_FALSE(withoutSnapshot("", 1, log[0]).has_value());
+}
+
+// The most snapshots a log can hold: 1 MiB of the shortest rows that have
+// a setup (some 38,000). They are all read, listed and one deleted, in the
+// page's memory too.
+TEST(SetupsLog, AFullLogOfTheShortestRowsIsReadAndOneDeleted) {
+  TempDirectory directory;
+  const std::string shortest = ",,,,0,0,0,0,0,0,0,0,,,,,,K\r\n";
+  std::string full = std::string(setupsLogHeader) + "\r\n";
+  while (full.size() + shortest.size() <= kLargestSetupsLog) full += shortest;
+  TempDirectory::write(setupsLogName, full);
+  std::vector<Snapshot> log;
+  ASSERT_TRUE(loadSetupsLog(testing::hostOps(), setupsLogName, log).ok());
+  ASSERT_EQ(log.size(), (full.size() - std::strlen(setupsLogHeader) - 2) / shortest.size());
+  ASSERT_NE(log.back().setup, nullptr);
+  EXPECT_EQ(log.back().setup->car, "K");
+  EXPECT_TRUE(deleteFromSetupsLog(testing::hostOps(), setupsLogName, log.size(), log.back()).ok());
+  EXPECT_EQ(TempDirectory::read(setupsLogName), full.substr(0, full.size() - shortest.size()));
 }
 
 // On disk: done in the file's turn; a log changed since it was listed (the

@@ -294,6 +294,10 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
   const start = await page.evaluate(() => window.balanzoCopies.paints.length);
   await typeText(page, 'h');
   const help = await painted('Press any key');
+  // The copy follows a paint in a task of the page's queued then: the key
+  // goes after it (a browser may run a key's task first, and a copy of two
+  // paints at once shows the later one).
+  await page.evaluate(() => new Promise((resolve) => { setTimeout(resolve, 0); }));
   await typeText(page, 'x');
   await painted(MENU_LAST_ROW);
   const same = (a, b) => a.length === b.length && a.every((row, i) => row === b[i]);
