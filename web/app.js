@@ -729,8 +729,16 @@
   // compositions. The widget brings its copy of the screen for screen
   // readers up to date at most once a second, so that after a change of the
   // whole screen the copy lagged and mixed old rows with new: here it
-  // follows each paint, just after it (so that the paint does not wait for
-  // the copy), the rows of all paints since the last copy at once.
+  // follows each paint, the rows of all paints since the last copy at once.
+  // A copy of a few rows (a typed key's echo) is made in the paint's own
+  // frame, just after the widget's rows: a copy made in a task after the
+  // paint needed a frame of its own, and the browser then painted the next
+  // key at its next frame's turn rather than at once (a key's echo took
+  // about a third longer). A copy of more rows (a new screen) comes just
+  // after the paint, so that the paint does not wait for it: it costs the
+  // frame about half a millisecond a row (four times that on a slow phone).
+  const COPY_IN_FRAME_ROWS = 2;
+
   function screenReaderMode() {
     const painted = term.onRender(() => {
       if (!programWrote) return;
@@ -760,11 +768,25 @@
         return;
       }
       waiting = { first, last, rows };
-      setTimeout(() => {
+      const copy = () => {
         const { first: from, last: to, rows: count } = waiting;
         waiting = null;
         refresh(from, to, count);
-      }, 0);
+      };
+      const inFrame = () => waiting.last - waiting.first < COPY_IN_FRAME_ROWS;
+      if (!inFrame()) {
+        setTimeout(copy, 0);
+        return;
+      }
+      // Within the frame, once the widget's listeners of this paint are
+      // done; grown past a few rows by then, after the paint all the same.
+      queueMicrotask(() => {
+        if (inFrame()) {
+          copy();
+        } else {
+          setTimeout(copy, 0);
+        }
+      });
     };
   }
 

@@ -4,7 +4,8 @@
 // one took over the offline cache; Export gives what is stored, not this
 // tab's copy, and the setups log beside it; persistent storage is asked for
 // at the first save and the page says what the browser granted; the screen
-// reader's copy follows each paint, never half old and half new; the key
+// reader's copy follows each paint, never half old and half new, and a
+// typed key's row in the frame that paints it; the key
 // bar's names hold their labels and axe finds nothing; a first visit
 // brings each file over the network once; the ZIP unpacks into one folder.
 import assert from 'node:assert/strict';
@@ -325,6 +326,50 @@ test("the screen reader's copy follows each paint of a whole new screen, never m
   for (const copy of after) {
     assert.ok(same(copy.rows, help.rows) || same(copy.rows, main.rows),
       `a copy mixed the two screens:\n${copy.rows.join('\n')}`);
+  }
+});
+
+// A typed key's echo and its copy in one frame: a copy made in a task after
+// the paint needed a frame of its own, and the browser then painted the
+// next key at its next frame's turn rather than at once. Each paint's
+// listeners are done before the frame's microtasks (which come before its
+// layout and paint); the copy of the echo's row is made by then.
+test("the screen reader's copy of a typed key's row is made in the frame that paints it", async () => {
+  const chromium = await newBrowser();
+  const page = await newPage(chromium);
+  await firstStart(page, server.url);
+  await screenReaderCopy(page);
+  await typeText(page, '1');
+  await waitForRow(page, 11, PROMPT);
+  await page.evaluate(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    window.balanzoRowOfTree = (y) => Array.from(tree.children).filter((row) => row.getAttribute('role') === 'listitem')[y]
+      .textContent.replace(/\u00a0/g, ' ').replace(/ +$/, '');
+  });
+  // The question's screen copied (a copy of many rows comes after their
+  // paint), before the keys.
+  await waitInPage(page, (row) => window.balanzoRowOfTree(10) === row, [PROMPT.trimEnd()], "the copy of the question");
+  await page.evaluate(() => {
+    const term = window.balanzoPage.terminal;
+    const rowOfTree = window.balanzoRowOfTree;
+    window.balanzoEchoCopies = [];
+    term.onRender(() => {
+      const y = term.buffer.active.cursorY;
+      const painted = window.balanzoScreen().rows[y];
+      queueMicrotask(() => window.balanzoEchoCopies.push({ painted, copied: rowOfTree(y) }));
+    });
+  });
+  const keys = '1234';
+  for (const [i, key] of [...keys].entries()) {
+    await typeText(page, key);
+    await waitInPage(page, (row) => window.balanzoEchoCopies.some(({ painted }) => painted === row),
+      [PROMPT + keys.slice(0, i + 1)], `the paint of key ${i + 1}`);
+  }
+  const copies = await page.evaluate(() => window.balanzoEchoCopies);
+  for (let i = 1; i <= keys.length; ++i) {
+    const row = PROMPT + keys.slice(0, i);
+    const { copied } = copies.find(({ painted }) => painted === row);
+    assert.equal(copied, row, `the screen reader's copy of key ${i}'s echo is not made in the frame that paints it`);
   }
 });
 
