@@ -26,6 +26,10 @@ finish() {
   rm -rf "$(dirname "$BALANZO_WINEPREFIX")"
 }
 trap finish EXIT
+# One wineserver for the whole run: one that ends after its idle seconds
+# while the next test's program starts could end that program with it.
+mkdir -p "$BALANZO_WINEPREFIX"
+WINEPREFIX="$BALANZO_WINEPREFIX" /usr/lib/wine/wineserver -p
 
 seconds() { echo $(( $(date +%s) - $1 )); }
 
