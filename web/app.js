@@ -733,10 +733,11 @@
   // A copy of a few rows (a typed key's echo) is made in the paint's own
   // frame, just after the widget's rows: a copy made in a task after the
   // paint needed a frame of its own, and the browser then painted the next
-  // key at its next frame's turn rather than at once (a key's echo took
-  // about a third longer). A copy of more rows (a new screen) comes just
-  // after the paint, so that the paint does not wait for it: it costs the
-  // frame about half a millisecond a row (four times that on a slow phone).
+  // key at its next frame's turn rather than at once (in Chromium the echo
+  // took about 2 ms longer, half as long again). A copy of more rows (a new
+  // screen) comes just after the paint, so that the paint does not wait for
+  // it: a row costs the frame about half a millisecond (four times that on
+  // a slow phone).
   const COPY_IN_FRAME_ROWS = 2;
 
   function screenReaderMode() {
