@@ -53,7 +53,6 @@ struct SnapshotSetup {
 // The header's names of the columns, each after a comma: car, length unit,
 // pressure unit, then the values in order.
 std::string setupColumnNames();
-inline constexpr std::size_t kSetupFields = 3 + kSetupValues;
 
 // The car, the targets and the plan as the tools show them for
 // `measured` (weights in the sheet's units); nothing of the plan where
